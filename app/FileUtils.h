@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+// The folders the program works in, found the way the desktop reports them.
+namespace FileUtils {
+
+enum class SpecialFolder { Documents };
+
+// The special folder's current path (empty when the desktop knows none); with create,
+// the folder is made when missing.
+QString getSpecialFolderPath(SpecialFolder folder, bool create);
+
+// The user's documents folder, without a trailing separator.
+QString getMyDocumentsPath(bool create);
+
+// The program's own temporary folder, ending with a separator. It is private to the
+// user: the system temporary folder is shared by every user and the program writes
+// predictable names, so the folder must be ours alone (mode 0700, our owner, no
+// symbolic link). When that folder is taken by someone else, a fresh private one is
+// made instead. Empty when no temporary folder can be had at all.
+QString getTempDirectory();
+
+} // namespace FileUtils

@@ -1,0 +1,141 @@
+#include "SettingsStore.h"
+
+#include <QCoreApplication>
+#include <QSettings>
+
+#include <limits>
+
+using namespace SettingNames;
+
+const QString SettingsStore::DefaultSiteName = QStringLiteral("www.vantrel.com");
+const QUrl SettingsStore::DefaultSiteAddress = QUrl(QStringLiteral("http://www.vantrel.com/"));
+
+namespace {
+
+QString invalidType(const QString& name)
+{
+    return QCoreApplication::translate("SettingsStore", "Invalid data type for '%1'").arg(name);
+}
+
+// A 32-bit integer: a number, or text that is exactly one (the Linux file keeps text).
+std::optional<int> readInt(const QSettings& settings, const QString& name, QStringList& errors)
+{
+    if (!settings.contains(name))
+        return std::nullopt;
+    const QVariant value = settings.value(name);
+    bool ok = false;
+    qlonglong number = 0;
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        number = value.toLongLong(&ok);
+        break;
+    case QMetaType::QString:
+        number = value.toString().trimmed().toLongLong(&ok, 10);
+        break;
+    default:
+        break;
+    }
+    if (!ok || number < std::numeric_limits<int>::min() ||
+        number > std::numeric_limits<int>::max()) {
+        errors.append(invalidType(name));
+        return std::nullopt;
+    }
+    return int(number);
+}
+
+std::optional<QString> readString(const QSettings& settings, const QString& name,
+                                  QStringList& errors)
+{
+    if (!settings.contains(name))
+        return std::nullopt;
+    const QVariant value = settings.value(name);
+    if (value.typeId() != QMetaType::QString) {
+        errors.append(invalidType(name));
+        return std::nullopt;
+    }
+    return value.toString();
+}
+
+QSettings::Status finish(QSettings& settings, QString& error)
+{
+    settings.sync();
+    if (settings.status() != QSettings::NoError) {
+        error = QCoreApplication::translate("SettingsStore", "Cannot write the settings to \"%1\".")
+                    .arg(settings.fileName());
+    }
+    return settings.status();
+}
+
+} // namespace
+
+StoredOptions SettingsStore::readOptions(QStringList& errors) const
+{
+    QSettings settings(Organization, Application);
+    settings.beginGroup(Options);
+    StoredOptions stored;
+    stored.serverId = readInt(settings, ServerId, errors);
+    stored.adjClose = readInt(settings, AdjClose, errors);
+    stored.ascending = readInt(settings, Ascending, errors);
+    stored.addSymbolName = readInt(settings, AddSymbolName, errors);
+    return stored;
+}
+
+StoredDirs SettingsStore::readDirs(QStringList& errors) const
+{
+    QSettings settings(Organization, Application);
+    settings.beginGroup(Dirs);
+    StoredDirs stored;
+    stored.tickerDir = readString(settings, TickerDir, errors);
+    stored.yahooDataDir = readString(settings, YahooDataDir, errors);
+    stored.msnDataDir = readString(settings, MsnDataDir, errors);
+    stored.googleDataDir = readString(settings, GoogleDataDir, errors);
+    stored.otcDataDir = readString(settings, OtcDataDir, errors);
+    return stored;
+}
+
+SiteSettings SettingsStore::readSite() const
+{
+    QSettings settings(Organization, Application);
+    settings.beginGroup(Site);
+    SiteSettings site{DefaultSiteName, DefaultSiteAddress};
+    const QString name = settings.value(SiteName).toString();
+    if (!name.isEmpty())
+        site.name = name;
+    // Only a web address with a host is ever opened from here.
+    const QUrl address(settings.value(SiteAddress).toString(), QUrl::StrictMode);
+    const QString scheme = address.scheme().toLower();
+    if (address.isValid() && !address.host().isEmpty() &&
+        (scheme == QLatin1String("http") || scheme == QLatin1String("https")))
+        site.address = address;
+    return site;
+}
+
+bool SettingsStore::writeDirs(const QString& tickerDir, const QString& yahoo, const QString& msn,
+                              const QString& google, const QString& otc, QString& error)
+{
+    QSettings settings(Organization, Application);
+    settings.beginGroup(Dirs);
+    settings.setValue(TickerDir, tickerDir);
+    settings.setValue(YahooDataDir, yahoo);
+    settings.setValue(MsnDataDir, msn);
+    settings.setValue(GoogleDataDir, google);
+    settings.setValue(OtcDataDir, otc);
+    settings.endGroup();
+    return finish(settings, error) == QSettings::NoError;
+}
+
+bool SettingsStore::writeOptions(int adjClose, int serverId, int ascending, int addSymbolName,
+                                 QString& error)
+{
+    QSettings settings(Organization, Application);
+    settings.beginGroup(Options);
+    settings.setValue(AdjClose, adjClose);
+    settings.setValue(ServerId, serverId);
+    settings.setValue(Ascending, ascending);
+    settings.setValue(AddSymbolName, addSymbolName);
+    settings.endGroup();
+    return finish(settings, error) == QSettings::NoError;
+}

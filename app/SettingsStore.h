@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include <optional>
+
+// Names of everything the program keeps between runs. On Windows QSettings puts them
+// under HKEY_CURRENT_USER\Software\Vantrel\Pelmora2, on Linux into
+// ~/.config/Vantrel/Pelmora2.conf; the groups are the keys "Options" and "Dirs".
+namespace SettingNames {
+inline const QString Organization = QStringLiteral("Vantrel");
+inline const QString Application = QStringLiteral("Pelmora2");
+inline const QString Options = QStringLiteral("Options");
+inline const QString Dirs = QStringLiteral("Dirs");
+inline const QString Site = QStringLiteral("Site");
+
+inline const QString ServerId = QStringLiteral("Server ID");
+inline const QString AdjClose = QStringLiteral("AdjClose");
+inline const QString Ascending = QStringLiteral("Ascending");
+inline const QString AddSymbolName = QStringLiteral("AddSymbolName");
+
+inline const QString TickerDir = QStringLiteral("TickerDir");
+inline const QString YahooDataDir = QStringLiteral("YahooDataDir");
+inline const QString MsnDataDir = QStringLiteral("MSNDataDir");
+inline const QString GoogleDataDir = QStringLiteral("GoogleDataDir");
+inline const QString OtcDataDir = QStringLiteral("OTC_MarketDataDir");
+
+inline const QString SiteName = QStringLiteral("Name");
+inline const QString SiteAddress = QStringLiteral("Address");
+} // namespace SettingNames
+
+// A value that is missing, or stored with another data type, is std::nullopt.
+struct StoredOptions {
+    std::optional<int> serverId;
+    std::optional<int> adjClose;
+    std::optional<int> ascending;
+    std::optional<int> addSymbolName;
+};
+
+struct StoredDirs {
+    std::optional<QString> tickerDir;
+    std::optional<QString> yahooDataDir;
+    std::optional<QString> msnDataDir;
+    std::optional<QString> googleDataDir;
+    std::optional<QString> otcDataDir;
+};
+
+struct SiteSettings {
+    QString name;
+    QUrl address;
+};
+
+class SettingsStore {
+public:
+    // Each value stored with the wrong data type adds one message naming it to errors.
+    StoredOptions readOptions(QStringList& errors) const;
+    StoredDirs readDirs(QStringList& errors) const;
+    SiteSettings readSite() const;
+
+    // False when the settings could not be written; the reason goes to error.
+    bool writeDirs(const QString& tickerDir, const QString& yahoo, const QString& msn,
+                   const QString& google, const QString& otc, QString& error);
+    bool writeOptions(int adjClose, int serverId, int ascending, int addSymbolName,
+                      QString& error);
+
+    static const QString DefaultSiteName;
+    static const QUrl DefaultSiteAddress;
+};

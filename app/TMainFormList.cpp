@@ -1,0 +1,211 @@
+// The download list: typing, keys, the context menu, paste, drop and the change of source.
+#include "TMainForm.h"
+
+#include "FileError.h"
+#include "SourceTable.h"
+#include "TickerOrder.h"
+#include "TickerText.h"
+#include "Widgets.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMimeData>
+
+#include <algorithm>
+
+void TMainForm::refreshListCaption()
+{
+    lblSymList->setText(tr("Download List - %1").arg(DownloadChkList->count()));
+}
+
+void TMainForm::AddSymbol()
+{
+    const QString text = edSymbol->text();
+    if (!text.isEmpty() && DownloadChkList->count() < MaxListEntries)
+        DownloadChkList->addEntry(upperAsciiLetters(trimBlanks(text)));
+    edSymbol->clear();
+    refreshListCaption();
+}
+
+void TMainForm::DeleteSelectedSymbols()
+{
+    for (int row = DownloadChkList->count() - 1; row >= 0; --row) {
+        if (DownloadChkList->item(row)->isSelected())
+            delete DownloadChkList->takeItem(row);
+    }
+    refreshListCaption();
+}
+
+void TMainForm::DownloadChkListExit()
+{
+    DownloadChkList->clearSelection();
+}
+
+void TMainForm::DownloadChkListMouseDown(Qt::MouseButtons buttons)
+{
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    Paste->setEnabled(buttons.testFlag(Qt::RightButton) && data && data->hasText());
+}
+
+void TMainForm::setAllStates(TCheckBoxState state)
+{
+    for (int row = DownloadChkList->count() - 1; row >= 0; --row)
+        DownloadChkList->setState(row, state);
+}
+
+void TMainForm::CheckAllClick()
+{
+    setAllStates(cbChecked);
+}
+
+void TMainForm::UncheckAllClick()
+{
+    setAllStates(cbUnchecked);
+}
+
+void TMainForm::PasteClick()
+{
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    const QMimeData* data = clipboard->mimeData();
+    if (!data || !data->hasText())
+        return;
+
+    // The clipboard's 8-bit text, line by line: CR is skipped, LF ends an entry, and
+    // nothing more is taken once the list is full.
+    const QByteArray text = toAnsi(data->text());
+    QString line;
+    qsizetype i = 0;
+    for (; i < text.size(); ++i) {
+        if (DownloadChkList->count() >= MaxListEntries)
+            break;
+        const char c = text.at(i);
+        if (c == '\0')
+            break;
+        if (c == '\r')
+            continue;
+        if (c == '\n') {
+            DownloadChkList->addEntry(upperAsciiLetters(line));
+            line.clear();
+        } else {
+            line += QChar::fromLatin1(c);
+        }
+    }
+    const bool reachedEnd = i >= text.size() || text.at(i) == '\0';
+    if (reachedEnd && !line.isEmpty() && DownloadChkList->count() < MaxListEntries)
+        DownloadChkList->addEntry(upperAsciiLetters(line));
+
+    clipboard->clear();
+    Paste->setEnabled(false);
+    refreshListCaption();
+}
+
+void TMainForm::DeleteAllClick()
+{
+    for (int row = DownloadChkList->count() - 1; row >= 0; --row)
+        delete DownloadChkList->takeItem(row);
+    refreshListCaption();
+}
+
+void TMainForm::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void TMainForm::dropEvent(QDropEvent* event)
+{
+    QStringList files;
+    for (const QUrl& url : event->mimeData()->urls())
+        files.append(url.isLocalFile() ? url.toLocalFile() : QString());
+    event->acceptProposedAction();
+    WMDropFiles(files);
+}
+
+void TMainForm::WMDropFiles(const QStringList& files)
+{
+    if (files.size() != 1)
+        return;
+    const QString& path = files.constFirst();
+    if (!path.isEmpty() && QFileInfo(path).isFile()) {
+        // Only the entries that sort first can stay, so only they are kept while reading:
+        // a file of any size never grows the list past its limit.
+        QStringList kept;
+        try {
+            readFileLines(path, [&kept](const QString& line) {
+                if (kept.size() == MaxListEntries && !tickerLess(line, kept.constLast()))
+                    return;
+                kept.insert(std::upper_bound(kept.begin(), kept.end(), line, tickerLess), line);
+                if (kept.size() > MaxListEntries)
+                    kept.removeLast();
+            });
+        } catch (const FileError& error) {
+            showError(error.message());
+            return;
+        }
+        DownloadChkList->replaceBySorted(kept);
+    }
+    while (DownloadChkList->count() > MaxListEntries)
+        delete DownloadChkList->takeItem(DownloadChkList->count() - 1);
+    refreshListCaption();
+}
+
+void TMainForm::copyListToTickerList()
+{
+    FTickerList->clear();
+    for (int row = 0; row < DownloadChkList->count(); ++row)
+        FTickerList->add(DownloadChkList->entryText(row));
+}
+
+void TMainForm::cbSourceChange()
+{
+    const int index = cbSource->currentIndex();
+    if (index == FLastSource || !FTickerList)
+        return;
+
+    copyListToTickerList();
+    if (Sources::isSource(FLastSource) && !FTickerList->isEmpty()) {
+        try {
+            FTickerList->saveToFile(tickerFileOf(FLastSource));
+        } catch (const FileError& error) {
+            // The shown list could not be kept: stay with its source so no edit is lost.
+            cbSource->setCurrentIndex(FLastSource);
+            showError(error.message());
+            return;
+        }
+    }
+
+    QString loadError;
+    if (Sources::isSource(index)) {
+        FTickerList->clear();
+        const QString file = tickerFileOf(index);
+        if (QFileInfo::exists(file)) {
+            try {
+                FTickerList->loadFromFile(file);
+            } catch (const FileError& error) {
+                // The new source is shown with an empty list, which is never saved over
+                // the file that could not be read.
+                loadError = error.message();
+                FTickerList->clear();
+            }
+        }
+        const bool noMetaStock = !ckMStokUpdate->isChecked() && !ckMStokHist->isChecked();
+        ckSaveAdjCls->setVisible(index == Sources::Yahoo && noMetaStock);
+        ckAscending->setVisible(noMetaStock);
+        ckAddName->setVisible(noMetaStock);
+        FLastSource = index;
+        FSaveToDir = dataDirOf(index);
+        edFileName->setText(updateFileNameOf(index));
+    }
+
+    lblSaveToDir->setPath(FSaveToDir);
+    DownloadChkList->replaceBySorted(FTickerList->entries());
+    refreshListCaption();
+    if (!loadError.isEmpty())
+        showError(loadError);
+}

@@ -1,0 +1,172 @@
+// The option rules, the start date, the save folder, help and the Done button.
+#include "TMainForm.h"
+
+#include "Dialogs.h"
+#include "ShellOpener.h"
+#include "SourceTable.h"
+#include "Widgets.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+
+// Each rule sets exactly the boxes its row names, in the row's order. Unticking a box
+// from here runs that box's own rule through its toggled signal, as a click would.
+
+bool TMainForm::isYahooSelected() const
+{
+    return cbSource->currentIndex() == Sources::Yahoo;
+}
+
+void TMainForm::ckSaveAdjClsClick()
+{
+    if (ckSaveAdjCls->isChecked() && isYahooSelected()) {
+        ckMStokHist->hide();
+        ckMStokUpdate->hide();
+        edFileName->hide();
+    } else {
+        const bool neither = !ckAddName->isChecked() && !ckAscending->isChecked();
+        ckMStokHist->setVisible(neither);
+        ckMStokUpdate->setVisible(neither);
+        edFileName->setVisible(ckMStokUpdate->isChecked());
+    }
+}
+
+void TMainForm::ckAddNameClick()
+{
+    if (ckAddName->isChecked()) {
+        ckMStokHist->hide();
+        ckMStokUpdate->hide();
+        edFileName->hide();
+    } else {
+        ckSaveAdjCls->setVisible(isYahooSelected());
+        ckMStokHist->setVisible(!ckAscending->isChecked());
+        ckMStokUpdate->setVisible(!ckAscending->isChecked());
+        edFileName->setVisible(ckMStokUpdate->isChecked());
+    }
+}
+
+void TMainForm::ckAscendingClick()
+{
+    if (ckAscending->isChecked()) {
+        ckMStokHist->hide();
+        ckMStokUpdate->hide();
+        edFileName->hide();
+    } else {
+        ckSaveAdjCls->setVisible(isYahooSelected());
+        ckMStokHist->setVisible(!ckAddName->isChecked());
+        ckMStokUpdate->setVisible(!ckAddName->isChecked());
+        edFileName->setVisible(ckMStokUpdate->isChecked());
+    }
+}
+
+void TMainForm::ckMStokHistClick()
+{
+    if (ckMStokHist->isChecked()) {
+        ckAscending->hide();
+        ckSaveAdjCls->hide();
+        ckMStokUpdate->hide();
+        ckMStokUpdate->setChecked(false);
+        ckAddName->hide();
+        ckAddName->setChecked(false);
+        edFileName->hide();
+    } else {
+        ckMStokHist->show();
+        ckMStokUpdate->show();
+        ckSaveAdjCls->setVisible(isYahooSelected());
+        ckAscending->setVisible(!ckMStokUpdate->isChecked());
+        edFileName->setVisible(ckMStokUpdate->isChecked());
+        ckAddName->setVisible(!ckMStokUpdate->isChecked());
+    }
+}
+
+void TMainForm::ckMStokUpdateClick()
+{
+    if (ckMStokUpdate->isChecked()) {
+        ckAscending->hide();
+        ckSaveAdjCls->hide();
+        ckMStokHist->setChecked(false);
+        ckMStokHist->hide();
+        edFileName->show();
+        ckAddName->hide();
+        ckAddName->setChecked(false);
+    } else {
+        ckSaveAdjCls->setVisible(isYahooSelected());
+        ckAscending->setVisible(!ckMStokHist->isChecked());
+        ckMStokHist->show();
+        edFileName->hide();
+        ckAddName->setVisible(!ckMStokHist->isChecked());
+    }
+}
+
+void TMainForm::DatePicker1Change()
+{
+    // A new start date means every ticker is fetched again.
+    for (int row = 0; row < DownloadChkList->count(); ++row)
+        DownloadChkList->setState(row, cbUnchecked);
+}
+
+void TMainForm::DatePicker1Exit()
+{
+    if (DatePicker1->date() < today().addDays(-1800) && cbSource->currentIndex() == Sources::Msn) {
+        showMessage(MessageIcon::Warning,
+                    tr("You will get weekly data with MSN\nif you ask for about 5 or more years "
+                       "of data"),
+                    MessageButtons::Ok);
+    }
+}
+
+void TMainForm::btnSaveToClick()
+{
+    const int source = cbSource->currentIndex();
+    if (Sources::isSource(source))
+        FSaveToDir = dataDirOf(source);
+    const std::optional<QString> chosen = m_services.dialogs->chooseFolder(
+        this, tr("Select Folder/Directory"),
+        tr("This is the Folder/Directory where your downloaded data will be saved."), FSaveToDir);
+    if (!chosen)
+        return;
+    FSaveToDir = *chosen;
+    lblSaveToDir->setPath(FSaveToDir);
+    setDataDirOf(source, FSaveToDir);
+}
+
+void TMainForm::lblVantrelComDblClick()
+{
+    m_services.shell->open(m_site.address);
+    QCoreApplication::processEvents();
+}
+
+bool TMainForm::FormKeyDown(int key)
+{
+    if (key != Qt::Key_F1)
+        return false;
+    // The bare name, found in the current folder as the desktop resolves it.
+    m_services.shell->open(
+        QUrl::fromLocalFile(QDir::current().absoluteFilePath(QStringLiteral("Pelmora2Help.chm"))));
+    QCoreApplication::processEvents();
+    return true;
+}
+
+void TMainForm::FormHelp()
+{
+    m_services.shell->open(QUrl::fromLocalFile(FHelpFile));
+}
+
+void TMainForm::btnDoneClick()
+{
+    if (btnDone->text() != tr("Wait...")) {
+        close();
+        return;
+    }
+    showMessage(MessageIcon::Information, tr("Press and hold the ESC key to abort download."),
+                MessageButtons::Ok);
+    QCoreApplication::processEvents();
+    while (QApplication::overrideCursor())
+        QApplication::restoreOverrideCursor();
+    btnDone->setText(tr("Done"));
+    btnDone->setFocus();
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+// Ticker files, dropped files and the clipboard carry 8-bit text. Latin-1 maps every
+// byte to one character and back, so nothing read is ever changed by a round trip.
+QString fromAnsi(const QByteArray& bytes);
+QByteArray toAnsi(const QString& text);
+
+// The lines of a text file: a line ends at CR, LF or CR LF, a last line without a
+// break counts, reading stops at the first zero byte, nothing is trimmed.
+// Fed in pieces, so a file of any size is read without holding it whole.
+class LineSplitter {
+public:
+    explicit LineSplitter(std::function<void(const QString&)> onLine)
+        : m_onLine(std::move(onLine))
+    {
+    }
+    // False once a zero byte has ended the text; what follows it is ignored.
+    bool feed(const char* data, qsizetype size);
+    void finish();
+
+private:
+    std::function<void(const QString&)> m_onLine;
+    QByteArray m_line;
+    bool m_afterCR = false;
+    bool m_stopped = false;
+};
+
+QStringList splitTextLines(const QByteArray& bytes);
+
+// Only a-z become A-Z; every other character stays as typed.
+QString upperAsciiLetters(QString text);
+
+// Leading and trailing characters of code 32 or less removed.
+QString trimBlanks(const QString& text);

@@ -1,0 +1,27 @@
+#include "Clock.h"
+
+#include <ctime>
+
+namespace pelmora {
+namespace {
+std::optional<std::chrono::year_month_day> fixedToday;
+}
+
+std::chrono::year_month_day Clock::today()
+{
+    if (fixedToday)
+        return *fixedToday;
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return std::chrono::year_month_day{std::chrono::year{local.tm_year + 1900},
+                                       std::chrono::month{unsigned(local.tm_mon + 1)},
+                                       std::chrono::day{unsigned(local.tm_mday)}};
+}
+
+void Clock::setToday(std::optional<std::chrono::year_month_day> date)
+{
+    fixedToday = date;
+}
+
+} // namespace pelmora

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "EscKeyWatcher.h"
+#include "Sandbox.h"
+#include "ScriptedDialogs.h"
+#include "TMainForm.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+// Drives the real window offscreen, through the names its controls carry.
+class FormTest : public ::testing::Test {
+protected:
+    void TearDown() override;
+
+    // Starts the program's window, as the program entry does.
+    TMainForm& start();
+    // Closes the window; true when it went.
+    bool close();
+    // Closes and starts again, as a user quitting and coming back.
+    TMainForm& restart();
+
+    TMainForm& form() { return *m_form; }
+    template <class T> T* find(const char* name)
+    {
+        T* found = m_form->findChild<T*>(QLatin1String(name));
+        EXPECT_NE(found, nullptr) << "no control named " << name;
+        return found;
+    }
+    DownloadCheckList* list() { return find<DownloadCheckList>("DownloadChkList"); }
+    QCheckBox* box(const char* name) { return find<QCheckBox>(name); }
+    QString listCaption() { return find<QLabel>("lblSymList")->text(); }
+    QStringList entries() { return list()->entries(); }
+    QList<TCheckBoxState> states();
+    bool shown(const char* name);
+
+    void typeTicker(const QString& text);
+    void pickSource(int index);
+    void clickCheckBoxOf(int row);
+    void clickBox(const char* name);
+    void mousePressOnList(Qt::MouseButton button);
+    void triggerMenu(const char* action);
+    void setClipboard(const QString& text);
+    static bool clipboardHasText();
+    void dropFiles(const QStringList& paths);
+
+    Sandbox sandbox;
+    ScriptedDialogs dialogs;
+    RecordingShell shell;
+
+private:
+    std::unique_ptr<EscKeyWatcher> m_esc;
+    std::unique_ptr<TMainForm> m_form;
+};
+
+// Readable values in test failures.
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+inline void PrintTo(const QStringList& list, std::ostream* os)
+{
+    *os << '[' << list.join(QStringLiteral("|")).toStdString() << ']';
+}
+
+QString tickerFileText(const QStringList& entries); // entries each followed by CR LF
