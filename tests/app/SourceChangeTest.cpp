@@ -118,3 +118,18 @@ TEST_F(SourceChange, AListThatCannotBeReadShowsTheNewSourceEmpty)
     EXPECT_TRUE(close());
     EXPECT_TRUE(QFileInfo(msnFile).isDir());
 }
+
+TEST_F(SourceChange, TickerFilesOfAnyBytesLoadWhole)
+{
+    QByteArray bytes = "B\rA\n\rC";
+    for (int i = 0; i < 10000; ++i)
+        bytes += "\nT" + QByteArray::number(i);
+    bytes += QByteArray(100000, 'x') + '\n' + QByteArray("Z\0hidden\r\n", 10);
+    writeList("GOOGLEtickers.txt", bytes);
+    start();
+    pickSource(2);
+    ASSERT_EQ(list()->count(), 4 + 10000 + 1); // B, A, the empty line, C; the T lines (the last runs long); Z
+    EXPECT_EQ(entries().first(), QString());
+    EXPECT_FALSE(entries().contains(QStringLiteral("hidden")));
+    EXPECT_EQ(listCaption(), QStringLiteral("Download List - 10005"));
+}

@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QProgressBar>
+#include <QTest>
 
 class Window : public FormTest {};
 
@@ -102,4 +103,18 @@ TEST_F(Window, TabOrderAndContextMenu)
         items.append(action->isSeparator() ? QStringLiteral("-") : action->text());
     EXPECT_EQ(items, QStringList({"&Check All", "&Uncheck All", "-", "&Paste", "-", "&Delete All"}));
     EXPECT_FALSE(menu->actions()[3]->isEnabled());
+}
+
+TEST_F(Window, EscIsSeenAsHeldUntilReleased)
+{
+    start();
+    EscKeyWatcher watcher;
+    QWidget* edit = find<QWidget>("edSymbol");
+    EXPECT_FALSE(watcher.isDown());
+    QTest::keyPress(edit, Qt::Key_Escape);
+    EXPECT_TRUE(watcher.isDown());
+    QTest::keyPress(edit, Qt::Key_B);
+    EXPECT_TRUE(watcher.isDown());
+    QTest::keyRelease(edit, Qt::Key_Escape);
+    EXPECT_FALSE(watcher.isDown());
 }
