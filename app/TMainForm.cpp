@@ -477,40 +477,23 @@ QString TMainForm::tickerFileOf(int source) const
     }
 }
 
+QString* TMainForm::dataDirField(int source)
+{
+    QString* const fields[Sources::Count] = {&FYahooDataDir, &FMsnDataDir, &FGoogleDataDir,
+                                             &FOtcDataDir};
+    return Sources::isSource(source) ? fields[source] : nullptr;
+}
+
 QString TMainForm::dataDirOf(int source) const
 {
-    switch (source) {
-    case Sources::Yahoo:
-        return FYahooDataDir;
-    case Sources::Msn:
-        return FMsnDataDir;
-    case Sources::Google:
-        return FGoogleDataDir;
-    case Sources::Otc:
-        return FOtcDataDir;
-    default:
-        return {};
-    }
+    const QString* field = const_cast<TMainForm*>(this)->dataDirField(source);
+    return field ? *field : QString();
 }
 
 void TMainForm::setDataDirOf(int source, const QString& folder)
 {
-    switch (source) {
-    case Sources::Yahoo:
-        FYahooDataDir = folder;
-        break;
-    case Sources::Msn:
-        FMsnDataDir = folder;
-        break;
-    case Sources::Google:
-        FGoogleDataDir = folder;
-        break;
-    case Sources::Otc:
-        FOtcDataDir = folder;
-        break;
-    default:
-        break;
-    }
+    if (QString* field = dataDirField(source))
+        *field = folder;
 }
 
 QString TMainForm::updateFileNameOf(int source) const

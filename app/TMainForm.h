@@ -110,6 +110,7 @@ private:
     void ckSaveAdjClsClick();
     void ckAddNameClick();
     void ckAscendingClick();
+    void nameOrAscendingRule(QCheckBox* self, QCheckBox* partner);
     void ckMStokUpdateClick();
     void ckMStokHistClick();
     void DatePicker1Change();
@@ -122,6 +123,7 @@ private:
     static QDate today();
 
     void setDataDirOf(int source, const QString& folder);
+    QString* dataDirField(int source);
     QString updateFileNameOf(int source) const;
     MessageAnswer showMessage(MessageIcon icon, const QString& text, MessageButtons buttons);
     void showError(const QString& text);

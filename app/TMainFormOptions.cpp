@@ -35,32 +35,29 @@ void TMainForm::ckSaveAdjClsClick()
     }
 }
 
-void TMainForm::ckAddNameClick()
+// "Add Symbol Name" and "Ascending Order" follow one rule, each with the other as partner.
+void TMainForm::nameOrAscendingRule(QCheckBox* self, QCheckBox* partner)
 {
-    if (ckAddName->isChecked()) {
+    if (self->isChecked()) {
         ckMStokHist->hide();
         ckMStokUpdate->hide();
         edFileName->hide();
     } else {
         ckSaveAdjCls->setVisible(isYahooSelected());
-        ckMStokHist->setVisible(!ckAscending->isChecked());
-        ckMStokUpdate->setVisible(!ckAscending->isChecked());
+        ckMStokHist->setVisible(!partner->isChecked());
+        ckMStokUpdate->setVisible(!partner->isChecked());
         edFileName->setVisible(ckMStokUpdate->isChecked());
     }
 }
 
+void TMainForm::ckAddNameClick()
+{
+    nameOrAscendingRule(ckAddName, ckAscending);
+}
+
 void TMainForm::ckAscendingClick()
 {
-    if (ckAscending->isChecked()) {
-        ckMStokHist->hide();
-        ckMStokUpdate->hide();
-        edFileName->hide();
-    } else {
-        ckSaveAdjCls->setVisible(isYahooSelected());
-        ckMStokHist->setVisible(!ckAddName->isChecked());
-        ckMStokUpdate->setVisible(!ckAddName->isChecked());
-        edFileName->setVisible(ckMStokUpdate->isChecked());
-    }
+    nameOrAscendingRule(ckAscending, ckAddName);
 }
 
 void TMainForm::ckMStokHistClick()
