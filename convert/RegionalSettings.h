@@ -1,8 +1,13 @@
 #pragma once
 
+#include "CalendarDate.h"
+
 #include <array>
 #include <chrono>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace pelmora {
 
@@ -28,5 +33,29 @@ char dateSeparatorOf(const std::string& pattern);
 // Day as two digits, the locale's short month name, four-digit year: "05Mar2024".
 std::string formatDayMonthYear(const RegionalSettings& settings,
                                std::chrono::year_month_day date);
+
+// The user's short-date pattern, ready to write and read dates with.
+class ShortDateFormat {
+public:
+    explicit ShortDateFormat(const RegionalSettings& settings);
+
+    void append(std::string& out, const CivilDate& date) const;
+    std::string format(const CivilDate& date) const;
+    // The parts in the pattern's order, split at the date separator, each a number (or
+    // the month's name where the pattern names it); a year of one or two digits falls
+    // in the current century. Nothing that is not a real calendar date is accepted.
+    std::optional<CivilDate> parse(std::string_view text) const;
+
+private:
+    enum class Part { Literal, Day, Day2, Month, Month2, MonthName, Year2, Year4 };
+    struct Token {
+        Part part;
+        std::string text;
+    };
+    std::vector<Token> m_tokens;
+    std::vector<Part> m_order; // day, month and year parts as they stand in the pattern
+    char m_separator;
+    std::array<std::string, 12> m_monthNames;
+};
 
 } // namespace pelmora

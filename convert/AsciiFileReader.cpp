@@ -1,0 +1,347 @@
+#include "AsciiFileReader.h"
+
+#include "CalendarDate.h"
+#include "Conversion.h"
+#include "NumberText.h"
+#include "SplitToList.h"
+#include "TextFiles.h"
+
+#include <bit>
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+static_assert(std::endian::native == std::endian::little,
+              "the record file is little-endian as written");
+
+namespace pelmora {
+
+namespace {
+
+constexpr std::size_t RecordSize = sizeof(TDailyRecord);
+
+// Reads the record file by index through a block cache: forwards or backwards, each
+// block is read once.
+class RecordFileReader {
+public:
+    explicit RecordFileReader(const std::string& path) : m_file(std::fopen(path.c_str(), "rb"))
+    {
+        if (!m_file)
+            return;
+        std::fseek(m_file, 0, SEEK_END);
+        const long size = std::ftell(m_file);
+        m_count = size > 0 ? std::int64_t(size) / std::int64_t(RecordSize) : 0;
+    }
+    ~RecordFileReader()
+    {
+        if (m_file)
+            std::fclose(m_file);
+    }
+    bool isOpen() const { return m_file != nullptr; }
+    std::int64_t count() const { return m_count; }
+
+    // False on a read error.
+    bool read(std::int64_t index, TDailyRecord& record)
+    {
+        const std::int64_t block = index / BlockRecords;
+        if (block != m_block) {
+            m_block = -1;
+            if (std::fseek(m_file, long(block * BlockRecords * std::int64_t(RecordSize)), SEEK_SET) != 0)
+                return false;
+            const std::int64_t wanted = std::min<std::int64_t>(BlockRecords, m_count - block * BlockRecords);
+            m_records.resize(std::size_t(wanted));
+            if (std::fread(m_records.data(), RecordSize, std::size_t(wanted), m_file) != std::size_t(wanted))
+                return false;
+            m_block = block;
+        }
+        record = m_records[std::size_t(index - block * BlockRecords)];
+        return true;
+    }
+
+private:
+    static constexpr std::int64_t BlockRecords = 4096;
+    std::FILE* m_file;
+    std::int64_t m_count = 0;
+    std::int64_t m_block = -1;
+    std::vector<TDailyRecord> m_records;
+};
+
+bool hasDateSeparator(std::string_view field)
+{
+    return field.find_first_of("/-.") != std::string_view::npos;
+}
+
+std::string_view trimControls(std::string_view text)
+{
+    while (!text.empty() && static_cast<unsigned char>(text.front()) <= 32)
+        text.remove_prefix(1);
+    while (!text.empty() && static_cast<unsigned char>(text.back()) <= 32)
+        text.remove_suffix(1);
+    return text;
+}
+
+// A value as the 32-bit float the record file keeps; what a float cannot hold is a bad line.
+float toSingle(std::string_view text, char decimalSeparator)
+{
+    const auto value = parseFloat(text, decimalSeparator);
+    if (!value || std::fabs(*value) > double(FLT_MAX))
+        throw BadLine("not a number");
+    return float(*value);
+}
+
+void appendTwoDigits(std::string& out, int value)
+{
+    out += char('0' + value / 10 % 10);
+    out += char('0' + value % 10);
+}
+
+void appendNumber(std::string& out, int value)
+{
+    char buffer[16];
+    const int n = std::snprintf(buffer, sizeof buffer, "%d", value);
+    out.append(buffer, std::size_t(n));
+}
+
+} // namespace
+
+TAsciiFileReader::TAsciiFileReader(const RegionalSettings& regional, std::string tempDir,
+                                   int* runSerial)
+    : FFormatSettings(regional), FUserDecimalSeparator(regional.decimalSeparator),
+      m_tempDir(std::move(tempDir)), m_runSerial(runSerial ? runSerial : &m_ownSerial)
+{
+    FFormatSettings.decimalSeparator = '.';
+}
+
+void TAsciiFileReader::Execute()
+{
+    FCount = 0;
+    if (FFileName.empty())
+        return;
+    MakeTempName();
+    ScanLayout();
+    // Only the six-field and the three-field layouts have an output form; anything
+    // else is left as it was handed over.
+    if (FLastField != 5 && FLastField != 2)
+        return;
+    try {
+        ConvertToRecords();
+    } catch (...) {
+        removeFile(FTempName);
+        throw;
+    }
+    removeFile(FTempName);
+}
+
+void TAsciiFileReader::MakeTempName()
+{
+    ++*m_runSerial;
+    char name[32];
+    std::snprintf(name, sizeof name, "~TEM%04X.~TP", unsigned(*m_runSerial));
+    FTempName = joinPath(m_tempDir, name);
+    removeFile(FTempName);
+}
+
+void TAsciiFileReader::ScanLayout()
+{
+    FTextDates = false;
+    FLastField = 0;
+    LineReader input(FFileName, false);
+    if (!input.isOpen())
+        throw IoError::cannotOpen(FFileName);
+
+    const ShortDateFormat dates(FFormatSettings);
+    std::vector<std::string_view> fields;
+    std::string line;
+    int lineNumber = 0;
+    while (input.next(line)) {
+        ++lineNumber;
+        fields.clear();
+        splitFields(trimControls(line), FSeparator, fields);
+        if (fields.size() < 2)
+            continue;
+        if (!hasDateSeparator(fields[0])) {
+            if (!parseInteger(fields[0]))
+                continue;
+        } else {
+            if (!dates.parse(fields[0]))
+                continue;
+            FTextDates = true;
+        }
+        FLastField = int(fields.size()) - 1;
+        FHeaderLines = lineNumber - 1;
+        return;
+    }
+}
+
+void TAsciiFileReader::ConvertToRecords()
+{
+    const std::string_view name = fileNameOf(FFileName);
+    const std::size_t dot = name.rfind('.');
+    FSymbol = std::string(dot == std::string_view::npos ? name : name.substr(0, dot));
+
+    FCount = 0;
+    {
+        LineReader input(FFileName, false);
+        std::FILE* records = input.isOpen() ? std::fopen(FTempName.c_str(), "wb") : nullptr;
+        if (!records)
+            return; // abandoned: the file stays as it was
+        const ShortDateFormat dates(FFormatSettings);
+        std::vector<std::string_view> fields;
+        std::vector<TDailyRecord> pending;
+        pending.reserve(4096);
+        bool ok = true;
+        try {
+            std::string line;
+            for (int skipped = 0; skipped < FHeaderLines && input.next(line); ++skipped) {
+            }
+            while (input.next(line)) {
+                fields.clear();
+                splitFields(line, FSeparator, fields);
+                if (fields.size() < 2)
+                    continue;
+
+                CivilDate date;
+                if (FTextDates) {
+                    const auto parsed = dates.parse(fields[0]);
+                    if (!parsed)
+                        throw BadLine("not a date");
+                    date = *parsed;
+                    if (date.year < 9)
+                        date.year += 2000;
+                } else {
+                    const auto number = parseFloat(fields[0], '.');
+                    if (!number || std::fabs(*number) > 1e15)
+                        throw BadLine("not a number date");
+                    const std::int64_t n = std::int64_t(std::trunc(*number));
+                    std::int64_t year = n / 10000;
+                    if (year >= 0 && year <= 8)
+                        year += 2000;
+                    else if (year >= 9 && year <= 99)
+                        year += 1900;
+                    const auto made = year > 9999 ? std::nullopt
+                                                  : makeDate(int(year), int(n / 100 % 100), int(n % 100));
+                    if (!made)
+                        throw BadLine("no such day");
+                    date = *made;
+                }
+
+                TDailyRecord record;
+                record.date = double(dayNumber(date));
+                if (FLastField == 5) {
+                    record.open = toSingle(fieldAt(fields, 2), '.');
+                    record.high = toSingle(fieldAt(fields, 3), '.');
+                    record.low = toSingle(fieldAt(fields, 4), '.');
+                    record.close = toSingle(fieldAt(fields, 5), '.');
+                    record.volume = toSingle(fieldAt(fields, 6), '.');
+                } else {
+                    record.close = toSingle(fieldAt(fields, 2), '.');
+                    record.volume = toSingle(fieldAt(fields, 3), FUserDecimalSeparator);
+                }
+                pending.push_back(record);
+                ++FCount;
+                if (pending.size() == pending.capacity()) {
+                    ok = std::fwrite(pending.data(), RecordSize, pending.size(), records) == pending.size();
+                    pending.clear();
+                    if (!ok)
+                        break;
+                }
+            }
+            if (ok && !pending.empty())
+                ok = std::fwrite(pending.data(), RecordSize, pending.size(), records) == pending.size();
+            ok = ok && !input.failed();
+        } catch (const BadLine&) {
+            ok = false;
+        }
+        ok = std::fclose(records) == 0 && ok;
+        if (!ok)
+            FCount = 0;
+    }
+    if (FCount > 0)
+        WriteOutput();
+}
+
+void TAsciiFileReader::WriteOutput()
+{
+    RecordFileReader records(FTempName);
+    if (!records.isOpen())
+        throw IoError::cannotOpen(FTempName);
+    FCount = int(records.count());
+    TDailyRecord first, last;
+    if (FCount == 0 || !records.read(0, first) || !records.read(FCount - 1, last))
+        return;
+    if (first.date < last.date && FMode == omCsv)
+        return; // already oldest first
+
+    ReplacingFile output(FFileName);
+    if (!output.isOpen())
+        return;
+    std::string line;
+    TDailyRecord record;
+    bool ok = true;
+
+    if (FMode == omMStockFormat) {
+        output.write("<ticker>,<per>,<date>,<open>,<high>,<low>,<close>,<vol>,<o/i>\r\n");
+        const bool newestFirst = first.date > last.date;
+        for (std::int64_t i = 0; i < FCount && ok; ++i) {
+            ok = records.read(newestFirst ? FCount - 1 - i : i, record);
+            const CivilDate date = dateOfDayNumber(std::int64_t(record.date));
+            line = FSymbol;
+            line += ",D,";
+            if (newestFirst) {
+                appendNumber(line, date.month);
+                line += '/';
+                appendNumber(line, date.day);
+                line += '/';
+                appendNumber(line, date.year);
+            } else {
+                appendTwoDigits(line, date.month);
+                line += '/';
+                appendTwoDigits(line, date.day);
+                line += '/';
+                appendTwoDigits(line, date.year % 100);
+            }
+            for (float value : {record.open, record.high, record.low, record.close}) {
+                line += ',';
+                appendPrice(line, value);
+            }
+            line += ',';
+            appendVolume(line, record.volume);
+            line += ",0\r\n";
+            output.write(line);
+        }
+    } else {
+        output.write(FLastField == 5 ? "Date,Open,High,Low,Close,Volume\r\n" : "Date,Close,Volume\r\n");
+        const ShortDateFormat dates(FFormatSettings);
+        for (std::int64_t i = FCount - 1; i >= 0 && ok; --i) {
+            ok = records.read(i, record);
+            line.clear();
+            dates.append(line, dateOfDayNumber(std::int64_t(record.date)));
+            if (FLastField == 5) {
+                for (float value : {record.open, record.high, record.low}) {
+                    line += ',';
+                    appendPrice(line, value);
+                }
+            }
+            line += ',';
+            appendPrice(line, record.close);
+            line += ',';
+            appendVolume(line, record.volume);
+            line += "\r\n";
+            output.write(line);
+        }
+    }
+    if (ok)
+        output.commit();
+}
+
+void ConvertAsciiFile(const std::string& path, const ConversionContext& context)
+{
+    TAsciiFileReader reader(context.regional, context.tempDir, context.runSerial);
+    reader.FMode = context.outputMode;
+    reader.FFileName = path;
+    reader.Execute();
+}
+
+} // namespace pelmora

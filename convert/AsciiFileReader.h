@@ -1,0 +1,69 @@
+#pragma once
+
+#include "ConversionContext.h"
+
+#include <cstdint>
+#include <string>
+
+namespace pelmora {
+
+// One day as the record file holds it: 32 bytes, little-endian.
+struct TDailyRecord {
+    double date = 0; // days since 30 December 1899
+    float open = 0;
+    float high = 0;
+    float low = 0;
+    float close = 0;
+    float volume = 0;
+    std::uint32_t reserved = 0;
+};
+static_assert(sizeof(TDailyRecord) == 32);
+
+// Rewrites one comma-separated quote file in place: oldest first for "Ascending Order",
+// reversed for the daily update, or as a MetaStock ASCII history file. The records go
+// through a fixed-size record file in the temporary folder, so files of any length are
+// rewritten in constant memory. The file handed over is either rewritten completely or
+// left as it was; no record file is left behind.
+class TAsciiFileReader {
+public:
+    TAsciiFileReader(const RegionalSettings& regional, std::string tempDir, int* runSerial);
+
+    std::string FFileName;
+    TOutputMode FMode = omCsv;
+
+    // Throws IoError when the file cannot be opened to learn its layout.
+    void Execute();
+
+    // What the last Execute found, for those who want to know.
+    const std::string& tempName() const { return FTempName; }
+    const std::string& symbol() const { return FSymbol; }
+    int lastField() const { return FLastField; }
+    int count() const { return FCount; }
+    bool textDates() const { return FTextDates; }
+    int headerLines() const { return FHeaderLines; }
+
+private:
+    void MakeTempName();
+    void ScanLayout();
+    void ConvertToRecords();
+    void WriteOutput();
+
+    std::string FTempName;
+    std::string FSymbol;
+    int FLastField = 0;
+    int FCount = 0;
+    bool FTextDates = false;
+    int FHeaderLines = 0;
+    char FSeparator = ',';
+    RegionalSettings FFormatSettings; // the user's, with "." as decimal separator
+    char FUserDecimalSeparator;
+
+    std::string m_tempDir;
+    int* m_runSerial;
+    int m_ownSerial = 0;
+};
+
+// Rewrites the file at path for the context's output mode.
+void ConvertAsciiFile(const std::string& path, const ConversionContext& context);
+
+} // namespace pelmora

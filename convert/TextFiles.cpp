@@ -1,0 +1,175 @@
+#include "TextFiles.h"
+
+#include <cerrno>
+#include <filesystem>
+#include <cstring>
+#include <random>
+#include <system_error>
+
+namespace pelmora {
+
+namespace {
+constexpr std::size_t ChunkSize = 1 << 18;
+}
+
+IoError IoError::cannotOpen(const std::string& path)
+{
+    return IoError("Cannot open file \"" + path + "\". " + std::generic_category().message(errno));
+}
+
+LineReader::LineReader(const std::string& path, bool stopAtCtrlZ)
+    : m_file(std::fopen(path.c_str(), "rb")), m_stopAtCtrlZ(stopAtCtrlZ)
+{
+    m_buffer.resize(ChunkSize);
+}
+
+LineReader::~LineReader()
+{
+    if (m_file)
+        std::fclose(m_file);
+}
+
+bool LineReader::fill()
+{
+    if (m_ended || !m_file)
+        return false;
+    m_size = std::fread(m_buffer.data(), 1, m_buffer.size(), m_file);
+    m_pos = 0;
+    if (m_size == 0) {
+        m_failed = std::ferror(m_file) != 0;
+        m_ended = true;
+        return false;
+    }
+    return true;
+}
+
+bool LineReader::next(std::string& line)
+{
+    line.clear();
+    bool any = false;
+    for (;;) {
+        if (m_pos == m_size && !fill())
+            return any && !m_failed;
+        const char* begin = m_buffer.data() + m_pos;
+        const char* end = m_buffer.data() + m_size;
+        const char* p = begin;
+        while (p < end && *p != '\n' && *p != '\r' && !(*p == '\x1a' && m_stopAtCtrlZ))
+            ++p;
+        line.append(begin, std::size_t(p - begin));
+        m_pos += std::size_t(p - begin);
+        any = any || p > begin;
+        if (p == end)
+            continue;
+        const char c = *p;
+        ++m_pos;
+        if (c == '\r') {
+            any = true;
+            continue;
+        }
+        if (c == '\n')
+            return true;
+        // 0x1A: the text ends here.
+        m_ended = true;
+        m_size = m_pos = 0;
+        return any;
+    }
+}
+
+ReplacingFile::ReplacingFile(std::string target) : m_target(std::move(target))
+{
+    std::random_device random;
+    for (int attempt = 0; attempt < 8 && !m_file; ++attempt) {
+        char suffix[16];
+        std::snprintf(suffix, sizeof suffix, ".tmp-%08x", unsigned(random()));
+        m_temp = m_target + suffix;
+        m_file = std::fopen(m_temp.c_str(), "wbx"); // never an existing file
+        if (!m_file && errno != EEXIST)
+            break;
+    }
+    m_buffer.reserve(ChunkSize);
+}
+
+ReplacingFile::~ReplacingFile()
+{
+    discard();
+}
+
+void ReplacingFile::write(std::string_view text)
+{
+    if (!m_file || m_failed)
+        return;
+    m_buffer.append(text);
+    if (m_buffer.size() >= ChunkSize) {
+        m_failed = std::fwrite(m_buffer.data(), 1, m_buffer.size(), m_file) != m_buffer.size();
+        m_buffer.clear();
+    }
+}
+
+bool ReplacingFile::commit()
+{
+    if (!m_file)
+        return false;
+    if (!m_failed && !m_buffer.empty())
+        m_failed = std::fwrite(m_buffer.data(), 1, m_buffer.size(), m_file) != m_buffer.size();
+    m_buffer.clear();
+    const bool closed = std::fclose(m_file) == 0;
+    m_file = nullptr;
+    if (m_failed || !closed || std::rename(m_temp.c_str(), m_target.c_str()) != 0) {
+        std::remove(m_temp.c_str());
+        return false;
+    }
+    return true;
+}
+
+void ReplacingFile::discard()
+{
+    if (!m_file)
+        return;
+    std::fclose(m_file);
+    m_file = nullptr;
+    std::remove(m_temp.c_str());
+}
+
+bool fileExists(const std::string& path)
+{
+    std::error_code error;
+    return std::filesystem::is_regular_file(path, error);
+}
+
+void removeFile(const std::string& path)
+{
+    std::remove(path.c_str());
+}
+
+std::string_view fileNameOf(std::string_view path)
+{
+    const std::size_t slash = path.find_last_of("/\\");
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+std::string_view folderOf(std::string_view path)
+{
+    const std::size_t slash = path.find_last_of("/\\");
+    return slash == std::string_view::npos ? std::string_view() : path.substr(0, slash);
+}
+
+std::string changeExtension(std::string_view path, std::string_view ext)
+{
+    const std::string_view name = fileNameOf(path);
+    const std::size_t dot = name.rfind('.');
+    const std::size_t keep = path.size() - name.size() + (dot == std::string_view::npos ? name.size() : dot);
+    std::string out(path.substr(0, keep));
+    out += ext;
+    return out;
+}
+
+std::string joinPath(std::string_view folder, std::string_view name)
+{
+    std::string out(folder);
+    if (!out.empty() && out.back() != '/' && out.back() != '\\')
+        out += '/';
+    out += name;
+    return out;
+}
+
+} // namespace pelmora
