@@ -1,0 +1,144 @@
+#include "ConvertFixture.h"
+
+#include "AsciiFileReader.h"
+#include "TextFiles.h"
+
+using namespace pelmora;
+
+namespace {
+
+const std::string csvHeader = "Date,Open,High,Low,Close,Volume";
+const std::string metaHeader = "<ticker>,<per>,<date>,<open>,<high>,<low>,<close>,<vol>,<o/i>";
+const std::string d21 = "6/21/2013,194.68,195.50,192.50,195.46,8939800";
+const std::string d20 = "6/20/2013,198.00,198.36,193.90,194.38,6523500";
+const std::string d19 = "6/19/2013,200.71,201.72,200.00,200.41,3710600";
+
+} // namespace
+
+class AsciiRewrite : public ConvertTest {
+protected:
+    // Writes the file into the save-to folder and rewrites it in the given mode.
+    std::string rewrite(const std::string& text, TOutputMode mode, const std::string& name = "IBM.asc")
+    {
+        writeFile(savePath(name), text);
+        context.outputMode = mode;
+        ConvertAsciiFile(savePath(name), context);
+        EXPECT_TRUE(filesIn(temp).empty()) << "a record file was left behind";
+        return readFile(savePath(name));
+    }
+};
+
+TEST_F(AsciiRewrite, MetaStockHistoryTakesTheDateFormFromTheRecordOrder)
+{
+    EXPECT_EQ(rewrite(crlf({csvHeader, d21, d20, d19}), omMStockFormat),
+              crlf({metaHeader, "IBM,D,6/19/2013,200.71,201.72,200,200.41,3710600,0",
+                    "IBM,D,6/20/2013,198,198.36,193.9,194.38,6523500,0",
+                    "IBM,D,6/21/2013,194.68,195.5,192.5,195.46,8939800,0"}));
+    EXPECT_EQ(rewrite(crlf({csvHeader, d19, d20, d21}), omMStockFormat),
+              crlf({metaHeader, "IBM,D,06/19/13,200.71,201.72,200,200.41,3710600,0",
+                    "IBM,D,06/20/13,198,198.36,193.9,194.38,6523500,0",
+                    "IBM,D,06/21/13,194.68,195.5,192.5,195.46,8939800,0"}));
+    EXPECT_EQ(rewrite(crlf({csvHeader, d21}), omMStockFormat),
+              crlf({metaHeader, "IBM,D,06/21/13,194.68,195.5,192.5,195.46,8939800,0"}));
+    // The symbol keeps all but the last extension; three fields give zero prices.
+    EXPECT_EQ(rewrite(crlf({"Date,AdjClose,Volume", "6/21/2013,190.80,123456789", "6/20/2013,0.50,1"}),
+                      omMStockFormat, "BRK.A.asc"),
+              crlf({metaHeader, "BRK.A,D,6/20/2013,0,0,0,.5,1,0", "BRK.A,D,6/21/2013,0,0,0,190.8,123456792,0"}));
+}
+
+TEST_F(AsciiRewrite, CsvAndUpdateFilesAreReversedWithNumbersRewritten)
+{
+    EXPECT_EQ(rewrite(crlf({csvHeader, d21, d20, d19}), omCsv, "IBM.csv"),
+              crlf({csvHeader, "6/19/2013,200.71,201.72,200,200.41,3710600",
+                    "6/20/2013,198,198.36,193.9,194.38,6523500",
+                    "6/21/2013,194.68,195.5,192.5,195.46,8939800"}));
+    EXPECT_EQ(rewrite(crlf({"Date,AdjClose,Volume", "6/21/2013,92.50,100", "6/20/2013,1234.00,200"}), omCsv,
+                      "A.csv"),
+              crlf({"Date,Close,Volume", "6/20/2013,1234,200", "6/21/2013,92.5,100"}));
+    // Oldest first in the CSV mode: nothing to do.
+    const std::string ascending = crlf({csvHeader, d19, d20});
+    EXPECT_EQ(rewrite(ascending, omCsv, "B.csv"), ascending);
+    // The update file is reversed whatever its order.
+    EXPECT_EQ(rewrite(crlf({csvHeader, d19, d20}), omMStockUpdate),
+              crlf({csvHeader, "6/20/2013,198,198.36,193.9,194.38,6523500",
+                    "6/19/2013,200.71,201.72,200,200.41,3710600"}));
+}
+
+TEST_F(AsciiRewrite, NumberDatesFollowTheYearRules)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"080621", "06/21/08"},       {"090621", "06/21/09"}, {"130621", "06/21/13"},
+        {"990621", "06/21/99"},       {"20130621", "06/21/13"},
+    };
+    for (const auto& [number, date] : cases) {
+        const std::string out = rewrite(crlf({csvHeader, std::string(number) + ",1,2,3,4,5"}), omMStockFormat);
+        EXPECT_EQ(out, crlf({metaHeader, std::string("IBM,D,") + date + ",1,2,3,4,5,0"})) << number;
+    }
+    // The year parts 08 and 13 fall in different centuries: 2008 is later than 1913.
+    EXPECT_EQ(rewrite(crlf({csvHeader, "080621,1,2,3,4,5", "130621,1,2,3,4,5"}), omMStockFormat),
+              crlf({metaHeader, "IBM,D,6/21/1913,1,2,3,4,5,0", "IBM,D,6/21/2008,1,2,3,4,5,0"}));
+}
+
+TEST_F(AsciiRewrite, DayFirstDatesWithDots)
+{
+    context.regional = germanSettings();
+    EXPECT_EQ(rewrite(crlf({csvHeader, "21.06.2013,1.5,2,3,4,1000", "20.06.2013,1,2,3,4,5"}), omCsv, "A.csv"),
+              crlf({csvHeader, "20.06.2013,1,2,3,4,5", "21.06.2013,1.5,2,3,4,1000"}));
+    // In the three-field form the volume is read with the user's own separator, so a
+    // volume with a "." does not read under German settings.
+    EXPECT_EQ(rewrite(crlf({"Date,AdjClose,Volume", "21.06.2013,1.5,1000", "20.06.2013,1,5"}), omCsv,
+                      "B.csv"),
+              crlf({"Date,Close,Volume", "20.06.2013,1,5", "21.06.2013,1.5,1000"}));
+    const std::string pointVolume = crlf({"Date,AdjClose,Volume", "21.06.2013,1.5,1000.5", "20.06.2013,1,5"});
+    EXPECT_EQ(rewrite(pointVolume, omCsv, "C.csv"), pointVolume);
+}
+
+TEST_F(AsciiRewrite, FilesThatCannotBeRewrittenStayAsTheyWere)
+{
+    const std::vector<std::string> unchanged[] = {
+        {csvHeader, d21, csvHeader, d20},                   // header repeated in the data
+        {csvHeader, d21, "6/20/2013,198.00,,193.90,194.38,6523500"}, // empty field
+        {csvHeader, d21, "2/30/2013,1,2,3,4,5"},            // no such day
+        {csvHeader, d21, "6/20/2013,1,2,3,4,nan"},          // not a number
+        {csvHeader, d21, "6/20/2013,1,2,3,4,1e39"},         // beyond a 32-bit float
+        {csvHeader},                                        // header only
+        {"Date,Open,Close,Volume", "6/21/2013,1,2,3"},      // four fields: no form for it
+        {"just text", "more text"},
+    };
+    for (const auto& lines : unchanged)
+        for (TOutputMode mode : {omCsv, omMStockFormat, omMStockUpdate})
+            EXPECT_EQ(rewrite(crlf(lines), mode), crlf(lines)) << lines.back() << " mode " << int(mode);
+
+    // Dates separated by none of "/", "-", ".": no data line is found.
+    context.regional.shortDatePattern = "yyyy MM dd";
+    context.regional.dateSeparator = ' ';
+    const std::string spaced = crlf({csvHeader, "2013 06 21,1,2,3,4,5", "2013 06 20,1,2,3,4,5"});
+    EXPECT_EQ(rewrite(spaced, omMStockFormat), spaced);
+}
+
+TEST_F(AsciiRewrite, RecordFileIsNamedFromTheRunSerialInTheTemporaryFolder)
+{
+    writeFile(savePath("IBM.asc"), crlf({csvHeader, d21}));
+    runSerial = 0x1A2E;
+    TAsciiFileReader reader(context.regional, context.tempDir, &runSerial);
+    reader.FFileName = savePath("IBM.asc");
+    reader.FMode = omMStockFormat;
+    reader.Execute();
+    EXPECT_EQ(reader.tempName(), context.tempDir + "~TEM1A2F.~TP");
+    EXPECT_EQ(runSerial, 0x1A2F);
+    EXPECT_EQ(reader.count(), 1);
+    EXPECT_EQ(reader.lastField(), 5);
+    EXPECT_EQ(reader.headerLines(), 1);
+    EXPECT_TRUE(reader.textDates());
+    EXPECT_EQ(reader.symbol(), "IBM");
+    EXPECT_FALSE(std::filesystem::exists(reader.tempName()));
+
+    runSerial = 5;
+    reader.Execute();
+    EXPECT_EQ(reader.tempName(), context.tempDir + "~TEM0006.~TP");
+
+    // A file that cannot be opened is an error for the caller.
+    reader.FFileName = savePath("missing.asc");
+    EXPECT_THROW(reader.Execute(), IoError);
+    EXPECT_TRUE(filesIn(temp).empty());
+}
