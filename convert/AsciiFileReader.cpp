@@ -99,9 +99,7 @@ void appendTwoDigits(std::string& out, int value)
 
 void appendNumber(std::string& out, int value)
 {
-    char buffer[16];
-    const int n = std::snprintf(buffer, sizeof buffer, "%d", value);
-    out.append(buffer, std::size_t(n));
+    appendWhole(out, std::uint64_t(value));
 }
 
 } // namespace

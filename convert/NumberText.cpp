@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 namespace pelmora {
 
@@ -79,6 +80,24 @@ std::optional<double> parseFloat(std::string_view text, char decimalSeparator)
     if (i != text.size())
         return std::nullopt;
 
+    // Most prices are short: an exact integer divided by an exact power of ten is
+    // correctly rounded, so no general conversion is needed for them.
+    if (!(n > 0 && normal[0] == '-') && std::memchr(normal, 'e', n) == nullptr && digits <= 15) {
+        std::int64_t mantissa = 0;
+        int decimals = 0;
+        bool afterPoint = false;
+        for (std::size_t k = 0; k < n; ++k) {
+            if (normal[k] == '.') {
+                afterPoint = true;
+                continue;
+            }
+            mantissa = mantissa * 10 + (normal[k] - '0');
+            decimals += afterPoint;
+        }
+        static constexpr double powers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                            1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+        return double(mantissa) / powers[decimals];
+    }
     double value = 0;
     const auto [end, error] = std::from_chars(normal, normal + n, value);
     if (error != std::errc() || end != normal + n || !std::isfinite(value))
@@ -86,8 +105,51 @@ std::optional<double> parseFloat(std::string_view text, char decimalSeparator)
     return value;
 }
 
+void appendWhole(std::string& out, std::uint64_t value)
+{
+    char buffer[24];
+    char* p = buffer + sizeof buffer;
+    do {
+        *--p = char('0' + value % 10);
+        value /= 10;
+    } while (value);
+    out.append(p, std::size_t(buffer + sizeof buffer - p));
+}
+
 void appendPrice(std::string& out, float value)
 {
+    // A float times 10000 is exact in a double, and rounding it to the nearest even
+    // integer is what a correctly rounded four-decimal print does.
+    const double scaled = double(value) * 10000.0;
+    if (std::fabs(scaled) < 9e15) {
+        const std::int64_t n = std::int64_t(std::nearbyint(scaled));
+        if (n == 0) {
+            out += '0';
+            return;
+        }
+        if (n < 0)
+            out += '-';
+        const std::uint64_t magnitude = std::uint64_t(n < 0 ? -n : n);
+        const std::uint64_t whole = magnitude / 10000;
+        std::uint64_t fraction = magnitude % 10000;
+        if (whole != 0)
+            appendWhole(out, whole);
+        if (fraction != 0) {
+            int places = 4;
+            while (fraction % 10 == 0) {
+                fraction /= 10;
+                --places;
+            }
+            out += '.';
+            char digits[4];
+            for (int k = places - 1; k >= 0; --k) {
+                digits[k] = char('0' + fraction % 10);
+                fraction /= 10;
+            }
+            out.append(digits, std::size_t(places));
+        }
+        return;
+    }
     char buffer[64];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, double(value),
                                       std::chars_format::fixed, 4);
@@ -114,6 +176,13 @@ void appendPrice(std::string& out, float value)
 
 void appendVolume(std::string& out, float value)
 {
+    const double rounded = std::nearbyint(double(value));
+    if (std::fabs(rounded) < 9e15) {
+        if (rounded < 0)
+            out += '-';
+        appendWhole(out, std::uint64_t(std::fabs(rounded)));
+        return;
+    }
     char buffer[64];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, double(value),
                                       std::chars_format::fixed, 0);

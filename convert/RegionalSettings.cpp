@@ -78,9 +78,16 @@ namespace {
 
 void appendNumber(std::string& out, int value, int width)
 {
-    char buffer[16];
-    const int n = std::snprintf(buffer, sizeof buffer, "%0*d", width, value);
-    out.append(buffer, std::size_t(n));
+    if (value < 0) {
+        out += '-';
+        value = -value;
+    }
+    if (width == 2 && value < 10)
+        out += '0';
+    else if (width == 4)
+        for (int limit = 1000; limit > 1 && value < limit; limit /= 10)
+            out += '0';
+    appendWhole(out, std::uint64_t(value));
 }
 
 std::string_view trimmedBlanks(std::string_view text)

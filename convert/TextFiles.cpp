@@ -9,7 +9,7 @@
 namespace pelmora {
 
 namespace {
-constexpr std::size_t ChunkSize = 1 << 18;
+constexpr std::size_t ChunkSize = 1 << 16;
 }
 
 IoError IoError::cannotOpen(const std::string& path)
@@ -50,28 +50,37 @@ bool LineReader::next(std::string& line)
     for (;;) {
         if (m_pos == m_size && !fill())
             return any && !m_failed;
-        const char* begin = m_buffer.data() + m_pos;
-        const char* end = m_buffer.data() + m_size;
-        const char* p = begin;
-        while (p < end && *p != '\n' && *p != '\r' && !(*p == '\x1a' && m_stopAtCtrlZ))
-            ++p;
-        line.append(begin, std::size_t(p - begin));
-        m_pos += std::size_t(p - begin);
-        any = any || p > begin;
-        if (p == end)
-            continue;
-        const char c = *p;
-        ++m_pos;
-        if (c == '\r') {
-            any = true;
-            continue;
+        const char* data = m_buffer.data();
+        const char* begin = data + m_pos;
+        const char* end = data + m_size;
+        const char* newline = static_cast<const char*>(std::memchr(begin, '\n', std::size_t(end - begin)));
+        const char* stop = newline ? newline : end;
+        bool ctrlZ = false;
+        if (m_stopAtCtrlZ) {
+            if (const void* z = std::memchr(begin, '\x1a', std::size_t(stop - begin))) {
+                stop = static_cast<const char*>(z);
+                ctrlZ = true;
+            }
         }
-        if (c == '\n')
+        // Every CR is dropped from the line.
+        for (const char* p = begin; p < stop;) {
+            const char* cr = static_cast<const char*>(std::memchr(p, '\r', std::size_t(stop - p)));
+            const char* pieceEnd = cr ? cr : stop;
+            line.append(p, std::size_t(pieceEnd - p));
+            p = cr ? cr + 1 : stop;
+        }
+        any = any || stop > begin;
+        m_pos = std::size_t(stop - data);
+        if (ctrlZ) {
+            // 0x1A: the text ends here.
+            m_ended = true;
+            m_size = m_pos = 0;
+            return any;
+        }
+        if (newline) {
+            ++m_pos;
             return true;
-        // 0x1A: the text ends here.
-        m_ended = true;
-        m_size = m_pos = 0;
-        return any;
+        }
     }
 }
 

@@ -1,7 +1,6 @@
 #include "YahooConversion.h"
 
 #include "NumberText.h"
-#include "SplitToList.h"
 
 namespace pelmora {
 
@@ -12,13 +11,23 @@ std::string YahooFormat::headerLine(const ConversionContext& context) const
 
 CivilDate YahooFormat::readDate(std::string_view field) const
 {
-    std::vector<std::string_view> parts;
-    splitFields(field, '-', parts);
-    if (parts.size() < 3)
+    // The first three non-empty pieces between "-", as SplitToList gives them.
+    std::string_view parts[3];
+    std::size_t found = 0;
+    std::size_t start = 0;
+    while (found < 3 && start <= field.size()) {
+        std::size_t at = field.find('-', start);
+        if (at == std::string_view::npos)
+            at = field.size();
+        if (at > start)
+            parts[found++] = field.substr(start, at - start);
+        start = at + 1;
+    }
+    if (found < 3)
         throw BadLine("date without three parts");
     int numbers[3];
     for (int i = 0; i < 3; ++i) {
-        const auto value = parseInteger(parts[std::size_t(i)]);
+        const auto value = parseInteger(parts[i]);
         if (!value || *value < 0 || *value > 99999)
             throw BadLine("date part is not a number");
         numbers[i] = int(*value);
