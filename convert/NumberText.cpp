@@ -32,6 +32,43 @@ std::optional<std::int64_t> parseInteger(std::string_view text)
     return negative ? -value : value;
 }
 
+namespace {
+
+// Digits with at most one separator and nothing else, up to 15 digits: an exact
+// integer divided by an exact power of ten, which is correctly rounded.
+std::optional<double> parseShortDecimal(std::string_view text, char decimalSeparator)
+{
+    static constexpr double powers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    std::size_t i = 0;
+    const bool negative = text[0] == '-';
+    if (negative || text[0] == '+')
+        ++i;
+    std::int64_t mantissa = 0;
+    int digits = 0;
+    int decimals = 0;
+    bool point = false;
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c >= '0' && c <= '9') {
+            mantissa = mantissa * 10 + (c - '0');
+            decimals += point;
+            if (++digits > 15)
+                return std::nullopt;
+        } else if (c == decimalSeparator && !point) {
+            point = true;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (digits == 0)
+        return std::nullopt;
+    const double value = double(mantissa) / powers[decimals];
+    return negative ? -value : value;
+}
+
+} // namespace
+
 std::optional<double> parseFloat(std::string_view text, char decimalSeparator)
 {
     while (!text.empty() && text.front() == ' ')
@@ -40,6 +77,8 @@ std::optional<double> parseFloat(std::string_view text, char decimalSeparator)
         text.remove_suffix(1);
     if (text.empty() || text.size() > 64)
         return std::nullopt;
+    if (const auto quick = parseShortDecimal(text, decimalSeparator))
+        return quick;
 
     // Checked here, then handed to from_chars with "." as the point.
     char normal[72];
@@ -80,24 +119,6 @@ std::optional<double> parseFloat(std::string_view text, char decimalSeparator)
     if (i != text.size())
         return std::nullopt;
 
-    // Most prices are short: an exact integer divided by an exact power of ten is
-    // correctly rounded, so no general conversion is needed for them.
-    if (!(n > 0 && normal[0] == '-') && std::memchr(normal, 'e', n) == nullptr && digits <= 15) {
-        std::int64_t mantissa = 0;
-        int decimals = 0;
-        bool afterPoint = false;
-        for (std::size_t k = 0; k < n; ++k) {
-            if (normal[k] == '.') {
-                afterPoint = true;
-                continue;
-            }
-            mantissa = mantissa * 10 + (normal[k] - '0');
-            decimals += afterPoint;
-        }
-        static constexpr double powers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                            1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-        return double(mantissa) / powers[decimals];
-    }
     double value = 0;
     const auto [end, error] = std::from_chars(normal, normal + n, value);
     if (error != std::errc() || end != normal + n || !std::isfinite(value))
