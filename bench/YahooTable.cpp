@@ -21,7 +21,7 @@ void writeYahooTable(const std::string& path, int tradingDays, unsigned seed)
     std::fputs("Date,Open,High,Low,Close,Volume,Adj Close\n", file);
     std::vector<char> line(256);
     for (int i = 0; i < tradingDays; ++i) {
-        while ((day + 6) % 7 >= 5) // day 0 (30 Dec 1899) was a Saturday
+        while ((day % 7 + 7) % 7 <= 1) // day 0 (30 Dec 1899) was a Saturday
             --day;
         const pelmora::CivilDate date = pelmora::dateOfDayNumber(day);
         const double open = price;

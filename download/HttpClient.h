@@ -1,0 +1,63 @@
+#pragma once
+
+#include <cstdio>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace pelmora {
+
+// The request fields of a fetch loop's client. They keep their values from one request
+// to the next; each request sets only the fields its source names.
+struct RequestFields {
+    std::string accept = "text/html, */*";
+    std::string acceptLanguage;
+    std::string acceptEncoding; // empty: the header is not sent, bodies come uncompressed
+    std::string connection;
+    std::string contentType;
+    std::string referer;
+    std::string userAgent;
+    std::vector<std::pair<std::string, std::string>> extraHeaders;
+};
+
+// The four kinds of failure a request can end with. Anything else thrown during an
+// entry is the fourth kind.
+class HttpFailure : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+// The server closed the connection in an orderly way before any answer.
+class SilentError : public HttpFailure {
+public:
+    SilentError() : HttpFailure("Connection closed gracefully.") {}
+};
+// An answer that is no success; the message is the whole status line.
+class HttpStatusError : public HttpFailure {
+public:
+    explicit HttpStatusError(const std::string& statusLine) : HttpFailure(statusLine) {}
+};
+// Time-outs, refused connections, bad addresses and every other transport fault.
+class TransportError : public HttpFailure {
+public:
+    using HttpFailure::HttpFailure;
+};
+
+using FormFields = std::vector<std::pair<std::string, std::string>>;
+
+// What a fetch loop needs of an HTTP client; one client lives for one fetch loop.
+class HttpClient {
+public:
+    virtual ~HttpClient() = default;
+    virtual std::string getText(const std::string& url) = 0;
+    // The body goes into file; on an error status nothing is written.
+    virtual void getToFile(const std::string& url, std::FILE* file) = 0;
+    // An HTTP/1.0 form post on a fresh connection, the body into file.
+    virtual void postForm(const std::string& url, const FormFields& form, std::FILE* file) = 0;
+    // Drops the open connection; the next request opens a new one.
+    virtual void disconnect() = 0;
+
+    RequestFields fields;
+};
+
+} // namespace pelmora

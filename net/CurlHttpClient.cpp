@@ -1,0 +1,241 @@
+#include "CurlHttpClient.h"
+
+#include <curl/curl.h>
+
+#include <cstring>
+#include <mutex>
+#include <stdexcept>
+
+namespace pelmora {
+
+using Clock = std::chrono::steady_clock;
+
+struct CurlHttpClient::Transfer {
+    std::string* text = nullptr; // the body as text, or
+    std::FILE* file = nullptr;   // the body into a file
+    std::string statusLine;
+    bool writeFailed = false;
+    Clock::time_point lastByte = Clock::now();
+
+    int statusCode() const
+    {
+        // "HTTP/1.1 404 Not Found": the number after the first blank.
+        const std::size_t blank = statusLine.find(' ');
+        return blank == std::string::npos ? 0 : std::atoi(statusLine.c_str() + blank + 1);
+    }
+    bool success() const
+    {
+        const int code = statusCode();
+        return code >= 200 && code < 300;
+    }
+};
+
+namespace {
+
+void initialiseCurlOnce()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* user)
+{
+    auto* transfer = static_cast<CurlHttpClient::Transfer*>(user);
+    const std::size_t length = size * count;
+    transfer->lastByte = Clock::now();
+    if (length >= 5 && std::memcmp(data, "HTTP/", 5) == 0) {
+        std::string line(data, length);
+        while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+            line.pop_back();
+        transfer->statusLine = line; // one per hop; the last one counts
+    }
+    return length;
+}
+
+std::size_t onBody(char* data, std::size_t size, std::size_t count, void* user)
+{
+    auto* transfer = static_cast<CurlHttpClient::Transfer*>(user);
+    const std::size_t length = size * count;
+    transfer->lastByte = Clock::now();
+    if (!transfer->success())
+        return length; // an error body is never kept
+    if (transfer->text) {
+        transfer->text->append(data, length);
+    } else if (transfer->file) {
+        if (std::fwrite(data, 1, length, transfer->file) != length) {
+            transfer->writeFailed = true;
+            return 0;
+        }
+    }
+    return length;
+}
+
+std::string formEncode(const std::string& text)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : text) {
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+            c == '-' || c == '_' || c == '.' || c == '*') {
+            out += char(c);
+        } else if (c == ' ') {
+            out += '+';
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+CurlHttpClient::CurlHttpClient(Options options) : m_options(std::move(options))
+{
+    initialiseCurlOnce();
+    m_easy = curl_easy_init();
+    m_multi = curl_multi_init();
+    if (!m_easy || !m_multi)
+        throw TransportError("The HTTP client could not be started.");
+    curl_easy_setopt(m_easy, CURLOPT_COOKIEFILE, ""); // cookies in memory, sent back
+}
+
+CurlHttpClient::~CurlHttpClient()
+{
+    curl_multi_cleanup(m_multi);
+    curl_easy_cleanup(m_easy);
+}
+
+std::string CurlHttpClient::getText(const std::string& url)
+{
+    std::string body;
+    Transfer transfer;
+    transfer.text = &body;
+    perform(url, transfer, nullptr);
+    return body;
+}
+
+void CurlHttpClient::getToFile(const std::string& url, std::FILE* file)
+{
+    Transfer transfer;
+    transfer.file = file;
+    perform(url, transfer, nullptr);
+}
+
+void CurlHttpClient::postForm(const std::string& url, const FormFields& form, std::FILE* file)
+{
+    std::string body;
+    for (const auto& [name, value] : form) {
+        if (!body.empty())
+            body += '&';
+        body += formEncode(name) + '=' + formEncode(value);
+    }
+    Transfer transfer;
+    transfer.file = file;
+    perform(url, transfer, &body);
+}
+
+void CurlHttpClient::disconnect()
+{
+    m_freshConnection = true;
+}
+
+void CurlHttpClient::perform(const std::string& url, Transfer& transfer, const std::string* postBody)
+{
+    CURL* e = m_easy;
+    curl_easy_setopt(e, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(e, CURLOPT_PROXY, ""); // never a proxy, whatever the environment says
+    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, long(m_options.connectTimeout.count()));
+    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, m_options.followRedirects ? 1L : 0L);
+    curl_easy_setopt(e, CURLOPT_MAXREDIRS, m_options.maxRedirects);
+    curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, onHeader);
+    curl_easy_setopt(e, CURLOPT_HEADERDATA, &transfer);
+    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, onBody);
+    curl_easy_setopt(e, CURLOPT_WRITEDATA, &transfer);
+    // A post goes out as HTTP/1.0 on a connection of its own.
+    curl_easy_setopt(e, CURLOPT_HTTP_VERSION,
+                     postBody ? long(CURL_HTTP_VERSION_1_0) : long(CURL_HTTP_VERSION_1_1));
+    curl_easy_setopt(e, CURLOPT_FRESH_CONNECT, (m_freshConnection || postBody) ? 1L : 0L);
+    m_freshConnection = false;
+    if (postBody) {
+        curl_easy_setopt(e, CURLOPT_POST, 1L);
+        curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE, long(postBody->size()));
+        curl_easy_setopt(e, CURLOPT_COPYPOSTFIELDS, postBody->c_str());
+    } else {
+        curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
+    }
+    char errorText[CURL_ERROR_SIZE] = {};
+    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, errorText);
+
+    // Only the fields the program sets go out, in this order.
+    curl_slist* headers = nullptr;
+    auto add = [&headers](const std::string& name, const std::string& value) {
+        if (!value.empty())
+            headers = curl_slist_append(headers, (name + ": " + value).c_str());
+    };
+    add("Accept", fields.accept);
+    add("Accept-Language", fields.acceptLanguage);
+    add("Accept-Encoding", fields.acceptEncoding);
+    add("Connection", fields.connection);
+    add("Content-Type", fields.contentType);
+    add("Referer", fields.referer);
+    add("User-Agent", fields.userAgent);
+    for (const auto& [name, value] : fields.extraHeaders)
+        add(name, value);
+    headers = curl_slist_append(headers, "Expect:");
+    if (fields.contentType.empty())
+        headers = curl_slist_append(headers, "Content-Type:");
+    curl_easy_setopt(e, CURLOPT_HTTPHEADER, headers);
+
+    transfer.lastByte = Clock::now();
+    curl_multi_add_handle(m_multi, e);
+    CURLcode result = CURLE_OK;
+    bool done = false;
+    bool timedOut = false;
+    while (!done) {
+        int running = 0;
+        curl_multi_perform(m_multi, &running);
+        int queued = 0;
+        while (CURLMsg* message = curl_multi_info_read(m_multi, &queued)) {
+            if (message->msg == CURLMSG_DONE) {
+                result = message->data.result;
+                done = true;
+            }
+        }
+        if (done)
+            break;
+        // The read time-out runs once the connection stands, between received bytes.
+        curl_off_t connected = 0;
+        curl_easy_getinfo(e, CURLINFO_CONNECT_TIME_T, &connected);
+        if (connected > 0 && Clock::now() - transfer.lastByte > m_options.readTimeout) {
+            timedOut = true;
+            break;
+        }
+        curl_multi_poll(m_multi, nullptr, 0, 20, nullptr);
+        if (m_options.pump)
+            m_options.pump();
+    }
+    curl_multi_remove_handle(m_multi, e);
+    curl_easy_setopt(e, CURLOPT_HTTPHEADER, nullptr);
+    curl_slist_free_all(headers);
+    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, nullptr);
+
+    if (timedOut) {
+        m_freshConnection = true;
+        throw TransportError("Read timed out.");
+    }
+    if (result == CURLE_GOT_NOTHING)
+        throw SilentError();
+    if (transfer.writeFailed)
+        throw std::runtime_error("The answer could not be written to the download file.");
+    if (result != CURLE_OK) {
+        const std::string text = errorText[0] ? errorText : curl_easy_strerror(result);
+        throw TransportError(text);
+    }
+    if (!transfer.success())
+        throw HttpStatusError(transfer.statusLine);
+}
+
+} // namespace pelmora

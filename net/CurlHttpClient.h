@@ -1,0 +1,48 @@
+#pragma once
+
+#include "HttpClient.h"
+
+#include <chrono>
+#include <functional>
+
+typedef void CURL;
+typedef void CURLM;
+
+namespace pelmora {
+
+// The HTTP client of a fetch loop, on libcurl. One connection is kept alive between
+// requests, cookies live in memory for the client's life, only the request fields set
+// go out (no compression asked for), and while a request waits the pump runs every few
+// milliseconds so the window keeps painting and answering.
+class CurlHttpClient : public HttpClient {
+public:
+    struct Options {
+        std::chrono::milliseconds connectTimeout{20000};
+        std::chrono::milliseconds readTimeout{20000}; // between received bytes
+        bool followRedirects = false;
+        long maxRedirects = 15;
+        std::function<void()> pump;
+    };
+
+    explicit CurlHttpClient(Options options);
+    ~CurlHttpClient() override;
+    CurlHttpClient(const CurlHttpClient&) = delete;
+    CurlHttpClient& operator=(const CurlHttpClient&) = delete;
+
+    std::string getText(const std::string& url) override;
+    void getToFile(const std::string& url, std::FILE* file) override;
+    void postForm(const std::string& url, const FormFields& form, std::FILE* file) override;
+    void disconnect() override;
+
+    struct Transfer;
+
+private:
+    void perform(const std::string& url, Transfer& transfer, const std::string* postBody);
+
+    Options m_options;
+    CURL* m_easy = nullptr;
+    CURLM* m_multi = nullptr;
+    bool m_freshConnection = false;
+};
+
+} // namespace pelmora

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace standin {
+
+// A small HTTP server on 127.0.0.1 that answers like the data services, with fault
+// modes chosen by ticker (see the README). Every request it receives is kept, request
+// line and headers in order, and appended to a log file when one is given.
+class StandinServer {
+public:
+    struct Options {
+        int port = 0; // 0: any free port
+        std::string logFile;
+        std::chrono::milliseconds stall{60000};  // how long STALL keeps quiet
+        std::chrono::milliseconds slowStep{50};  // SLOW: pause between pieces
+    };
+
+    explicit StandinServer(Options options);
+    ~StandinServer();
+
+    // The port listened on; throws std::runtime_error when it cannot listen.
+    int start();
+    void stop();
+    int port() const { return m_port; }
+    std::string baseUrl() const { return "http://127.0.0.1:" + std::to_string(m_port); }
+
+    // Each request: its request line and header lines, CR LF removed, blank line omitted.
+    std::vector<std::vector<std::string>> requests() const;
+    void clearRequests();
+    int connectionsAccepted() const { return m_connections; }
+
+private:
+    void acceptLoop();
+    void serve(int socket);
+
+    Options m_options;
+    int m_listener = -1;
+    int m_port = 0;
+    std::atomic<bool> m_running{false};
+    std::atomic<int> m_connections{0};
+    std::thread m_acceptThread;
+    mutable std::mutex m_mutex;
+    std::vector<std::vector<std::string>> m_requests;
+    std::vector<std::thread> m_workers;
+    std::vector<int> m_sockets;
+};
+
+} // namespace standin

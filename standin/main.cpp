@@ -1,0 +1,49 @@
+// pelmora-standin: the data services on 127.0.0.1, for tests and for trying Pelmora
+// offline. Prints "port N" first, then serves until stopped.
+#include "StandinServer.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <thread>
+
+namespace {
+volatile std::sig_atomic_t stopping = 0;
+void onSignal(int)
+{
+    stopping = 1;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    standin::StandinServer::Options options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--port" && i + 1 < argc)
+            options.port = std::atoi(argv[++i]);
+        else if (arg == "--log" && i + 1 < argc)
+            options.logFile = argv[++i];
+        else if (arg == "--stall-ms" && i + 1 < argc)
+            options.stall = std::chrono::milliseconds(std::atol(argv[++i]));
+        else {
+            std::fprintf(stderr, "usage: pelmora-standin [--port N] [--log FILE] [--stall-ms N]\n");
+            return 2;
+        }
+    }
+    std::signal(SIGINT, onSignal);
+    std::signal(SIGTERM, onSignal);
+    standin::StandinServer server(options);
+    try {
+        std::printf("port %d\n", server.start());
+        std::fflush(stdout);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "pelmora-standin: %s\n", error.what());
+        return 1;
+    }
+    while (!stopping)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    server.stop();
+    return 0;
+}
