@@ -113,6 +113,25 @@ SiteSettings SettingsStore::readSite() const
     return site;
 }
 
+pelmora::ServiceAddresses SettingsStore::readServices() const
+{
+    QSettings settings(Organization, Application);
+    settings.beginGroup(Services);
+    pelmora::ServiceAddresses services;
+    const std::pair<const QString*, std::string*> entries[] = {
+        {&YahooLookup, &services.yahooLookup},
+        {&YahooFinance, &services.yahooFinance},
+        {&YahooHistory, &services.yahooHistory},
+    };
+    for (const auto& [name, address] : entries) {
+        const QString stored = settings.value(*name).toString();
+        if (!stored.isEmpty())
+            *address = stored.toStdString();
+    }
+    services.replaceAll(qEnvironmentVariable("PELMORA_SERVICES").toStdString());
+    return services;
+}
+
 bool SettingsStore::writeDirs(const QString& tickerDir, const QString& yahoo, const QString& msn,
                               const QString& google, const QString& otc, QString& error)
 {

@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <QUrl>
 
+#include "ServiceAddresses.h"
+
 #include <optional>
 
 // Names of everything the program keeps between runs. On Windows QSettings puts them
@@ -28,6 +30,11 @@ inline const QString GoogleDataDir = QStringLiteral("GoogleDataDir");
 inline const QString OtcDataDir = QStringLiteral("OTC_MarketDataDir");
 
 inline const QString SiteName = QStringLiteral("Name");
+
+inline const QString Services = QStringLiteral("Services");
+inline const QString YahooLookup = QStringLiteral("YahooLookup");
+inline const QString YahooFinance = QStringLiteral("YahooFinance");
+inline const QString YahooHistory = QStringLiteral("YahooHistory");
 inline const QString SiteAddress = QStringLiteral("Address");
 } // namespace SettingNames
 
@@ -58,6 +65,8 @@ public:
     StoredOptions readOptions(QStringList& errors) const;
     StoredDirs readDirs(QStringList& errors) const;
     SiteSettings readSite() const;
+    // The scheme and host of every service; PELMORA_SERVICES, when set, replaces them all.
+    pelmora::ServiceAddresses readServices() const;
 
     // False when the settings could not be written; the reason goes to error.
     bool writeDirs(const QString& tickerDir, const QString& yahoo, const QString& msn,

@@ -205,6 +205,7 @@ void TMainForm::buildControls()
     connect(DatePicker1, &DatePicker::exited, this, &TMainForm::DatePicker1Exit);
     connect(btnSaveTo, &QPushButton::clicked, this, &TMainForm::btnSaveToClick);
     connect(btnDone, &QPushButton::clicked, this, &TMainForm::btnDoneClick);
+    connect(btnGetData, &QPushButton::clicked, this, &TMainForm::btnGetDataClick);
 }
 
 void TMainForm::buildPopupMenu()
@@ -294,8 +295,8 @@ void TMainForm::FormCreate()
     FMsnTickerFile = joinPath(FTickerDir, Sources::tickerFileName(Sources::Msn));
     FGoogleTickerFile = joinPath(FTickerDir, Sources::tickerFileName(Sources::Google));
     FOtcTickerFile = joinPath(FTickerDir, Sources::tickerFileName(Sources::Otc));
-    UpdateWorkList = std::make_unique<std::vector<std::string>>();
-    ConvertWorkList = std::make_unique<std::vector<std::string>>();
+    UpdateWorkList = std::make_unique<pelmora::WorkList>();
+    ConvertWorkList = std::make_unique<pelmora::WorkList>();
     try {
         createDefaultTickerFiles();
     } catch (const FileError& error) {
@@ -408,11 +409,18 @@ void TMainForm::beginRun()
 {
     FRunInProgress = true;
     FCloseRequested = false;
+    // What would change the list under the run is refused until it ends.
+    for (QWidget* w : {static_cast<QWidget*>(btnGetData), static_cast<QWidget*>(cbSource)})
+        w->setEnabled(false);
+    edSymbol->setReadOnly(true);
 }
 
 void TMainForm::endRun()
 {
     FRunInProgress = false;
+    for (QWidget* w : {static_cast<QWidget*>(btnGetData), static_cast<QWidget*>(cbSource)})
+        w->setEnabled(true);
+    edSymbol->setReadOnly(false);
     if (FCloseRequested) {
         FCloseRequested = false;
         close();

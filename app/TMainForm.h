@@ -1,6 +1,9 @@
 #pragma once
 
+#include "ConversionContext.h"
 #include "DownloadCheckList.h"
+#include "FetchLoop.h"
+#include "RunHost.h"
 #include "OutputMode.h"
 #include "RegionalSettings.h"
 #include "SettingsStore.h"
@@ -8,6 +11,7 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,7 +41,7 @@ struct MainFormServices {
 
 // The one window of the program. It owns all state: the folders, the download list
 // with its per-source ticker files, the options and the work lists of a run.
-class TMainForm : public QWidget {
+class TMainForm : public QWidget, public pelmora::RunHost {
     Q_OBJECT
 public:
     static constexpr int MaxListEntries = 125;
@@ -70,6 +74,27 @@ public:
     const pelmora::RegionalSettings& regionalSettings() const { return FRegional; }
     bool hasTickerList() const { return FTickerList != nullptr; }
     bool hasWorkLists() const { return UpdateWorkList && ConvertWorkList; }
+
+    // The download run.
+    void btnGetDataClick();
+    void RunYahoo();
+    void FetchYahoo();
+    bool ConvertYahoo(const std::string& path);
+    void ConvertAsciiFile(const std::string& path);
+    void WriteMStockUpdate(std::vector<std::string>& paths);
+
+    // The download list as a run sees it.
+    int entryCount() const override;
+    std::string entryText(int index) const override;
+    pelmora::EntryState entryState(int index) const override;
+    void setEntryState(int index, pelmora::EntryState state) override;
+    void processMessages() override;
+    bool escDown() const override;
+    void beginFetching(int toFetch) override;
+    void showFetching(int number, int total) override;
+    void scrollList() override;
+    void endFetching() override;
+    bool askTryRemaining(const std::string& problem, bool transportFault) override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -176,11 +201,18 @@ private:
 
     // Program-wide values set up at start-up.
     QString TempDir;
-    std::unique_ptr<std::vector<std::string>> UpdateWorkList;
-    std::unique_ptr<std::vector<std::string>> ConvertWorkList;
+    std::unique_ptr<pelmora::WorkList> UpdateWorkList;
+    std::unique_ptr<pelmora::WorkList> ConvertWorkList;
     int RunSerial = 0;
     QString FHelpFile;
     pelmora::RegionalSettings FRegional;
+
+    // What a run fixes at its start and uses to its end.
+    pelmora::ConversionContext runContext() const;
+    pelmora::FetchSettings fetchSettings() const;
+    void runWith(const pelmora::FetchSource& source,
+                 const std::function<bool(const std::string&)>& convert);
+    pelmora::ConversionContext m_runContext;
 
     bool FRunInProgress = false;
     bool FCloseRequested = false;

@@ -26,6 +26,8 @@ void TMainForm::refreshListCaption()
 
 void TMainForm::AddSymbol()
 {
+    if (FRunInProgress)
+        return; // the run's work lists follow the list entry by entry
     const QString text = edSymbol->text();
     if (!text.isEmpty() && DownloadChkList->count() < MaxListEntries)
         DownloadChkList->addEntry(upperAsciiLetters(trimBlanks(text)));
@@ -35,6 +37,8 @@ void TMainForm::AddSymbol()
 
 void TMainForm::DeleteSelectedSymbols()
 {
+    if (FRunInProgress)
+        return;
     for (int row = DownloadChkList->count() - 1; row >= 0; --row) {
         if (DownloadChkList->item(row)->isSelected())
             delete DownloadChkList->takeItem(row);
@@ -50,7 +54,8 @@ void TMainForm::DownloadChkListExit()
 void TMainForm::DownloadChkListMouseDown(Qt::MouseButtons buttons)
 {
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-    Paste->setEnabled(buttons.testFlag(Qt::RightButton) && data && data->hasText());
+    Paste->setEnabled(!FRunInProgress && buttons.testFlag(Qt::RightButton) && data &&
+                      data->hasText());
 }
 
 void TMainForm::setAllStates(TCheckBoxState state)
@@ -71,6 +76,8 @@ void TMainForm::UncheckAllClick()
 
 void TMainForm::PasteClick()
 {
+    if (FRunInProgress)
+        return;
     QClipboard* clipboard = QGuiApplication::clipboard();
     const QMimeData* data = clipboard->mimeData();
     if (!data || !data->hasText())
@@ -107,6 +114,8 @@ void TMainForm::PasteClick()
 
 void TMainForm::DeleteAllClick()
 {
+    if (FRunInProgress)
+        return;
     for (int row = DownloadChkList->count() - 1; row >= 0; --row)
         delete DownloadChkList->takeItem(row);
     refreshListCaption();
@@ -129,7 +138,7 @@ void TMainForm::dropEvent(QDropEvent* event)
 
 void TMainForm::WMDropFiles(const QStringList& files)
 {
-    if (files.size() != 1)
+    if (FRunInProgress || files.size() != 1)
         return;
     const QString& path = files.constFirst();
     if (!path.isEmpty() && QFileInfo(path).isFile()) {
@@ -167,6 +176,11 @@ void TMainForm::cbSourceChange()
     const int index = cbSource->currentIndex();
     if (index == FLastSource || !FTickerList)
         return;
+    if (FRunInProgress) {
+        // The run's list stays until it ends.
+        cbSource->setCurrentIndex(Sources::isSource(FLastSource) ? FLastSource : -1);
+        return;
+    }
 
     copyListToTickerList();
     if (Sources::isSource(FLastSource) && !FTickerList->isEmpty()) {

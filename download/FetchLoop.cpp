@@ -10,15 +10,15 @@ void WorkList::fillFrom(const RunHost& host)
 {
     clear();
     const int count = host.entryCount();
-    slots.reserve(std::size_t(count));
+    items.reserve(std::size_t(count));
     for (int i = 0; i < count; ++i)
-        slots.push_back(host.entryText(i));
-    recorded.assign(slots.size(), false);
+        items.push_back(host.entryText(i));
+    recorded.assign(items.size(), false);
 }
 
 void WorkList::clear()
 {
-    slots.clear();
+    items.clear();
     recorded.clear();
 }
 
@@ -149,8 +149,8 @@ void fetchLoop(const FetchSource& source, RunHost& host, const ClientFactory& ma
         }
         if (!advance)
             continue;
-        if (!path.empty() && std::size_t(i) < recordIn.slots.size()) {
-            recordIn.slots[std::size_t(i)] = path;
+        if (!path.empty() && std::size_t(i) < recordIn.items.size()) {
+            recordIn.items[std::size_t(i)] = path;
             recordIn.recorded[std::size_t(i)] = true;
         }
         host.showFetching(i + 1, host.entryCount());

@@ -20,7 +20,7 @@ public:
 // The run's two work lists: slot i belongs to entry i of the download list. A slot
 // holds the entry's text until it receives the path of the entry's download.
 struct WorkList {
-    std::vector<std::string> slots;
+    std::vector<std::string> items;
     std::vector<bool> recorded; // the slot received a download path in this run
 
     void fillFrom(const RunHost& host);

@@ -10,31 +10,31 @@ void runDriver(const FetchSource& source, RunHost& host, const ClientFactory& ma
 {
     fetchLoop(source, host, makeClient, settings, updateWorkList, convertWorkList);
 
-    // Only slots that received a download path in this run are used: a slot that still
+    // Only items that received a download path in this run are used: a slot that still
     // holds a ticker's text is never taken for a file name.
     if (settings.mode == omMStockUpdate) {
-        const std::size_t slots = updateWorkList.slots.size();
+        const std::size_t items = updateWorkList.items.size();
         std::vector<std::string> paths;
-        for (std::size_t i = 0; i < slots; ++i) {
-            if (!updateWorkList.recorded[i] || !fileExists(updateWorkList.slots[i]))
+        for (std::size_t i = 0; i < items; ++i) {
+            if (!updateWorkList.recorded[i] || !fileExists(updateWorkList.items[i]))
                 continue;
-            if (steps.convert(updateWorkList.slots[i]) && int(i) < host.entryCount())
+            if (steps.convert(updateWorkList.items[i]) && int(i) < host.entryCount())
                 host.setEntryState(int(i), EntryState::Checked);
         }
-        for (std::size_t i = 0; i < slots; ++i)
+        for (std::size_t i = 0; i < items; ++i)
             if (updateWorkList.recorded[i])
-                paths.push_back(updateWorkList.slots[i]);
+                paths.push_back(updateWorkList.items[i]);
         steps.writeUpdate(paths);
         updateWorkList.clear();
     } else {
-        const std::size_t slots = convertWorkList.slots.size();
-        for (std::size_t i = 0; i < slots; ++i) {
+        const std::size_t items = convertWorkList.items.size();
+        for (std::size_t i = 0; i < items; ++i) {
             if (!convertWorkList.recorded[i])
                 continue;
-            if (steps.convert(convertWorkList.slots[i])) {
+            if (steps.convert(convertWorkList.items[i])) {
                 if (int(i) < host.entryCount())
                     host.setEntryState(int(i), EntryState::Checked);
-                removeFile(convertWorkList.slots[i]);
+                removeFile(convertWorkList.items[i]);
             }
         }
     }

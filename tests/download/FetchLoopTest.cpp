@@ -1,0 +1,331 @@
+#include "FetchLoop.h"
+#include "RunDriver.h"
+#include "TextHelpers.h"
+#include "YahooSource.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+#include <sstream>
+
+using namespace pelmora;
+namespace fs = std::filesystem;
+
+namespace {
+
+// A client whose answers are scripted by URL symbol; it records every request.
+class ScriptedClient : public HttpClient {
+public:
+    enum class Answer { Table, Silent, NotFound, NotFoundOld, ServerError, Transport, Redirect };
+    std::map<std::string, Answer> answers; // by symbol; Table when not listed
+    // Shared by the copies a loop makes, so the test still sees them afterwards.
+    std::shared_ptr<std::vector<std::string>> requestLog = std::make_shared<std::vector<std::string>>();
+    std::shared_ptr<int> disconnectCount = std::make_shared<int>(0);
+    const std::vector<std::string>& requested() const { return *requestLog; }
+    int disconnects() const { return *disconnectCount; }
+    std::string lookupAnswer = "{\"symbol\":\"IBM\",\"name\": \"International Business Machines Corp.\",\"exch\":\"NYQ\"}";
+
+    std::string getText(const std::string& url) override
+    {
+        requestLog->push_back(url);
+        answerFor(url);
+        return lookupAnswer;
+    }
+    void getToFile(const std::string& url, std::FILE* file) override
+    {
+        requestLog->push_back(url);
+        answerFor(url);
+        std::fputs("Date,Open,High,Low,Close,Volume,Adj Close\n2013-06-21,1,2,3,4,5,6\n", file);
+    }
+    void postForm(const std::string&, const FormFields&, std::FILE*) override {}
+    void disconnect() override { ++*disconnectCount; }
+
+private:
+    void answerFor(const std::string& url)
+    {
+        for (const auto& [symbol, answer] : answers) {
+            if (url.find("s=" + symbol + "&") == std::string::npos &&
+                url.find("query=" + symbol + "&") == std::string::npos)
+                continue;
+            switch (answer) {
+            case Answer::Silent:
+                throw SilentError();
+            case Answer::NotFound:
+                throw HttpStatusError("HTTP/1.1 404 Not Found");
+            case Answer::NotFoundOld:
+                throw HttpStatusError("HTTP/1.0 404 Not Found");
+            case Answer::ServerError:
+                throw HttpStatusError("HTTP/1.1 500 Internal Server Error");
+            case Answer::Redirect:
+                throw HttpStatusError("HTTP/1.1 302 Found");
+            case Answer::Transport:
+                throw TransportError("Read timed out.");
+            case Answer::Table:
+                return;
+            }
+        }
+    }
+};
+
+class FakeHost : public RunHost {
+public:
+    std::vector<std::string> entries;
+    std::vector<EntryState> states;
+    std::deque<bool> answers; // Yes/No to the question, in turn
+    std::vector<std::string> questions;
+    std::vector<std::pair<int, int>> fetching;
+    int scrolls = 0;
+    int escAtCall = -1; // ESC is down from this call of processMessages on
+    int calls = 0;
+    int toFetch = -1;
+    bool inFetch = false;
+
+    explicit FakeHost(std::vector<std::string> list) : entries(std::move(list)), states(entries.size()) {}
+    int entryCount() const override { return int(entries.size()); }
+    std::string entryText(int i) const override { return entries[std::size_t(i)]; }
+    EntryState entryState(int i) const override { return states[std::size_t(i)]; }
+    void setEntryState(int i, EntryState s) override { states[std::size_t(i)] = s; }
+    void processMessages() override { ++calls; }
+    bool escDown() const override { return escAtCall >= 0 && calls > escAtCall; }
+    void beginFetching(int n) override
+    {
+        toFetch = n;
+        inFetch = true;
+    }
+    void showFetching(int number, int total) override { fetching.emplace_back(number, total); }
+    void scrollList() override { ++scrolls; }
+    void endFetching() override { inFetch = false; }
+    bool askTryRemaining(const std::string& problem, bool transport) override
+    {
+        questions.push_back((transport ? "We have problem: " : "") + problem + "\n\r" +
+                            "Try remaining Symbols/Tickers?");
+        const bool yes = answers.empty() ? true : answers.front();
+        if (!answers.empty())
+            answers.pop_front();
+        return yes;
+    }
+};
+
+class FetchLoopTest : public ::testing::Test {
+protected:
+    FetchLoopTest()
+    {
+        std::random_device random;
+        temp = fs::temp_directory_path() / ("pelmora-fetch-test-" + std::to_string(random()));
+        fs::create_directories(temp);
+        settings.tempDir = temp.string() + "/";
+        settings.today = {2013, 6, 20};
+        settings.pickerDate = {2012, 6, 20};
+    }
+    ~FetchLoopTest() override { fs::remove_all(temp); }
+
+    void run(FakeHost& host)
+    {
+        const YahooSource yahoo(ServiceAddresses{});
+        fetchLoop(yahoo, host,
+                  [this](bool) { return std::make_unique<ScriptedClient>(client); }, settings, update,
+                  convert);
+    }
+    bool exists(const std::string& name) const { return fs::exists(temp / name); }
+    std::string path(const std::string& name) const { return (temp / name).string(); }
+
+    fs::path temp;
+    FetchSettings settings;
+    ScriptedClient client;
+    WorkList update, convert;
+};
+
+} // namespace
+
+TEST(TextHelpers, BeforeAndAfterTheFirstDelimiter)
+{
+    EXPECT_EQ(TextBefore("BRK.B.X", "."), "BRK");
+    EXPECT_EQ(TextBefore("IBM", "."), "IBM");
+    EXPECT_EQ(TextAfter("LON:BP:X", ":"), "BP:X");
+    EXPECT_EQ(TextAfter("IBM", ":"), "");
+    EXPECT_EQ(TextAfter("a::b", "::"), "b");
+    EXPECT_EQ(TextBefore("aXb", "x"), "aXb"); // case counts
+}
+
+TEST(YahooSource, SymbolFormsRequestsAndNames)
+{
+    ServiceAddresses addresses;
+    addresses.replaceAll("http://127.0.0.1:8642/");
+    const YahooSource yahoo(addresses);
+    EXPECT_EQ(YahooSource::urlSymbol(" brk.b "), "BRK.B");
+    EXPECT_EQ(yahoo.fileSymbol(" brk.b "), "brk");
+    EXPECT_EQ(yahoo.fileSymbol("bmw.de"), "bmw");
+    EXPECT_EQ(yahoo.fileSymbol("a:b.c"), "a-b");
+    EXPECT_EQ(yahoo.historyUrl("IBM", {{2012, 5, 21}, {2013, 6, 20}}),
+              "http://127.0.0.1:8642/table.csv?s=IBM&d=5&e=20&f=2013&g=d&a=4&b=21&c=2012&ignore=.csv");
+    EXPECT_EQ(yahoo.lookupUrl("^GSPC"),
+              "http://127.0.0.1:8642/aq/autoc?query=^GSPC&region=US&lang=en-US&callback=YAHOO.util."
+              "ScriptNodeDataSource.callbacks");
+
+    const std::string answer = "cb({\"symbol\":\"IBM\",\"name\": \"International Business Machines "
+                               "Corp., Inc.\",\"exch\":\"NYQ\"})";
+    EXPECT_EQ(YahooSource::cleanName(YahooSource::cutName(answer, "IBM")),
+              "International Business Machines Corp Inc");
+    EXPECT_EQ(YahooSource::cutName("{\"symbol\":\"ibm\",\"name\": \"x\",\"exch\":", "IBM"), "");
+    EXPECT_EQ(YahooSource::cutName("{\"symbol\":\"IBM\",\"name\": \"to the end", "IBM"), "to the end");
+    EXPECT_EQ(YahooSource::cutName("nothing here", "IBM"), "");
+    EXPECT_EQ(YahooSource::cleanName("A/B\\C=D &amp; E Corporation Limited, CORPORATION"),
+              "A-B-C-D & E Corp Ltd CORPORATION");
+    EXPECT_EQ(YahooSource::cleanName("incorporated Incorporated"), "Inc Incorporated");
+}
+
+TEST_F(FetchLoopTest, DateRangesAndThePathsOfDownloads)
+{
+    EXPECT_EQ(runDateRange(settings).start, (CivilDate{2012, 5, 21}));
+    EXPECT_EQ(runDateRange(settings).end, (CivilDate{2013, 6, 20}));
+    settings.mode = omMStockUpdate;
+    EXPECT_EQ(runDateRange(settings).start, (CivilDate{2013, 6, 13}));
+    EXPECT_EQ(downloadPath(settings, "IBM", "International"), settings.tempDir + "IBM.csv");
+    settings.mode = omCsv;
+    EXPECT_EQ(downloadPath(settings, "IBM", "International"), settings.tempDir + "IBM = International.csv");
+    EXPECT_EQ(downloadPath(settings, "IBM", ""), settings.tempDir + "IBM.csv");
+    EXPECT_EQ(downloadPath(settings, "..", "x/../../etc"), "");
+    EXPECT_EQ(downloadPath(settings, "a/b", ""), "");
+}
+
+TEST_F(FetchLoopTest, EveryUncheckedEntryIsFetchedIntoItsFileAndRecorded)
+{
+    FakeHost host({"ibm", "MSFT", "DONE", "HALF"});
+    host.states[2] = EntryState::Checked;
+    host.states[3] = EntryState::Grayed;
+    settings.addName = true;
+    run(host);
+    EXPECT_EQ(host.toFetch, 2);
+    EXPECT_EQ(host.states, (std::vector<EntryState>{EntryState::Grayed, EntryState::Grayed,
+                                                    EntryState::Checked, EntryState::Grayed}));
+    EXPECT_TRUE(exists("ibm = International Business Machines Corp.csv"));
+    EXPECT_EQ(convert.items[0], path("ibm = International Business Machines Corp.csv"));
+    EXPECT_TRUE(convert.recorded[0] && convert.recorded[1]);
+    EXPECT_FALSE(convert.recorded[2] || convert.recorded[3]);
+    EXPECT_EQ(convert.items[2], "DONE");
+    EXPECT_EQ(update.items, (std::vector<std::string>{"ibm", "MSFT", "DONE", "HALF"}));
+    EXPECT_EQ(host.fetching, (std::vector<std::pair<int, int>>{{1, 4}, {2, 4}}));
+    EXPECT_FALSE(host.inFetch);
+    // The lookup asks for the upper-case symbol, the history request too.
+    EXPECT_NE(client.requested()[0].find("query=IBM&"), std::string::npos);
+    EXPECT_NE(client.requested()[1].find("s=IBM&"), std::string::npos);
+}
+
+TEST_F(FetchLoopTest, OnlyTheFirst125EntriesAndScrollingFromThe13th)
+{
+    std::vector<std::string> entries;
+    for (int i = 0; i < 130; ++i)
+        entries.push_back("T" + std::to_string(1000 + i));
+    FakeHost host(entries);
+    settings.mode = omMStockUpdate;
+    run(host);
+    EXPECT_EQ(host.toFetch, 125);
+    EXPECT_EQ(client.requested().size(), 125u);
+    EXPECT_EQ(host.states[124], EntryState::Grayed);
+    EXPECT_EQ(host.states[125], EntryState::Unchecked);
+    EXPECT_EQ(host.fetching.back(), std::make_pair(125, 130));
+    EXPECT_EQ(host.scrolls, 125 - 12);
+    EXPECT_TRUE(update.recorded[0]);
+    EXPECT_FALSE(convert.recorded[0]);
+    EXPECT_TRUE(exists("T1000.csv"));
+}
+
+TEST_F(FetchLoopTest, EachKindOfFailureHasItsOwnOutcome)
+{
+    using A = ScriptedClient::Answer;
+    client.answers = {{"SILENT", A::Silent},    {"GONE", A::NotFound},     {"GONEOLD", A::NotFoundOld},
+                      {"BROKE", A::ServerError}, {"MOVED", A::Redirect},   {"SLOW", A::Transport}};
+    FakeHost host({"SILENT", "GONE", "GONEOLD", "BROKE", "MOVED", "SLOW", "OK"});
+    host.answers = {true};
+    run(host);
+
+    // Silent: the file stays, nothing recorded, no progress.
+    EXPECT_TRUE(exists("SILENT.csv"));
+    EXPECT_FALSE(convert.recorded[0]);
+    // 404 with HTTP/1.1: the file is deleted, nothing recorded.
+    EXPECT_FALSE(exists("GONE.csv"));
+    EXPECT_FALSE(convert.recorded[1]);
+    // Any other status, an HTTP/1.0 404 and a redirect among them: an empty file, recorded.
+    for (int i : {2, 3, 4}) {
+        EXPECT_TRUE(convert.recorded[std::size_t(i)]) << i;
+        EXPECT_EQ(fs::file_size(convert.items[std::size_t(i)]), 0u) << i;
+    }
+    // A transport fault asks, and Yes records and goes on.
+    ASSERT_EQ(host.questions.size(), 1u);
+    EXPECT_EQ(host.questions[0], "We have problem: Read timed out.\n\rTry remaining Symbols/Tickers?");
+    EXPECT_TRUE(convert.recorded[5]);
+    EXPECT_GE(client.disconnects(), 1);
+    EXPECT_EQ(host.states, (std::vector<EntryState>{EntryState::Unchecked, EntryState::Unchecked,
+                                                    EntryState::Unchecked, EntryState::Unchecked,
+                                                    EntryState::Unchecked, EntryState::Unchecked,
+                                                    EntryState::Grayed}));
+    // Progress for the other statuses, the Yes and the success only.
+    EXPECT_EQ(host.fetching, (std::vector<std::pair<int, int>>{{3, 7}, {4, 7}, {5, 7}, {6, 7}, {7, 7}}));
+}
+
+TEST_F(FetchLoopTest, NoEndsTheLoopAndAFailedLookupRecordsNothing)
+{
+    client.answers = {{"SLOW", ScriptedClient::Answer::Transport}};
+    FakeHost host({"A", "SLOW", "B"});
+    host.answers = {false};
+    settings.addName = true;
+    run(host);
+    EXPECT_EQ(host.states[0], EntryState::Grayed);
+    EXPECT_EQ(host.states[2], EntryState::Unchecked);
+    EXPECT_FALSE(convert.recorded[1]); // the lookup failed: no path was formed
+    EXPECT_FALSE(convert.recorded[2]);
+    EXPECT_FALSE(exists("B.csv"));
+}
+
+TEST_F(FetchLoopTest, NamesThatWouldLeaveTheFolderFailAsFilesThatCannotBeCreated)
+{
+    client.lookupAnswer = "{\"symbol\":\"X\",\"name\": \"../../evil\",\"exch\":";
+    FakeHost host({"X", "a/b"});
+    settings.addName = true;
+    run(host);
+    // The cleaning turns "/" into "-", so the name is harmless; the ticker with a path
+    // separator cannot be created.
+    EXPECT_TRUE(exists("X = --evil.csv"));
+    ASSERT_EQ(host.questions.size(), 1u);
+    EXPECT_EQ(host.questions[0].rfind("Cannot create file", 0), 0u) << host.questions[0];
+    EXPECT_EQ(std::distance(fs::directory_iterator(temp), fs::directory_iterator()), 1);
+}
+
+TEST_F(FetchLoopTest, EscStopsAtTheNextEntryAndUnchecksIt)
+{
+    FakeHost host({"A", "B", "C"});
+    host.states[1] = EntryState::Checked;
+    host.escAtCall = 1; // down from the second entry's turn
+    run(host);
+    EXPECT_EQ(host.states, (std::vector<EntryState>{EntryState::Grayed, EntryState::Unchecked,
+                                                    EntryState::Unchecked}));
+    EXPECT_EQ(client.requested().size(), 1u);
+    EXPECT_TRUE(convert.recorded[0]);
+    EXPECT_GE(client.disconnects(), 1);
+}
+
+TEST_F(FetchLoopTest, TheDriverConvertsRecordedSlotsOnly)
+{
+    client.answers = {{"BAD", ScriptedClient::Answer::ServerError}};
+    FakeHost host({"A", "BAD", "C"});
+    host.states[2] = EntryState::Checked;
+    std::vector<std::string> converted;
+    RunSteps steps;
+    steps.convert = [&](const std::string& p) {
+        converted.push_back(p);
+        return fs::file_size(p) > 0;
+    };
+    steps.writeUpdate = [](std::vector<std::string>&) { FAIL() << "not an update run"; };
+    const YahooSource yahoo(ServiceAddresses{});
+    runDriver(yahoo, host, [this](bool) { return std::make_unique<ScriptedClient>(client); }, settings,
+              steps, update, convert);
+    EXPECT_EQ(converted, (std::vector<std::string>{path("A.csv"), path("BAD.csv")}));
+    EXPECT_EQ(host.states, (std::vector<EntryState>{EntryState::Checked, EntryState::Unchecked,
+                                                    EntryState::Checked}));
+    EXPECT_FALSE(exists("A.csv"));  // converted: deleted
+    EXPECT_TRUE(exists("BAD.csv")); // not converted: left
+}
