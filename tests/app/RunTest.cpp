@@ -1,0 +1,156 @@
+#include "FormDriver.h"
+
+#include "StandinServer.h"
+
+#include <QDir>
+#include <QProgressBar>
+#include <QTimer>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+QStringList filesIn(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::Files, QDir::Name);
+}
+
+} // namespace
+
+// Runs against the stand-in on a free local port.
+class DownloadRun : public FormTest {
+protected:
+    DownloadRun() : server(serverOptions())
+    {
+        server.start();
+        qputenv("PELMORA_SERVICES", server.baseUrl().c_str());
+    }
+    ~DownloadRun() override { qunsetenv("PELMORA_SERVICES"); }
+
+    static standin::StandinServer::Options serverOptions()
+    {
+        standin::StandinServer::Options options;
+        options.stall = 1500ms;
+        return options;
+    }
+    void startWith(const QStringList& yahoo)
+    {
+        writeBytes(sandbox.tickerFile(QStringLiteral("YAHOOtickers.txt")), tickerFileText(yahoo).toLatin1());
+        start();
+    }
+    void getData() { find<QPushButton>("btnGetData")->click(); }
+    QString saveDir() { return sandbox.defaultSaveDir(); }
+
+    standin::StandinServer server;
+};
+
+TEST_F(DownloadRun, CsvFilesWithNamesAndEveryEntryInItsState)
+{
+    startWith({"FAIL404", "FAIL500", "ibm", "MSFT"});
+    clickBox("ckAddName");
+    getData();
+
+    EXPECT_EQ(states(), (QList<TCheckBoxState>{cbUnchecked, cbUnchecked, cbChecked, cbChecked}));
+    EXPECT_EQ(filesIn(saveDir()), (QStringList{"MSFT = Microsoft Corp.csv",
+                                               "ibm = International Business Machines Corp.csv"}));
+    const QByteArray ibm = readBytes(saveDir() + QStringLiteral("/ibm = International Business Machines Corp.csv"));
+    EXPECT_TRUE(ibm.startsWith("Date,Open,High,Low,Close,Volume\r\n")) << ibm.left(80).toStdString();
+    EXPECT_GT(ibm.count('\n'), 250); // a year and a month of business days
+    // The failing tickers failed at the name lookup already: no download was made.
+    EXPECT_TRUE(filesIn(form().tempDir()).isEmpty());
+    EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.texts().join(u'|').toStdString();
+
+    EXPECT_EQ(find<QPushButton>("btnDone")->text(), QStringLiteral("Done"));
+    EXPECT_EQ(form().toolTip(), QStringLiteral("Press F1 key for Help"));
+    EXPECT_EQ(listCaption(), QStringLiteral("Download List - 4"));
+    EXPECT_TRUE(find<QProgressBar>("pbDownload")->isHidden());
+    EXPECT_FALSE(form().isRunInProgress());
+    EXPECT_TRUE(find<QPushButton>("btnGetData")->isEnabled());
+
+    // A second run, without names, fetches only what is still unchecked; the 500
+    // answer leaves its empty download behind.
+    clickBox("ckAddName");
+    server.clearRequests();
+    getData();
+    EXPECT_EQ(server.requests().size(), 2u);
+    EXPECT_EQ(filesIn(form().tempDir()), QStringList{"FAIL500.csv"});
+}
+
+TEST_F(DownloadRun, MetaStockHistoryFiles)
+{
+    startWith({"BRK.B"});
+    clickBox("ckMStokHist");
+    getData();
+    EXPECT_EQ(states(), QList<TCheckBoxState>{cbChecked});
+    const QByteArray asc = readBytes(saveDir() + QStringLiteral("/BRK.asc"));
+    EXPECT_TRUE(asc.startsWith("<ticker>,<per>,<date>,<open>,<high>,<low>,<close>,<vol>,<o/i>\r\nBRK,D,"))
+        << asc.left(120).toStdString();
+    EXPECT_TRUE(filesIn(form().tempDir()).isEmpty());
+}
+
+TEST_F(DownloadRun, DailyUpdateAsksBeforeReplacingAnEarlierFile)
+{
+    startWith({"IBM", "MSFT"});
+    clickBox("ckMStokUpdate");
+    const QString name = find<QLineEdit>("edFileName")->text();
+    writeBytes(saveDir() + u'/' + name, "old\r\n");
+
+    dialogs.setNextAnswer(MessageAnswer::No);
+    getData();
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_EQ(dialogs.shown[0].icon, MessageIcon::Confirmation);
+    EXPECT_EQ(dialogs.shown[0].text, name + QStringLiteral(" already exists. Do you want to over write it?"));
+    EXPECT_TRUE(server.requests().empty());
+    EXPECT_EQ(readBytes(saveDir() + u'/' + name), QByteArray("old\r\n"));
+
+    dialogs.setNextAnswer(MessageAnswer::Yes);
+    getData();
+    const QByteArray update = readBytes(saveDir() + u'/' + name);
+    EXPECT_TRUE(update.startsWith("<ticker>,<per>,<date>,<open>,<high>,<low>,<close>,<vol>,<o/i>\r\nIBM,D,"));
+    EXPECT_EQ(update.count("\r\nIBM,D,"), 5);
+    EXPECT_EQ(update.count("\r\nMSFT,D,"), 5);
+    EXPECT_EQ(states(), (QList<TCheckBoxState>{cbChecked, cbChecked}));
+    EXPECT_TRUE(filesIn(form().tempDir()).isEmpty());
+}
+
+TEST_F(DownloadRun, AnEmptyListIsRefusedWithAWarning)
+{
+    startWith({});
+    getData();
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_EQ(dialogs.shown[0].text, QStringLiteral("You need some symbols to download."));
+    EXPECT_EQ(dialogs.shown[0].icon, MessageIcon::Warning);
+    EXPECT_EQ(form().toolTip(), QStringLiteral("Press F1 key for Help"));
+}
+
+TEST_F(DownloadRun, ATransportFaultAsksAndNoStopsTheRun)
+{
+    startWith({"A B", "IBM"}); // a blank cannot go into an address
+    dialogs.setNextAnswer(MessageAnswer::No);
+    getData();
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_TRUE(dialogs.shown[0].text.startsWith(QStringLiteral("We have problem: ")));
+    EXPECT_TRUE(dialogs.shown[0].text.endsWith(QStringLiteral("\n\rTry remaining Symbols/Tickers?")));
+    EXPECT_EQ(dialogs.shown[0].buttons, MessageButtons::YesNo);
+    EXPECT_EQ(states(), (QList<TCheckBoxState>{cbUnchecked, cbUnchecked}));
+}
+
+TEST_F(DownloadRun, TheWindowAnswersDuringARequestAndAClosingWaitsForTheRun)
+{
+    startWith({"STALL", "ZZZ"});
+    bool sawRun = false;
+    QTimer::singleShot(300, &form(), [&] {
+        // Mid-request: the window is alive, the run is marked, and edits are refused.
+        sawRun = form().isRunInProgress();
+        typeTicker(QStringLiteral("NEW"));
+        form().close();
+    });
+    getData();
+    EXPECT_TRUE(sawRun);
+    EXPECT_FALSE(entries().contains(QStringLiteral("NEW")));
+    // The run stopped at the next ticker, then the window closed and kept its settings.
+    EXPECT_FALSE(form().isVisible());
+    EXPECT_EQ(states(), (QList<TCheckBoxState>{cbChecked, cbUnchecked}));
+    EXPECT_FALSE(form().hasWorkLists());
+    EXPECT_EQ(sandbox.storedSetting(QStringLiteral("Options/Server ID")).toInt(), 0);
+}
