@@ -405,12 +405,17 @@ bool TMainForm::saveSettings()
     return ok;
 }
 
+QList<QWidget*> TMainForm::runLockedControls() const
+{
+    return {btnGetData, cbSource, DatePicker1, btnSaveTo, edFileName};
+}
+
 void TMainForm::beginRun()
 {
     FRunInProgress = true;
     FCloseRequested = false;
     // What would change the list under the run is refused until it ends.
-    for (QWidget* w : {static_cast<QWidget*>(btnGetData), static_cast<QWidget*>(cbSource)})
+    for (QWidget* w : runLockedControls())
         w->setEnabled(false);
     edSymbol->setReadOnly(true);
 }
@@ -418,7 +423,7 @@ void TMainForm::beginRun()
 void TMainForm::endRun()
 {
     FRunInProgress = false;
-    for (QWidget* w : {static_cast<QWidget*>(btnGetData), static_cast<QWidget*>(cbSource)})
+    for (QWidget* w : runLockedControls())
         w->setEnabled(true);
     edSymbol->setReadOnly(false);
     if (FCloseRequested) {

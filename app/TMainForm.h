@@ -212,7 +212,11 @@ private:
     pelmora::FetchSettings fetchSettings() const;
     void runWith(const pelmora::FetchSource& source,
                  const std::function<bool(const std::string&)>& convert);
+    static pelmora::ClientFactory clientFactory();
+    // What a run greys out, so nothing changes the list, the dates or the folders under it.
+    QList<QWidget*> runLockedControls() const;
     pelmora::ConversionContext m_runContext;
+    std::string m_runUpdateFileName;
 
     bool FRunInProgress = false;
     bool FCloseRequested = false;

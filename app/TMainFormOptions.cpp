@@ -101,6 +101,8 @@ void TMainForm::ckMStokUpdateClick()
 
 void TMainForm::DatePicker1Change()
 {
+    if (FRunInProgress)
+        return;
     // A new start date means every ticker is fetched again.
     for (int row = 0; row < DownloadChkList->count(); ++row)
         DownloadChkList->setState(row, cbUnchecked);
@@ -118,6 +120,8 @@ void TMainForm::DatePicker1Exit()
 
 void TMainForm::btnSaveToClick()
 {
+    if (FRunInProgress)
+        return;
     const int source = cbSource->currentIndex();
     if (Sources::isSource(source))
         FSaveToDir = dataDirOf(source);

@@ -119,21 +119,26 @@ pelmora::FetchSettings TMainForm::fetchSettings() const
     return settings;
 }
 
-void TMainForm::runWith(const pelmora::FetchSource& source,
-                        const std::function<bool(const std::string&)>& convert)
+pelmora::ClientFactory TMainForm::clientFactory()
 {
-    m_runContext = runContext();
-    const pelmora::ClientFactory makeClient = [this](bool followRedirects) {
+    return [](bool followRedirects) {
         pelmora::CurlHttpClient::Options options;
         options.followRedirects = followRedirects;
         // While a request waits the window keeps painting and answering.
         options.pump = [] { QCoreApplication::processEvents(); };
         return std::make_unique<pelmora::CurlHttpClient>(options);
     };
+}
+
+void TMainForm::runWith(const pelmora::FetchSource& source,
+                        const std::function<bool(const std::string&)>& convert)
+{
+    m_runContext = runContext();
+    m_runUpdateFileName = localPath(edFileName->text());
     pelmora::RunSteps steps;
     steps.convert = convert;
     steps.writeUpdate = [this](std::vector<std::string>& paths) { WriteMStockUpdate(paths); };
-    pelmora::runDriver(source, *this, makeClient, fetchSettings(), steps, *UpdateWorkList,
+    pelmora::runDriver(source, *this, clientFactory(), fetchSettings(), steps, *UpdateWorkList,
                        *ConvertWorkList);
 }
 
@@ -146,13 +151,7 @@ void TMainForm::RunYahoo()
 void TMainForm::FetchYahoo()
 {
     m_runContext = runContext();
-    pelmora::fetchLoop(pelmora::YahooSource(SettingsStore().readServices()), *this,
-                       [](bool followRedirects) {
-                           pelmora::CurlHttpClient::Options options;
-                           options.followRedirects = followRedirects;
-                           options.pump = [] { QCoreApplication::processEvents(); };
-                           return std::make_unique<pelmora::CurlHttpClient>(options);
-                       },
+    pelmora::fetchLoop(pelmora::YahooSource(SettingsStore().readServices()), *this, clientFactory(),
                        fetchSettings(), *UpdateWorkList, *ConvertWorkList);
 }
 
@@ -168,7 +167,7 @@ void TMainForm::ConvertAsciiFile(const std::string& path)
 
 void TMainForm::WriteMStockUpdate(std::vector<std::string>& paths)
 {
-    pelmora::WriteMStockUpdate(paths, localPath(edFileName->text()), m_runContext);
+    pelmora::WriteMStockUpdate(paths, m_runUpdateFileName, m_runContext);
 }
 
 int TMainForm::entryCount() const

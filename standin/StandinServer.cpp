@@ -238,6 +238,8 @@ void StandinServer::serve(int socket)
         } else if (symbol == "MOVED") {
             answer = response("HTTP/1.1 302 Found", "<html>Moved</html>", "text/html",
                               "Location: /moved-away\r\n");
+        } else if (symbol == "HUGE") {
+            answer = response("HTTP/1.1 200 OK", std::string(50 << 20, 'x'), "text/plain");
         } else if (path == "/aq/autoc") {
             const std::string listed = symbol == "LOWER" ? "lower" : symbol;
             const std::string json = "YAHOO.util.ScriptNodeDataSource.callbacks({\"ResultSet\":{\"Query\":\"" +

@@ -3,6 +3,7 @@
 #include "StandinServer.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QProgressBar>
 #include <QTimer>
 
@@ -139,18 +140,32 @@ TEST_F(DownloadRun, TheWindowAnswersDuringARequestAndAClosingWaitsForTheRun)
 {
     startWith({"STALL", "ZZZ"});
     bool sawRun = false;
+    bool locked = false;
     QTimer::singleShot(300, &form(), [&] {
         // Mid-request: the window is alive, the run is marked, and edits are refused.
         sawRun = form().isRunInProgress();
+        locked = !find<QWidget>("btnGetData")->isEnabled() && !find<QWidget>("cbSource")->isEnabled() &&
+                 !find<QWidget>("DatePicker1")->isEnabled() && !find<QWidget>("btnSaveTo")->isEnabled();
         typeTicker(QStringLiteral("NEW"));
         form().close();
     });
     getData();
     EXPECT_TRUE(sawRun);
+    EXPECT_TRUE(locked);
     EXPECT_FALSE(entries().contains(QStringLiteral("NEW")));
     // The run stopped at the next ticker, then the window closed and kept its settings.
     EXPECT_FALSE(form().isVisible());
     EXPECT_EQ(states(), (QList<TCheckBoxState>{cbChecked, cbUnchecked}));
     EXPECT_FALSE(form().hasWorkLists());
     EXPECT_EQ(sandbox.storedSetting(QStringLiteral("Options/Server ID")).toInt(), 0);
+}
+
+TEST_F(DownloadRun, AHugeAnswerWithoutLineEndsNeitherCrashesNorHangs)
+{
+    startWith({"HUGE", "IBM"});
+    getData();
+    // Downloaded but not convertible: it stays grayed with its file; IBM is done.
+    EXPECT_EQ(states(), (QList<TCheckBoxState>{cbGrayed, cbChecked}));
+    EXPECT_EQ(QFileInfo(form().tempDir() + QStringLiteral("HUGE.csv")).size(), qint64(50 << 20));
+    EXPECT_EQ(filesIn(saveDir()), QStringList{"IBM.csv"});
 }
