@@ -6,9 +6,29 @@
 
 namespace pelmora {
 
-// Appends the non-empty pieces of text between occurrences of delimiter to list.
-// Pieces are not trimmed; an empty piece is dropped, so later pieces move up one place.
-// The list is not cleared first.
+// Calls onPiece with each non-empty piece of text between occurrences of delimiter, in
+// order. Pieces are not trimmed; an empty piece (two delimiters in a row, a leading or a
+// trailing one) is skipped, so later pieces move up one place.
+template <class OnPiece>
+void forEachPiece(std::string_view text, std::string_view delimiter, OnPiece&& onPiece)
+{
+    if (delimiter.empty()) {
+        if (!text.empty())
+            onPiece(text);
+        return;
+    }
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t at = text.find(delimiter, start);
+        if (at == std::string_view::npos)
+            at = text.size();
+        if (at > start)
+            onPiece(text.substr(start, at - start));
+        start = at + delimiter.size();
+    }
+}
+
+// Appends the pieces of text to list; the list is not cleared first.
 void SplitToList(std::string_view text, std::string_view delimiter, std::vector<std::string>& list);
 
 // The same pieces as views into text, for the hot paths of the conversions.

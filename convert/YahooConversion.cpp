@@ -1,6 +1,7 @@
 #include "YahooConversion.h"
 
 #include "NumberText.h"
+#include "SplitToList.h"
 
 namespace pelmora {
 
@@ -14,15 +15,10 @@ CivilDate YahooFormat::readDate(std::string_view field) const
     // The first three non-empty pieces between "-", as SplitToList gives them.
     std::string_view parts[3];
     std::size_t found = 0;
-    std::size_t start = 0;
-    while (found < 3 && start <= field.size()) {
-        std::size_t at = field.find('-', start);
-        if (at == std::string_view::npos)
-            at = field.size();
-        if (at > start)
-            parts[found++] = field.substr(start, at - start);
-        start = at + 1;
-    }
+    forEachPiece(field, "-", [&](std::string_view piece) {
+        if (found < 3)
+            parts[found++] = piece;
+    });
     if (found < 3)
         throw BadLine("date without three parts");
     int numbers[3];
