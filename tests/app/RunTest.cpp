@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProgressBar>
+#include <QTest>
 #include <QTimer>
 
 using namespace std::chrono_literals;
@@ -168,4 +169,44 @@ TEST_F(DownloadRun, AHugeAnswerWithoutLineEndsNeitherCrashesNorHangs)
     EXPECT_EQ(states(), (QList<TCheckBoxState>{cbGrayed, cbChecked}));
     EXPECT_EQ(QFileInfo(form().tempDir() + QStringLiteral("HUGE.csv")).size(), qint64(50 << 20));
     EXPECT_EQ(filesIn(saveDir()), QStringList{"IBM.csv"});
+}
+
+TEST_F(DownloadRun, EveryKindOfFailureAgainstTheStandIn)
+{
+    // In list order: CLOSE, FAIL404, FAIL404OLD, FAIL500, IBM, MOVED, "Z Z" (a blank: a
+    // transport fault, answered Yes).
+    startWith({"CLOSE", "FAIL404", "FAIL404OLD", "FAIL500", "IBM", "MOVED", "Z Z"});
+    dialogs.setNextAnswer(MessageAnswer::Yes);
+    getData();
+
+    EXPECT_EQ(states(), (QList<TCheckBoxState>{cbUnchecked, cbUnchecked, cbUnchecked, cbUnchecked,
+                                               cbChecked, cbUnchecked, cbUnchecked}));
+    // Silent: its file stays. 404 with HTTP/1.1: gone. Other statuses: empty files stay.
+    EXPECT_EQ(filesIn(form().tempDir()),
+              (QStringList{"CLOSE.csv", "FAIL404OLD.csv", "FAIL500.csv", "MOVED.csv", "Z Z.csv"}));
+    for (const char* empty : {"FAIL404OLD.csv", "FAIL500.csv", "MOVED.csv"})
+        EXPECT_EQ(QFileInfo(form().tempDir() + QLatin1String(empty)).size(), 0) << empty;
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_TRUE(dialogs.shown[0].text.startsWith(QStringLiteral("We have problem: ")));
+    EXPECT_EQ(filesIn(saveDir()), QStringList{"IBM.csv"});
+}
+
+TEST_F(DownloadRun, EscHeldBeforeTheRunStopsItAtTheFirstEntry)
+{
+    startWith({"IBM", "MSFT"});
+    list()->setState(0, cbChecked);
+    QTest::keyPress(find<QWidget>("edSymbol"), Qt::Key_Escape);
+    getData();
+    QTest::keyRelease(find<QWidget>("edSymbol"), Qt::Key_Escape);
+    EXPECT_EQ(states(), (QList<TCheckBoxState>{cbUnchecked, cbUnchecked}));
+    EXPECT_TRUE(server.requests().empty());
+}
+
+TEST_F(DownloadRun, ALookupThatListsTheSymbolInLowerCaseGivesNoName)
+{
+    startWith({"LOWER", "IBM"});
+    clickBox("ckAddName");
+    getData();
+    EXPECT_EQ(filesIn(saveDir()),
+              (QStringList{"IBM = International Business Machines Corp.csv", "LOWER.csv"}));
 }
