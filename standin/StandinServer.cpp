@@ -247,7 +247,9 @@ void StandinServer::serve(int socket)
                                      "\",\"name\": \"" + companyName(symbol) +
                                      "\",\"exch\":\"NYQ\",\"type\":\"S\",\"exchDisp\":\"NYSE\","
                                      "\"typeDisp\":\"Equity\"}]}})";
-            answer = response("HTTP/1.1 200 OK", json, "text/javascript; charset=utf-8");
+            // A cookie, as the real service set one, to be sent back by the client.
+            answer = response("HTTP/1.1 200 OK", json, "text/javascript; charset=utf-8",
+                              "Set-Cookie: B=standin; path=/\r\n");
         } else if (path == "/table.csv") {
             const auto start = pelmora::makeDate(number(query, "c"), number(query, "a") + 1, number(query, "b"));
             const auto end = pelmora::makeDate(number(query, "f"), number(query, "d") + 1, number(query, "e"));

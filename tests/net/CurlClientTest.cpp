@@ -87,6 +87,7 @@ TEST_F(CurlClient, YahooRequestsCarryExactlyTheirFields)
     EXPECT_EQ(requests[1],
               (std::vector<std::string>{
                   "GET /table.csv?s=^GSPC&d=5&e=20&f=2013&g=d&a=4&b=21&c=2012&ignore=.csv HTTP/1.1", host,
+                  "Cookie: B=standin", // the lookup's cookie, sent back
                   "Accept: text/html", "Accept-Language: en-us,en;q=0.5", "Connection: keepalive",
                   "Content-Type: text/html", "Referer: " + server.baseUrl() + "/q/hp?s=^GSPC+Historical+Prices",
                   std::string("User-Agent: ") + YahooSource::UserAgent, "DNT: 1"}));
