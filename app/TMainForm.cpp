@@ -499,7 +499,7 @@ QString* TMainForm::dataDirField(int source)
 
 QString TMainForm::dataDirOf(int source) const
 {
-    const QString* field = const_cast<TMainForm*>(this)->dataDirField(source);
+    const QString* field = const_cast<TMainForm*>(this)->dataDirField(source); // the same field, read only
     return field ? *field : QString();
 }
 

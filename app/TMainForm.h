@@ -208,7 +208,7 @@ private:
     pelmora::RegionalSettings FRegional;
 
     // What a run fixes at its start and uses to its end.
-    pelmora::ConversionContext runContext() const;
+    pelmora::ConversionContext runContext();
     pelmora::FetchSettings fetchSettings() const;
     void runWith(const pelmora::FetchSource& source,
                  const std::function<bool(const std::string&)>& convert);

@@ -95,7 +95,7 @@ void TMainForm::btnGetDataClick()
     endRun();
 }
 
-pelmora::ConversionContext TMainForm::runContext() const
+pelmora::ConversionContext TMainForm::runContext()
 {
     pelmora::ConversionContext context;
     context.outputMode = FOutputMode;
@@ -104,7 +104,7 @@ pelmora::ConversionContext TMainForm::runContext() const
     context.saveAdjClose = ckSaveAdjCls->isChecked();
     context.ascending = ckAscending->isChecked();
     context.regional = FRegional;
-    context.runSerial = const_cast<int*>(&RunSerial);
+    context.runSerial = &RunSerial;
     return context;
 }
 
