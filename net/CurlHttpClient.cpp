@@ -15,6 +15,7 @@ struct CurlHttpClient::Transfer {
     std::FILE* file = nullptr;   // the body into a file
     std::string statusLine;
     bool writeFailed = false;
+    bool connected = false; // the connection stands (new or reused): the read time-out runs
     Clock::time_point lastByte = Clock::now();
 
     int statusCode() const
@@ -50,6 +51,14 @@ std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* user
         transfer->statusLine = line; // one per hop; the last one counts
     }
     return length;
+}
+
+int onConnected(void* user, char*, char*, int, int)
+{
+    auto* transfer = static_cast<CurlHttpClient::Transfer*>(user);
+    transfer->connected = true;
+    transfer->lastByte = Clock::now();
+    return CURL_PREREQFUNC_OK;
 }
 
 std::size_t onBody(char* data, std::size_t size, std::size_t count, void* user)
@@ -154,6 +163,8 @@ void CurlHttpClient::perform(const std::string& url, Transfer& transfer, const s
     curl_easy_setopt(e, CURLOPT_HEADERDATA, &transfer);
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, onBody);
     curl_easy_setopt(e, CURLOPT_WRITEDATA, &transfer);
+    curl_easy_setopt(e, CURLOPT_PREREQFUNCTION, onConnected);
+    curl_easy_setopt(e, CURLOPT_PREREQDATA, &transfer);
     // A post goes out as HTTP/1.0 on a connection of its own.
     curl_easy_setopt(e, CURLOPT_HTTP_VERSION,
                      postBody ? long(CURL_HTTP_VERSION_1_0) : long(CURL_HTTP_VERSION_1_1));
@@ -206,10 +217,9 @@ void CurlHttpClient::perform(const std::string& url, Transfer& transfer, const s
         }
         if (done)
             break;
-        // The read time-out runs once the connection stands, between received bytes.
-        curl_off_t connected = 0;
-        curl_easy_getinfo(e, CURLINFO_CONNECT_TIME_T, &connected);
-        if (connected > 0 && Clock::now() - transfer.lastByte > m_options.readTimeout) {
+        // The read time-out runs once the connection stands, between received bytes; a
+        // kept-alive connection stands at once.
+        if (transfer.connected && Clock::now() - transfer.lastByte > m_options.readTimeout) {
             timedOut = true;
             break;
         }

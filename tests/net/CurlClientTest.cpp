@@ -133,11 +133,15 @@ TEST_F(CurlClient, TransportFaults)
     EXPECT_THROW(c->getToFile("http://127.0.0.1:" + std::to_string(port) + "/", file), TransportError);
     std::fclose(file);
 
-    // A stalled answer times out between bytes, while the pump keeps running.
+    // A stalled answer times out between bytes, while the pump keeps running; also on
+    // a kept-alive connection.
     auto impatient = client(false, 300ms);
+    EXPECT_EQ(intoFile(*impatient, "/x"), "status: HTTP/1.1 404 Not Found");
     pumps = 0;
+    const int connections = server.connectionsAccepted();
     EXPECT_EQ(intoFile(*impatient, "/table.csv?s=STALL&d=5&e=21&f=2013&g=d&a=5&b=21&c=2013"),
               "transport: Read timed out.");
+    EXPECT_EQ(server.connectionsAccepted(), connections); // the same connection
     EXPECT_GT(pumps, 5);
 }
 
