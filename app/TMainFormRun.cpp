@@ -244,6 +244,8 @@ void TMainForm::endFetching()
 
 bool TMainForm::askTryRemaining(const std::string& problem, bool transportFault)
 {
+    if (FCloseRequested)
+        return false; // the user is leaving: no question, the run just ends
     QString text = QString::fromLocal8Bit(problem.c_str());
     if (transportFault)
         text = tr("We have problem: ") + text;

@@ -210,3 +210,15 @@ TEST_F(DownloadRun, ALookupThatListsTheSymbolInLowerCaseGivesNoName)
     EXPECT_EQ(filesIn(saveDir()),
               (QStringList{"IBM = International Business Machines Corp.csv", "LOWER.csv"}));
 }
+
+TEST_F(DownloadRun, OnceAClosingIsAskedForAFailureEndsTheRunWithoutAQuestion)
+{
+    startWith({"IBM"});
+    form().beginRun();
+    EXPECT_FALSE(form().close()); // waits for the run
+    EXPECT_TRUE(form().escDown());
+    EXPECT_FALSE(form().askTryRemaining("Read timed out.", true));
+    EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.texts().join(u'|').toStdString();
+    form().endRun();
+    EXPECT_FALSE(form().isVisible());
+}
