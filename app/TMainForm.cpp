@@ -525,6 +525,12 @@ void TMainForm::showError(const QString& text)
     showMessage(MessageIcon::Error, text, MessageButtons::Ok);
 }
 
+void TMainForm::restoreDefaultCursor()
+{
+    while (QApplication::overrideCursor())
+        QApplication::restoreOverrideCursor();
+}
+
 QDate TMainForm::today()
 {
     const std::chrono::year_month_day now = pelmora::Clock::today();

@@ -146,6 +146,7 @@ private:
     void btnDoneClick();
     bool isYahooSelected() const;
     static QDate today();
+    static void restoreDefaultCursor();
 
     void setDataDirOf(int source, const QString& folder);
     QString* dataDirField(int source);

@@ -166,8 +166,7 @@ void TMainForm::btnDoneClick()
     showMessage(MessageIcon::Information, tr("Press and hold the ESC key to abort download."),
                 MessageButtons::Ok);
     QCoreApplication::processEvents();
-    while (QApplication::overrideCursor())
-        QApplication::restoreOverrideCursor();
+    restoreDefaultCursor();
     btnDone->setText(tr("Done"));
     btnDone->setFocus();
 }

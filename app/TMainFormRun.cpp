@@ -88,8 +88,7 @@ void TMainForm::btnGetDataClick()
     }
 
     setToolTip(tr("Press F1 key for Help"));
-    while (QApplication::overrideCursor())
-        QApplication::restoreOverrideCursor();
+    restoreDefaultCursor();
     btnDone->setText(tr("Done"));
     btnDone->setFocus();
     endRun();
@@ -235,8 +234,7 @@ void TMainForm::scrollList()
 
 void TMainForm::endFetching()
 {
-    while (QApplication::overrideCursor())
-        QApplication::restoreOverrideCursor();
+    restoreDefaultCursor();
     pbDownload->setEnabled(false);
     pbDownload->setVisible(false);
     refreshListCaption();

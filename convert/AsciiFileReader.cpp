@@ -2,6 +2,7 @@
 
 #include "CalendarDate.h"
 #include "Conversion.h"
+#include "MetaStockText.h"
 #include "NumberText.h"
 #include "SplitToList.h"
 #include "TextFiles.h"
@@ -89,17 +90,6 @@ float toSingle(std::string_view text, char decimalSeparator)
     if (!value || std::fabs(*value) > double(FLT_MAX))
         throw BadLine("not a number");
     return float(*value);
-}
-
-void appendTwoDigits(std::string& out, int value)
-{
-    out += char('0' + value / 10 % 10);
-    out += char('0' + value % 10);
-}
-
-void appendNumber(std::string& out, int value)
-{
-    appendWhole(out, std::uint64_t(value));
 }
 
 } // namespace
@@ -280,26 +270,14 @@ void TAsciiFileReader::WriteOutput()
     bool ok = true;
 
     if (FMode == omMStockFormat) {
-        output.write("<ticker>,<per>,<date>,<open>,<high>,<low>,<close>,<vol>,<o/i>\r\n");
+        output.write(MetaStockHeader);
         const bool newestFirst = first.date > last.date;
         for (std::int64_t i = 0; i < FCount && ok; ++i) {
             ok = records.read(newestFirst ? FCount - 1 - i : i, record);
             const CivilDate date = dateOfDayNumber(std::int64_t(record.date));
             line = FSymbol;
             line += ",D,";
-            if (newestFirst) {
-                appendNumber(line, date.month);
-                line += '/';
-                appendNumber(line, date.day);
-                line += '/';
-                appendNumber(line, date.year);
-            } else {
-                appendTwoDigits(line, date.month);
-                line += '/';
-                appendTwoDigits(line, date.day);
-                line += '/';
-                appendTwoDigits(line, date.year % 100);
-            }
+            appendMetaStockDate(line, date, newestFirst);
             for (float value : {record.open, record.high, record.low, record.close}) {
                 line += ',';
                 appendPrice(line, value);

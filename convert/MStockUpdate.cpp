@@ -1,5 +1,6 @@
 #include "MStockUpdate.h"
 
+#include "MetaStockText.h"
 #include "SplitToList.h"
 #include "TextFiles.h"
 
@@ -22,12 +23,6 @@ bool isDownloadInTempDir(const std::string& slot, const std::string& tempDir)
     return folder == temp && !name.empty() && name != "." && name != "..";
 }
 
-void appendTwoDigits(std::string& out, int value)
-{
-    out += char('0' + value / 10 % 10);
-    out += char('0' + value % 10);
-}
-
 } // namespace
 
 void WriteMStockUpdate(std::vector<std::string>& updateWorkList, const std::string& fileName,
@@ -38,7 +33,7 @@ void WriteMStockUpdate(std::vector<std::string>& updateWorkList, const std::stri
     if (!output.isOpen())
         throw IoError("Cannot create file \"" + updatePath + "\". " +
                       std::generic_category().message(errno));
-    output.write("<ticker>,<per>,<date>,<open>,<high>,<low>,<close>,<vol>,<o/i>\r\n");
+    output.write(MetaStockHeader);
 
     const ShortDateFormat dates(context.regional);
     std::vector<std::string_view> fields;
@@ -70,11 +65,7 @@ void WriteMStockUpdate(std::vector<std::string>& updateWorkList, const std::stri
                     break; // the rest of this file is not read
                 record.assign(ticker);
                 record += ",D,";
-                appendTwoDigits(record, date->month);
-                record += '/';
-                appendTwoDigits(record, date->day);
-                record += '/';
-                appendTwoDigits(record, date->year % 100);
+                appendMetaStockDate(record, *date, false);
                 for (std::size_t i = 1; i <= 5; ++i) {
                     record += ',';
                     record += fields[i];
