@@ -74,15 +74,6 @@ bool hasDateSeparator(std::string_view field)
     return field.find_first_of("/-.") != std::string_view::npos;
 }
 
-std::string_view trimControls(std::string_view text)
-{
-    while (!text.empty() && static_cast<unsigned char>(text.front()) <= 32)
-        text.remove_prefix(1);
-    while (!text.empty() && static_cast<unsigned char>(text.back()) <= 32)
-        text.remove_suffix(1);
-    return text;
-}
-
 // A value as the 32-bit float the record file keeps; what a float cannot hold is a bad line.
 float toSingle(std::string_view text, char decimalSeparator)
 {

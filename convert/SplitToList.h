@@ -28,6 +28,16 @@ void forEachPiece(std::string_view text, std::string_view delimiter, OnPiece&& o
     }
 }
 
+// text without its leading and trailing characters of code 32 or less.
+inline std::string_view trimControls(std::string_view text)
+{
+    while (!text.empty() && static_cast<unsigned char>(text.front()) <= 32)
+        text.remove_prefix(1);
+    while (!text.empty() && static_cast<unsigned char>(text.back()) <= 32)
+        text.remove_suffix(1);
+    return text;
+}
+
 // Appends the pieces of text to list; the list is not cleared first.
 void SplitToList(std::string_view text, std::string_view delimiter, std::vector<std::string>& list);
 

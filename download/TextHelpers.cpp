@@ -21,15 +21,6 @@ std::string TextAfter(std::string_view s, std::string_view delim)
     return at == std::string_view::npos ? std::string() : std::string(s.substr(at + delim.size()));
 }
 
-std::string trimControls(std::string_view s)
-{
-    while (!s.empty() && static_cast<unsigned char>(s.front()) <= 32)
-        s.remove_prefix(1);
-    while (!s.empty() && static_cast<unsigned char>(s.back()) <= 32)
-        s.remove_suffix(1);
-    return std::string(s);
-}
-
 std::string upperAscii(std::string_view s)
 {
     std::string out(s);

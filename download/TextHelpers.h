@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SplitToList.h" // trimControls, shared with the conversions
+
 #include <string>
 #include <string_view>
 
@@ -10,8 +12,6 @@ std::string TextBefore(std::string_view s, std::string_view delim);
 // The part of s after the first delim; empty when delim does not occur.
 std::string TextAfter(std::string_view s, std::string_view delim);
 
-// Leading and trailing characters of code 32 or less removed.
-std::string trimControls(std::string_view s);
 // Only a-z become A-Z.
 std::string upperAscii(std::string_view s);
 std::string replaceFirst(std::string_view s, std::string_view what, std::string_view with);
