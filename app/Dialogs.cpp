@@ -5,30 +5,52 @@
 #include <QFileDialog>
 #include <QMessageBox>
 
+namespace {
+
+QMessageBox::Icon boxIconOf(MessageIcon icon)
+{
+    switch (icon) {
+    case MessageIcon::Warning:
+        return QMessageBox::Warning;
+    case MessageIcon::Confirmation:
+        return QMessageBox::Question;
+    case MessageIcon::Error:
+        return QMessageBox::Critical;
+    case MessageIcon::Information:
+    default:
+        return QMessageBox::Information;
+    }
+}
+
+QString titleOf(MessageIcon icon)
+{
+    switch (icon) {
+    case MessageIcon::Warning:
+        return QCoreApplication::translate("Dialogs", "Warning");
+    case MessageIcon::Confirmation:
+        return QCoreApplication::translate("Dialogs", "Confirm");
+    case MessageIcon::Error:
+        return QCoreApplication::applicationName();
+    case MessageIcon::Information:
+    default:
+        return QCoreApplication::translate("Dialogs", "Information");
+    }
+}
+
+} // namespace
+
+void QtDialogs::notify(QWidget* owner, MessageIcon icon, const QString& text)
+{
+    auto* box = new QMessageBox(boxIconOf(icon), titleOf(icon), text, QMessageBox::Ok, owner);
+    box->setTextFormat(Qt::PlainText);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+}
+
 MessageAnswer QtDialogs::message(QWidget* owner, MessageIcon icon, const QString& text,
                                  MessageButtons buttons)
 {
-    QMessageBox::Icon boxIcon = QMessageBox::Information;
-    QString title;
-    switch (icon) {
-    case MessageIcon::Warning:
-        boxIcon = QMessageBox::Warning;
-        title = QCoreApplication::translate("Dialogs", "Warning");
-        break;
-    case MessageIcon::Information:
-        boxIcon = QMessageBox::Information;
-        title = QCoreApplication::translate("Dialogs", "Information");
-        break;
-    case MessageIcon::Confirmation:
-        boxIcon = QMessageBox::Question;
-        title = QCoreApplication::translate("Dialogs", "Confirm");
-        break;
-    case MessageIcon::Error:
-        boxIcon = QMessageBox::Critical;
-        title = QCoreApplication::applicationName();
-        break;
-    }
-    QMessageBox box(boxIcon, title, text, QMessageBox::NoButton, owner);
+    QMessageBox box(boxIconOf(icon), titleOf(icon), text, QMessageBox::NoButton, owner);
     box.setTextFormat(Qt::PlainText);
     if (buttons == MessageButtons::YesNo) {
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);

@@ -1,5 +1,7 @@
 #include "SettingsStore.h"
 
+#include "SourceTable.h"
+
 #include <QCoreApplication>
 #include <QSettings>
 
@@ -89,10 +91,8 @@ StoredDirs SettingsStore::readDirs(QStringList& errors) const
     settings.beginGroup(Dirs);
     StoredDirs stored;
     stored.tickerDir = readString(settings, TickerDir, errors);
-    stored.yahooDataDir = readString(settings, YahooDataDir, errors);
-    stored.msnDataDir = readString(settings, MsnDataDir, errors);
-    stored.googleDataDir = readString(settings, GoogleDataDir, errors);
-    stored.otcDataDir = readString(settings, OtcDataDir, errors);
+    for (const pelmora::SourceRow& source : pelmora::sourceTable())
+        stored.dataDirs.push_back(readString(settings, QLatin1String(source.dataDirSetting), errors));
     return stored;
 }
 
@@ -117,31 +117,26 @@ pelmora::ServiceAddresses SettingsStore::readServices() const
 {
     QSettings settings(Organization, Application);
     settings.beginGroup(Services);
-    pelmora::ServiceAddresses services;
-    const std::pair<const QString*, std::string*> entries[] = {
-        {&YahooLookup, &services.yahooLookup},
-        {&YahooFinance, &services.yahooFinance},
-        {&YahooHistory, &services.yahooHistory},
-    };
-    for (const auto& [name, address] : entries) {
-        const QString stored = settings.value(*name).toString();
-        if (!stored.isEmpty())
-            *address = stored.toStdString();
+    pelmora::ServiceAddresses services = pelmora::defaultServiceAddresses();
+    for (const pelmora::SourceRow& source : pelmora::sourceTable()) {
+        for (const pelmora::Endpoint& endpoint : *source.endpoints) {
+            const QString stored = settings.value(QLatin1String(endpoint.key)).toString();
+            if (!stored.isEmpty())
+                services.set(endpoint.key, stored.toStdString());
+        }
     }
     services.replaceAll(qEnvironmentVariable("PELMORA_SERVICES").toStdString());
     return services;
 }
 
-bool SettingsStore::writeDirs(const QString& tickerDir, const QString& yahoo, const QString& msn,
-                              const QString& google, const QString& otc, QString& error)
+bool SettingsStore::writeDirs(const QString& tickerDir, const QStringList& dataDirs, QString& error)
 {
     QSettings settings(Organization, Application);
     settings.beginGroup(Dirs);
     settings.setValue(TickerDir, tickerDir);
-    settings.setValue(YahooDataDir, yahoo);
-    settings.setValue(MsnDataDir, msn);
-    settings.setValue(GoogleDataDir, google);
-    settings.setValue(OtcDataDir, otc);
+    const auto& sources = pelmora::sourceTable();
+    for (qsizetype i = 0; i < dataDirs.size() && std::size_t(i) < sources.size(); ++i)
+        settings.setValue(QLatin1String(sources[std::size_t(i)].dataDirSetting), dataDirs[i]);
     settings.endGroup();
     return finish(settings, error) == QSettings::NoError;
 }

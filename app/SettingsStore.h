@@ -7,6 +7,7 @@
 #include "ServiceAddresses.h"
 
 #include <optional>
+#include <vector>
 
 // Names of everything the program keeps between runs. On Windows QSettings puts them
 // under HKEY_CURRENT_USER\Software\Vantrel\Pelmora2, on Linux into
@@ -24,17 +25,11 @@ inline const QString Ascending = QStringLiteral("Ascending");
 inline const QString AddSymbolName = QStringLiteral("AddSymbolName");
 
 inline const QString TickerDir = QStringLiteral("TickerDir");
-inline const QString YahooDataDir = QStringLiteral("YahooDataDir");
-inline const QString MsnDataDir = QStringLiteral("MSNDataDir");
-inline const QString GoogleDataDir = QStringLiteral("GoogleDataDir");
-inline const QString OtcDataDir = QStringLiteral("OTC_MarketDataDir");
+// Each source's save folder is named by its row of the source table.
 
 inline const QString SiteName = QStringLiteral("Name");
 
-inline const QString Services = QStringLiteral("Services");
-inline const QString YahooLookup = QStringLiteral("YahooLookup");
-inline const QString YahooFinance = QStringLiteral("YahooFinance");
-inline const QString YahooHistory = QStringLiteral("YahooHistory");
+inline const QString Services = QStringLiteral("Services"); // keys from the source table
 inline const QString SiteAddress = QStringLiteral("Address");
 } // namespace SettingNames
 
@@ -48,10 +43,7 @@ struct StoredOptions {
 
 struct StoredDirs {
     std::optional<QString> tickerDir;
-    std::optional<QString> yahooDataDir;
-    std::optional<QString> msnDataDir;
-    std::optional<QString> googleDataDir;
-    std::optional<QString> otcDataDir;
+    std::vector<std::optional<QString>> dataDirs; // one per source, in table order
 };
 
 struct SiteSettings {
@@ -69,8 +61,8 @@ public:
     pelmora::ServiceAddresses readServices() const;
 
     // False when the settings could not be written; the reason goes to error.
-    bool writeDirs(const QString& tickerDir, const QString& yahoo, const QString& msn,
-                   const QString& google, const QString& otc, QString& error);
+    // dataDirs: one per source, in table order.
+    bool writeDirs(const QString& tickerDir, const QStringList& dataDirs, QString& error);
     bool writeOptions(int adjClose, int serverId, int ascending, int addSymbolName,
                       QString& error);
 

@@ -7,7 +7,6 @@
 #include "FileUtils.h"
 #include "RegionalLocale.h"
 #include "ShellOpener.h"
-#include "SourceTable.h"
 #include "Widgets.h"
 
 #include <QApplication>
@@ -71,6 +70,17 @@ TMainForm::TMainForm(const MainFormServices& services, QWidget* parent)
 
     buildControls();
     buildPopupMenu();
+    WindowRunHost::Controls runControls;
+    runControls.form = this;
+    runControls.list = DownloadChkList;
+    runControls.listCaption = lblSymList;
+    runControls.progress = pbDownload;
+    runControls.done = btnDone;
+    runControls.tickerEdit = edSymbol;
+    // Everything a run reads at its start stays as it was until the run ends.
+    runControls.locked = {btnGetData,  cbSource,     DatePicker1,   btnSaveTo,  edFileName,
+                          ckSaveAdjCls, ckAddName,   ckAscending,   ckMStokUpdate, ckMStokHist};
+    m_run = std::make_unique<WindowRunHost>(runControls, m_services.dialogs, m_services.esc);
     setHints();
     setTabOrder();
 
@@ -155,9 +165,10 @@ void TMainForm::buildControls()
 
     cbSource = new QComboBox(this);
     place(cbSource, "cbSource", 10, 195, 96, 21);
-    cbSource->addItems(Sources::names());
-    cbSource->setMaxVisibleItems(4);
-    cbSource->setCurrentIndex(Sources::Yahoo);
+    for (const pelmora::SourceRow& source : pelmora::sourceTable())
+        cbSource->addItem(tr(source.name));
+    cbSource->setMaxVisibleItems(int(pelmora::sourceTable().size()));
+    cbSource->setCurrentIndex(0);
 
     auto box = [this, &place](const QString& caption, const char* name, int top) {
         auto* check = new QCheckBox(caption, this);
@@ -278,12 +289,12 @@ void TMainForm::FormCreate()
     restoreOptions(errors);
     FOutputMode = pelmora::omCsv;
     restoreDirs(defaultSaveDir, errors);
-    if (Sources::isSource(cbSource->currentIndex()))
+    if (selectedSource())
         FSaveToDir = dataDirOf(cbSource->currentIndex());
 
     TempDir = FileUtils::getTempDirectory();
-    FRegional = regionalSettingsOf(QLocale::system());
-    DatePicker1->setDisplayFormat(QString::fromStdString(FRegional.shortDatePattern));
+    m_regional = regionalSettingsOf(QLocale::system());
+    DatePicker1->setDisplayFormat(QString::fromStdString(m_regional.shortDatePattern));
 
     const QDate now = today();
     DatePicker1->setDateQuietly(now);
@@ -291,10 +302,6 @@ void TMainForm::FormCreate()
     DatePicker1->setDateQuietly(now.addDays(-365));
 
     FTickerList = std::make_unique<TickerList>();
-    FYahooTickerFile = joinPath(FTickerDir, Sources::tickerFileName(Sources::Yahoo));
-    FMsnTickerFile = joinPath(FTickerDir, Sources::tickerFileName(Sources::Msn));
-    FGoogleTickerFile = joinPath(FTickerDir, Sources::tickerFileName(Sources::Google));
-    FOtcTickerFile = joinPath(FTickerDir, Sources::tickerFileName(Sources::Otc));
     UpdateWorkList = std::make_unique<pelmora::WorkList>();
     ConvertWorkList = std::make_unique<pelmora::WorkList>();
     try {
@@ -321,7 +328,7 @@ void TMainForm::restoreOptions(QStringList& errors)
     const StoredOptions stored = SettingsStore().readOptions(errors);
     if (stored.serverId) {
         const int index = *stored.serverId;
-        cbSource->setCurrentIndex(Sources::isSource(index) ? index : -1);
+        cbSource->setCurrentIndex(pelmora::sourceAt(index) ? index : -1);
     }
     // Ticking a box runs its option rule, as a click would.
     if (stored.adjClose.value_or(0) > 0)
@@ -340,23 +347,23 @@ void TMainForm::restoreDirs(const QString& defaultSaveDir, QStringList& errors)
     };
     FTickerDir = orDefault(stored.tickerDir,
                            QDir::toNativeSeparators(QFileInfo(defaultSaveDir).path()));
-    FYahooDataDir = orDefault(stored.yahooDataDir, defaultSaveDir);
-    FMsnDataDir = orDefault(stored.msnDataDir, defaultSaveDir);
-    FGoogleDataDir = orDefault(stored.googleDataDir, defaultSaveDir);
-    FOtcDataDir = orDefault(stored.otcDataDir, defaultSaveDir);
+    m_dataDirs.clear();
+    for (const std::optional<QString>& stored : stored.dataDirs)
+        m_dataDirs.append(orDefault(stored, defaultSaveDir));
 }
 
 void TMainForm::createDefaultTickerFiles()
 {
     // An existing file is the user's and is never overwritten. The first file that
     // cannot be written ends the job; the rest are tried again at the next start.
-    for (int source = 0; source < Sources::Count; ++source) {
-        const QString file = tickerFileOf(source);
+    const auto& sources = pelmora::sourceTable();
+    for (std::size_t source = 0; source < sources.size(); ++source) {
+        const QString file = tickerFileOf(int(source));
         if (QFileInfo::exists(file))
             continue;
         FTickerList->clear();
-        for (const QString& ticker : Sources::defaultTickers(source))
-            FTickerList->add(ticker);
+        for (const char* ticker : sources[source].defaultTickers)
+            FTickerList->add(QLatin1String(ticker));
         FTickerList->saveToFile(file);
     }
     FTickerList->clear();
@@ -364,9 +371,9 @@ void TMainForm::createDefaultTickerFiles()
 
 void TMainForm::closeEvent(QCloseEvent* event)
 {
-    if (FRunInProgress) {
+    if (m_run->isRunning()) {
         // The run still uses the lists; it ends at the next ticker and then closes us.
-        FCloseRequested = true;
+        m_run->requestStop();
         event->ignore();
         return;
     }
@@ -374,7 +381,7 @@ void TMainForm::closeEvent(QCloseEvent* event)
         const int source = cbSource->currentIndex();
         copyListToTickerList();
         try {
-            if (Sources::isSource(source) && !FTickerList->isEmpty())
+            if (pelmora::sourceAt(source) && !FTickerList->isEmpty())
                 FTickerList->saveToFile(tickerFileOf(source));
         } catch (const FileError& error) {
             // The list is given up so that the next close is not stopped again.
@@ -395,8 +402,7 @@ bool TMainForm::saveSettings()
 {
     SettingsStore store;
     QString error;
-    bool ok = store.writeDirs(FTickerDir, FYahooDataDir, FMsnDataDir, FGoogleDataDir, FOtcDataDir,
-                              error);
+    bool ok = store.writeDirs(FTickerDir, m_dataDirs, error);
     ok = ok && store.writeOptions(ckSaveAdjCls->isChecked() ? 1 : 0, cbSource->currentIndex(),
                                   ckAscending->isChecked() ? 1 : 0, ckAddName->isChecked() ? 1 : 0,
                                   error);
@@ -405,31 +411,9 @@ bool TMainForm::saveSettings()
     return ok;
 }
 
-QList<QWidget*> TMainForm::runLockedControls() const
+bool TMainForm::isRunInProgress() const
 {
-    return {btnGetData, cbSource, DatePicker1, btnSaveTo, edFileName};
-}
-
-void TMainForm::beginRun()
-{
-    FRunInProgress = true;
-    FCloseRequested = false;
-    // What would change the list under the run is refused until it ends.
-    for (QWidget* w : runLockedControls())
-        w->setEnabled(false);
-    edSymbol->setReadOnly(true);
-}
-
-void TMainForm::endRun()
-{
-    FRunInProgress = false;
-    for (QWidget* w : runLockedControls())
-        w->setEnabled(true);
-    edSymbol->setReadOnly(false);
-    if (FCloseRequested) {
-        FCloseRequested = false;
-        close();
-    }
+    return m_run->isRunning();
 }
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event)
@@ -474,45 +458,29 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-QString TMainForm::tickerFileOf(int source) const
+const pelmora::SourceRow* TMainForm::selectedSource() const
 {
-    switch (source) {
-    case Sources::Yahoo:
-        return FYahooTickerFile;
-    case Sources::Msn:
-        return FMsnTickerFile;
-    case Sources::Google:
-        return FGoogleTickerFile;
-    case Sources::Otc:
-        return FOtcTickerFile;
-    default:
-        return {};
-    }
+    return pelmora::sourceAt(cbSource->currentIndex());
 }
 
-QString* TMainForm::dataDirField(int source)
+QString TMainForm::tickerFileOf(int source) const
 {
-    QString* const fields[Sources::Count] = {&FYahooDataDir, &FMsnDataDir, &FGoogleDataDir,
-                                             &FOtcDataDir};
-    return Sources::isSource(source) ? fields[source] : nullptr;
+    const pelmora::SourceRow* row = pelmora::sourceAt(source);
+    return row ? joinPath(FTickerDir, QLatin1String(row->tickerFile)) : QString();
 }
 
 QString TMainForm::dataDirOf(int source) const
 {
-    const QString* field = const_cast<TMainForm*>(this)->dataDirField(source); // the same field, read only
-    return field ? *field : QString();
-}
-
-void TMainForm::setDataDirOf(int source, const QString& folder)
-{
-    if (QString* field = dataDirField(source))
-        *field = folder;
+    return source >= 0 && source < m_dataDirs.size() ? m_dataDirs[source] : QString();
 }
 
 QString TMainForm::updateFileNameOf(int source) const
 {
-    const std::string date = pelmora::formatDayMonthYear(FRegional, pelmora::Clock::today());
-    return Sources::updateFilePattern(source).arg(QString::fromStdString(date));
+    const pelmora::SourceRow* row = pelmora::sourceAt(source);
+    if (!row)
+        return {};
+    const std::string date = pelmora::formatDayMonthYear(m_regional, pelmora::Clock::today());
+    return QLatin1String(row->updateFilePattern).arg(QString::fromStdString(date));
 }
 
 MessageAnswer TMainForm::showMessage(MessageIcon icon, const QString& text, MessageButtons buttons)
@@ -525,19 +493,8 @@ void TMainForm::showError(const QString& text)
     showMessage(MessageIcon::Error, text, MessageButtons::Ok);
 }
 
-void TMainForm::restoreDefaultCursor()
-{
-    while (QApplication::overrideCursor())
-        QApplication::restoreOverrideCursor();
-}
-
 QDate TMainForm::today()
 {
     const std::chrono::year_month_day now = pelmora::Clock::today();
     return QDate(int(now.year()), int(unsigned(now.month())), int(unsigned(now.day())));
-}
-
-void TMainForm::ScrollDownloadList()
-{
-    DownloadChkList->scrollOneLineDown();
 }

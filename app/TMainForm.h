@@ -3,7 +3,8 @@
 #include "ConversionContext.h"
 #include "DownloadCheckList.h"
 #include "FetchLoop.h"
-#include "RunHost.h"
+#include "SourceTable.h"
+#include "WindowRunHost.h"
 #include "OutputMode.h"
 #include "RegionalSettings.h"
 #include "SettingsStore.h"
@@ -32,16 +33,17 @@ enum class MessageIcon;
 enum class MessageButtons;
 enum class MessageAnswer;
 
-// What the window needs from the desktop; tests hand in scripted ones.
+// What the window needs from the desktop and the network; tests hand in scripted ones.
 struct MainFormServices {
     Dialogs* dialogs = nullptr;
     ShellOpener* shell = nullptr;
     EscKeyWatcher* esc = nullptr;
+    pelmora::ClientFactory makeClient; // the HTTP client of each download run
 };
 
 // The one window of the program. It owns all state: the folders, the download list
 // with its per-source ticker files, the options and the work lists of a run.
-class TMainForm : public QWidget, public pelmora::RunHost {
+class TMainForm : public QWidget {
     Q_OBJECT
 public:
     static constexpr int MaxListEntries = 125;
@@ -52,49 +54,21 @@ public:
 
     // The window's help event: opens the help file beside the program.
     void FormHelp();
-    // One line-down scroll of the download list, as a run works down it.
-    void ScrollDownloadList();
 
-    // A run marks itself here. While it lasts, closing the window only asks it to stop;
-    // the window closes when the run ends.
-    void beginRun();
-    void endRun();
-    bool isRunInProgress() const { return FRunInProgress; }
-    bool isCloseRequested() const { return FCloseRequested; }
-
+    bool isRunInProgress() const;
     const QString& saveToDir() const { return FSaveToDir; }
     const QString& tickerDir() const { return FTickerDir; }
     QString dataDirOf(int source) const;
-    QString tickerFileOf(int source) const;
     int lastSource() const { return FLastSource; }
     pelmora::TOutputMode outputMode() const { return FOutputMode; }
     const QString& tempDir() const { return TempDir; }
     int runSerial() const { return RunSerial; }
     const QString& helpFile() const { return FHelpFile; }
-    const pelmora::RegionalSettings& regionalSettings() const { return FRegional; }
+    const pelmora::RegionalSettings& regionalSettings() const { return m_regional; }
     bool hasTickerList() const { return FTickerList != nullptr; }
     bool hasWorkLists() const { return UpdateWorkList && ConvertWorkList; }
 
-    // The download run.
     void btnGetDataClick();
-    void RunYahoo();
-    void FetchYahoo();
-    bool ConvertYahoo(const std::string& path);
-    void ConvertAsciiFile(const std::string& path);
-    void WriteMStockUpdate(std::vector<std::string>& paths);
-
-    // The download list as a run sees it.
-    int entryCount() const override;
-    std::string entryText(int index) const override;
-    pelmora::EntryState entryState(int index) const override;
-    void setEntryState(int index, pelmora::EntryState state) override;
-    void processMessages() override;
-    bool escDown() const override;
-    void beginFetching(int toFetch) override;
-    void showFetching(int number, int total) override;
-    void scrollList() override;
-    void endFetching() override;
-    bool askTryRemaining(const std::string& problem, bool transportFault) override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -144,13 +118,12 @@ private:
     void lblVantrelComDblClick();
     bool FormKeyDown(int key);
     void btnDoneClick();
-    bool isYahooSelected() const;
+    bool sourceOffersAdjClose() const;
     static QDate today();
-    static void restoreDefaultCursor();
 
-    void setDataDirOf(int source, const QString& folder);
-    QString* dataDirField(int source);
+    QString tickerFileOf(int source) const;
     QString updateFileNameOf(int source) const;
+    const pelmora::SourceRow* selectedSource() const;
     MessageAnswer showMessage(MessageIcon icon, const QString& text, MessageButtons buttons);
     void showError(const QString& text);
 
@@ -186,16 +159,9 @@ private:
     QAction* DeleteAll = nullptr;
 
     // State fields.
-    QString FYahooTickerFile;
-    QString FMsnTickerFile;
-    QString FGoogleTickerFile;
-    QString FOtcTickerFile;
     QString FTickerDir;
     QString FSaveToDir;
-    QString FYahooDataDir;
-    QString FMsnDataDir;
-    QString FGoogleDataDir;
-    QString FOtcDataDir;
+    QStringList m_dataDirs; // the save folder of each source, in source-table order
     std::unique_ptr<TickerList> FTickerList;
     int FLastSource = NoSourceShown;
     pelmora::TOutputMode FOutputMode = pelmora::omCsv;
@@ -206,19 +172,11 @@ private:
     std::unique_ptr<pelmora::WorkList> ConvertWorkList;
     int RunSerial = 0;
     QString FHelpFile;
-    pelmora::RegionalSettings FRegional;
+    pelmora::RegionalSettings m_regional;
 
-    // What a run fixes at its start and uses to its end.
+    // The run: its host and what it fixes at its start.
+    std::unique_ptr<WindowRunHost> m_run;
+    void runSource(const pelmora::SourceRow& source);
     pelmora::ConversionContext runContext();
     pelmora::FetchSettings fetchSettings() const;
-    void runWith(const pelmora::FetchSource& source,
-                 const std::function<bool(const std::string&)>& convert);
-    static pelmora::ClientFactory clientFactory();
-    // What a run greys out, so nothing changes the list, the dates or the folders under it.
-    QList<QWidget*> runLockedControls() const;
-    pelmora::ConversionContext m_runContext;
-    std::string m_runUpdateFileName;
-
-    bool FRunInProgress = false;
-    bool FCloseRequested = false;
 };

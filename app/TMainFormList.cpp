@@ -2,7 +2,6 @@
 #include "TMainForm.h"
 
 #include "FileError.h"
-#include "SourceTable.h"
 #include "TickerOrder.h"
 #include "TickerText.h"
 #include "Widgets.h"
@@ -21,12 +20,12 @@
 
 void TMainForm::refreshListCaption()
 {
-    lblSymList->setText(tr("Download List - %1").arg(DownloadChkList->count()));
+    lblSymList->setText(WindowRunHost::listCaptionFor(DownloadChkList->count()));
 }
 
 void TMainForm::AddSymbol()
 {
-    if (FRunInProgress)
+    if (m_run->isRunning())
         return; // the run's work lists follow the list entry by entry
     const QString text = edSymbol->text();
     if (!text.isEmpty() && DownloadChkList->count() < MaxListEntries)
@@ -37,7 +36,7 @@ void TMainForm::AddSymbol()
 
 void TMainForm::DeleteSelectedSymbols()
 {
-    if (FRunInProgress)
+    if (m_run->isRunning())
         return;
     for (int row = DownloadChkList->count() - 1; row >= 0; --row) {
         if (DownloadChkList->item(row)->isSelected())
@@ -54,7 +53,7 @@ void TMainForm::DownloadChkListExit()
 void TMainForm::DownloadChkListMouseDown(Qt::MouseButtons buttons)
 {
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-    Paste->setEnabled(!FRunInProgress && buttons.testFlag(Qt::RightButton) && data &&
+    Paste->setEnabled(!m_run->isRunning() && buttons.testFlag(Qt::RightButton) && data &&
                       data->hasText());
 }
 
@@ -76,7 +75,7 @@ void TMainForm::UncheckAllClick()
 
 void TMainForm::PasteClick()
 {
-    if (FRunInProgress)
+    if (m_run->isRunning())
         return;
     QClipboard* clipboard = QGuiApplication::clipboard();
     const QMimeData* data = clipboard->mimeData();
@@ -114,7 +113,7 @@ void TMainForm::PasteClick()
 
 void TMainForm::DeleteAllClick()
 {
-    if (FRunInProgress)
+    if (m_run->isRunning())
         return;
     for (int row = DownloadChkList->count() - 1; row >= 0; --row)
         delete DownloadChkList->takeItem(row);
@@ -138,7 +137,7 @@ void TMainForm::dropEvent(QDropEvent* event)
 
 void TMainForm::WMDropFiles(const QStringList& files)
 {
-    if (FRunInProgress || files.size() != 1)
+    if (m_run->isRunning() || files.size() != 1)
         return;
     const QString& path = files.constFirst();
     if (!path.isEmpty() && QFileInfo(path).isFile()) {
@@ -176,14 +175,14 @@ void TMainForm::cbSourceChange()
     const int index = cbSource->currentIndex();
     if (index == FLastSource || !FTickerList)
         return;
-    if (FRunInProgress) {
+    if (m_run->isRunning()) {
         // The run's list stays until it ends.
-        cbSource->setCurrentIndex(Sources::isSource(FLastSource) ? FLastSource : -1);
+        cbSource->setCurrentIndex(pelmora::sourceAt(FLastSource) ? FLastSource : -1);
         return;
     }
 
     copyListToTickerList();
-    if (Sources::isSource(FLastSource) && !FTickerList->isEmpty()) {
+    if (pelmora::sourceAt(FLastSource) && !FTickerList->isEmpty()) {
         try {
             FTickerList->saveToFile(tickerFileOf(FLastSource));
         } catch (const FileError& error) {
@@ -195,7 +194,7 @@ void TMainForm::cbSourceChange()
     }
 
     QString loadError;
-    if (Sources::isSource(index)) {
+    if (const pelmora::SourceRow* source = pelmora::sourceAt(index)) {
         FTickerList->clear();
         const QString file = tickerFileOf(index);
         if (QFileInfo::exists(file)) {
@@ -209,7 +208,7 @@ void TMainForm::cbSourceChange()
             }
         }
         const bool noMetaStock = !ckMStokUpdate->isChecked() && !ckMStokHist->isChecked();
-        ckSaveAdjCls->setVisible(index == Sources::Yahoo && noMetaStock);
+        ckSaveAdjCls->setVisible(source->offersAdjClose && noMetaStock);
         ckAscending->setVisible(noMetaStock);
         ckAddName->setVisible(noMetaStock);
         FLastSource = index;

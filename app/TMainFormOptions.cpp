@@ -3,7 +3,6 @@
 
 #include "Dialogs.h"
 #include "ShellOpener.h"
-#include "SourceTable.h"
 #include "Widgets.h"
 
 #include <QApplication>
@@ -16,14 +15,15 @@
 // Each rule sets exactly the boxes its row names, in the row's order. Unticking a box
 // from here runs that box's own rule through its toggled signal, as a click would.
 
-bool TMainForm::isYahooSelected() const
+bool TMainForm::sourceOffersAdjClose() const
 {
-    return cbSource->currentIndex() == Sources::Yahoo;
+    const pelmora::SourceRow* source = selectedSource();
+    return source && source->offersAdjClose;
 }
 
 void TMainForm::ckSaveAdjClsClick()
 {
-    if (ckSaveAdjCls->isChecked() && isYahooSelected()) {
+    if (ckSaveAdjCls->isChecked() && sourceOffersAdjClose()) {
         ckMStokHist->hide();
         ckMStokUpdate->hide();
         edFileName->hide();
@@ -43,7 +43,7 @@ void TMainForm::nameOrAscendingRule(QCheckBox* self, QCheckBox* partner)
         ckMStokUpdate->hide();
         edFileName->hide();
     } else {
-        ckSaveAdjCls->setVisible(isYahooSelected());
+        ckSaveAdjCls->setVisible(sourceOffersAdjClose());
         ckMStokHist->setVisible(!partner->isChecked());
         ckMStokUpdate->setVisible(!partner->isChecked());
         edFileName->setVisible(ckMStokUpdate->isChecked());
@@ -73,7 +73,7 @@ void TMainForm::ckMStokHistClick()
     } else {
         ckMStokHist->show();
         ckMStokUpdate->show();
-        ckSaveAdjCls->setVisible(isYahooSelected());
+        ckSaveAdjCls->setVisible(sourceOffersAdjClose());
         ckAscending->setVisible(!ckMStokUpdate->isChecked());
         edFileName->setVisible(ckMStokUpdate->isChecked());
         ckAddName->setVisible(!ckMStokUpdate->isChecked());
@@ -91,7 +91,7 @@ void TMainForm::ckMStokUpdateClick()
         ckAddName->hide();
         ckAddName->setChecked(false);
     } else {
-        ckSaveAdjCls->setVisible(isYahooSelected());
+        ckSaveAdjCls->setVisible(sourceOffersAdjClose());
         ckAscending->setVisible(!ckMStokHist->isChecked());
         ckMStokHist->show();
         edFileName->hide();
@@ -101,7 +101,7 @@ void TMainForm::ckMStokUpdateClick()
 
 void TMainForm::DatePicker1Change()
 {
-    if (FRunInProgress)
+    if (m_run->isRunning())
         return;
     // A new start date means every ticker is fetched again.
     for (int row = 0; row < DownloadChkList->count(); ++row)
@@ -110,7 +110,8 @@ void TMainForm::DatePicker1Change()
 
 void TMainForm::DatePicker1Exit()
 {
-    if (DatePicker1->date() < today().addDays(-1800) && cbSource->currentIndex() == Sources::Msn) {
+    const pelmora::SourceRow* source = selectedSource();
+    if (DatePicker1->date() < today().addDays(-1800) && source && source->weeklyForLongRanges) {
         showMessage(MessageIcon::Warning,
                     tr("You will get weekly data with MSN\nif you ask for about 5 or more years "
                        "of data"),
@@ -120,10 +121,10 @@ void TMainForm::DatePicker1Exit()
 
 void TMainForm::btnSaveToClick()
 {
-    if (FRunInProgress)
+    if (m_run->isRunning())
         return;
     const int source = cbSource->currentIndex();
-    if (Sources::isSource(source))
+    if (pelmora::sourceAt(source))
         FSaveToDir = dataDirOf(source);
     const std::optional<QString> chosen = m_services.dialogs->chooseFolder(
         this, tr("Select Folder/Directory"),
@@ -132,7 +133,8 @@ void TMainForm::btnSaveToClick()
         return;
     FSaveToDir = *chosen;
     lblSaveToDir->setPath(FSaveToDir);
-    setDataDirOf(source, FSaveToDir);
+    if (source >= 0 && source < m_dataDirs.size())
+        m_dataDirs[source] = FSaveToDir;
 }
 
 void TMainForm::lblVantrelComDblClick()
@@ -163,8 +165,9 @@ void TMainForm::btnDoneClick()
         close();
         return;
     }
-    showMessage(MessageIcon::Information, tr("Press and hold the ESC key to abort download."),
-                MessageButtons::Ok);
+    // Shown without waiting for OK: the run's request goes on meanwhile.
+    m_services.dialogs->notify(this, MessageIcon::Information,
+                               tr("Press and hold the ESC key to abort download."));
     QCoreApplication::processEvents();
     restoreDefaultCursor();
     btnDone->setText(tr("Done"));

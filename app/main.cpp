@@ -1,3 +1,4 @@
+#include "CurlHttpClient.h"
 #include "Dialogs.h"
 #include "EscKeyWatcher.h"
 #include "ShellOpener.h"
@@ -14,7 +15,9 @@ int main(int argc, char* argv[])
     QtDialogs dialogs;
     DesktopShellOpener shell;
     EscKeyWatcher esc;
-    TMainForm form({&dialogs, &shell, &esc});
+    // While a request waits the window keeps painting and answering.
+    TMainForm form({&dialogs, &shell, &esc,
+                    pelmora::curlClientFactory([] { QCoreApplication::processEvents(); })});
     form.show();
     return app.exec();
 }

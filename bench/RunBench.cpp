@@ -64,7 +64,7 @@ standin::StandinServer& server()
 void BM_CsvRun125TenYearTickers(benchmark::State& state)
 {
     Folders folders;
-    ServiceAddresses addresses;
+    ServiceAddresses addresses(YahooSource::Endpoints);
     addresses.replaceAll(server().baseUrl());
     const YahooSource yahoo(addresses);
     FetchSettings settings;
@@ -77,11 +77,7 @@ void BM_CsvRun125TenYearTickers(benchmark::State& state)
     RunSteps steps;
     steps.convert = [&context](const std::string& path) { return ConvertYahoo(path, context); };
     steps.writeUpdate = [](std::vector<std::string>&) {};
-    const ClientFactory makeClient = [](bool follow) {
-        CurlHttpClient::Options options;
-        options.followRedirects = follow;
-        return std::make_unique<CurlHttpClient>(options);
-    };
+    const ClientFactory makeClient = curlClientFactory({});
     for (auto _ : state) {
         QuietHost host(Tickers);
         WorkList update, convert;
@@ -96,7 +92,7 @@ void BM_CurlToolFloor125Requests(benchmark::State& state)
     Folders folders;
     const DateRange range{dateOfDayNumber(dayNumber(Today) - 3650 - 30), Today};
     const YahooSource yahoo([] {
-        ServiceAddresses a;
+        ServiceAddresses a(YahooSource::Endpoints);
         a.replaceAll(server().baseUrl());
         return a;
     }());

@@ -22,40 +22,65 @@ void WorkList::clear()
     recorded.clear();
 }
 
-DateRange runDateRange(const FetchSettings& settings, bool otcMarkets)
-{
-    const std::int64_t today = dayNumber(settings.today);
-    DateRange range;
-    range.end = settings.today;
-    if (otcMarkets)
-        range.start = settings.pickerDate;
-    else if (settings.mode == omMStockUpdate)
-        range.start = dateOfDayNumber(today - 7);
-    else
-        range.start = dateOfDayNumber(dayNumber(settings.pickerDate) - 30);
-    return range;
-}
-
-std::string downloadPath(const FetchSettings& settings, const std::string& fileSymbol,
+std::string downloadPath(const std::string& tempDir, const std::string& fileSymbol,
                          const std::string& name)
 {
+    if (fileSymbol.empty() || fileSymbol == "." || fileSymbol == ".." || tempDir.empty())
+        return {};
     std::string fileName = fileSymbol;
-    if (settings.mode == omCsv && !name.empty())
+    if (!name.empty())
         fileName += " = " + name;
     fileName += ".csv";
     // A ticker or a looked-up name never takes the file out of the temporary folder.
-    if (fileName.find('/') != std::string::npos || fileName.find('\0') != std::string::npos)
+    if (fileName.find_first_of(std::string("/\\\0", 3)) != std::string::npos)
         return {};
-    return settings.tempDir + fileName;
+    return tempDir + fileName;
 }
 
 namespace {
 
-// A temporary file that cannot be created: the kind of failure "any other error".
-[[noreturn]] void cannotCreate(const std::string& path, const std::string& reason)
+std::string systemReason()
 {
-    throw std::runtime_error("Cannot create file \"" + path + "\". " + reason);
+    return std::generic_category().message(errno);
 }
+
+// The download file of one entry, open while the entry is handled.
+class DownloadFile {
+public:
+    DownloadFile() = default;
+    DownloadFile(const DownloadFile&) = delete;
+    DownloadFile& operator=(const DownloadFile&) = delete;
+    ~DownloadFile()
+    {
+        if (m_file)
+            std::fclose(m_file);
+    }
+
+    // Replaces what was there; a file that cannot be created is an error of its own.
+    void create(const std::string& path)
+    {
+        m_file = std::fopen(path.c_str(), "wb");
+        if (!m_file)
+            throw std::runtime_error("Cannot create file \"" + path + "\". " + systemReason());
+        m_path = path;
+    }
+    std::FILE* get() const { return m_file; }
+
+    // A download cut short on its way to the disk (a full disk shows only here) is no
+    // download.
+    void close()
+    {
+        std::FILE* file = m_file;
+        m_file = nullptr;
+        const bool failed = std::ferror(file) != 0;
+        if (std::fclose(file) != 0 || failed)
+            throw std::runtime_error("Cannot write file \"" + m_path + "\". " + systemReason());
+    }
+
+private:
+    std::FILE* m_file = nullptr;
+    std::string m_path;
+};
 
 enum class Outcome { Fetched, Silent, NotFound, OtherStatus, Transport, Other };
 
@@ -73,15 +98,13 @@ void fetchLoop(const FetchSource& source, RunHost& host, const ClientFactory& ma
     for (int i = 0; i < count && i < MaxFetchedEntries; ++i)
         toFetch += host.entryState(i) == EntryState::Unchecked;
     host.beginFetching(toFetch);
-    const DateRange range = runDateRange(settings);
+    const DateRange range = source.dateRange(settings);
     std::unique_ptr<HttpClient> client = makeClient(source.followRedirects());
 
     for (int i = 0; i < count; ++i) {
         host.processMessages();
-        try {
-            if (host.escDown())
-                throw EQuitXfer();
-        } catch (const EQuitXfer&) {
+        if (host.escDown()) {
+            // Held ESC stops the loop at once, without a question.
             host.setEntryState(i, EntryState::Unchecked);
             client->disconnect();
             break;
@@ -92,23 +115,27 @@ void fetchLoop(const FetchSource& source, RunHost& host, const ClientFactory& ma
 
         const std::string entry = host.entryText(i);
         std::string path;
-        std::FILE* file = nullptr;
         Outcome outcome = Outcome::Fetched;
         std::string problem;
         try {
+            DownloadFile file;
+            source.beforeLookup(host);
             const std::string name = settings.addName ? source.lookupName(*client, entry) : std::string();
-            const std::string symbol = source.fileSymbol(entry);
-            path = downloadPath(settings, symbol, name);
+            const bool withName = settings.mode == omCsv && !name.empty();
+            const std::string symbol = source.fileSymbol(entry, withName);
+            path = downloadPath(settings.tempDir, symbol, withName ? name : std::string());
             if (path.empty())
-                cannotCreate(settings.tempDir + symbol + " = " + name + ".csv", "Invalid file name");
-            file = std::fopen(path.c_str(), "wb");
-            if (!file)
-                cannotCreate(path, std::generic_category().message(errno));
-            source.requestHistory(*client, entry, range, file);
+                throw std::runtime_error("Cannot create file \"" + settings.tempDir + symbol +
+                                         (withName ? " = " + name : std::string()) +
+                                         ".csv\". Invalid file name");
+            file.create(path);
+            source.requestHistory(*client, entry, range, file.get());
+            file.close();
             host.setEntryState(i, EntryState::Grayed);
         } catch (const SilentError&) {
             outcome = Outcome::Silent;
         } catch (const HttpStatusError& error) {
+            // Only this exact status line counts as "not found".
             outcome = std::string(error.what()) == "HTTP/1.1 404 Not Found" ? Outcome::NotFound
                                                                             : Outcome::OtherStatus;
         } catch (const TransportError& error) {
@@ -118,8 +145,6 @@ void fetchLoop(const FetchSource& source, RunHost& host, const ClientFactory& ma
             outcome = Outcome::Other;
             problem = error.what();
         }
-        if (file)
-            std::fclose(file);
 
         bool advance = true;
         switch (outcome) {
@@ -128,13 +153,11 @@ void fetchLoop(const FetchSource& source, RunHost& host, const ClientFactory& ma
             break;
         case Outcome::Silent:
             advance = false;
-            path.clear();
             break;
         case Outcome::NotFound:
             if (!path.empty())
                 std::remove(path.c_str());
             advance = false;
-            path.clear();
             break;
         case Outcome::Transport:
         case Outcome::Other:
@@ -143,7 +166,6 @@ void fetchLoop(const FetchSource& source, RunHost& host, const ClientFactory& ma
             if (!host.askTryRemaining(problem, outcome == Outcome::Transport)) {
                 i = count; // the loop ends; what was fetched is converted
                 advance = false;
-                path.clear();
             }
             break;
         }

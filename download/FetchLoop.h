@@ -1,11 +1,11 @@
 #pragma once
 
 #include "FetchSource.h"
-#include "OutputMode.h"
 #include "RunHost.h"
 
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -27,26 +27,15 @@ struct WorkList {
     void clear();
 };
 
-struct FetchSettings {
-    TOutputMode mode = omCsv;
-    bool addName = false;
-    CivilDate today;
-    CivilDate pickerDate;
-    std::string tempDir; // ends with a separator
-};
-
 // Makes the HTTP client for one fetch loop.
 using ClientFactory = std::function<std::unique_ptr<HttpClient>(bool followRedirects)>;
 
 constexpr int MaxFetchedEntries = 125;
 
-// The run's first and last day, by output mode.
-DateRange runDateRange(const FetchSettings& settings, bool otcMarkets = false);
-
-// The temporary file of an entry: the file symbol, " = " and the name in the CSV mode
-// when there is one, ".csv", in the temporary folder. Empty when the name would leave
-// the folder (a path separator in it).
-std::string downloadPath(const FetchSettings& settings, const std::string& fileSymbol,
+// The temporary file of an entry: the file symbol, then " = " and the name when there
+// is one, then ".csv", in the temporary folder. Empty when the file would not be a plain
+// file of that folder (a path separator in it, or a symbol that is empty, "." or "..").
+std::string downloadPath(const std::string& tempDir, const std::string& fileSymbol,
                          const std::string& name);
 
 // The fetch loop every source shares: every unchecked entry among the first 125 gets

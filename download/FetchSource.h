@@ -2,12 +2,18 @@
 
 #include "CalendarDate.h"
 #include "HttpClient.h"
+#include "OutputMode.h"
 #include "ServiceAddresses.h"
+#include "TextHelpers.h"
 
 #include <cstdio>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace pelmora {
+
+class RunHost;
 
 // The first and last day a run asks for.
 struct DateRange {
@@ -15,13 +21,30 @@ struct DateRange {
     CivilDate end;
 };
 
+// What a run fixes at its start.
+struct FetchSettings {
+    TOutputMode mode = omCsv;
+    bool addName = false;
+    CivilDate today;
+    CivilDate pickerDate;
+    std::string tempDir; // ends with a separator
+};
+
 // What a data source puts into the shared fetch loop.
 class FetchSource {
 public:
     virtual ~FetchSource() = default;
-    virtual bool followRedirects() const = 0;
-    // The name part of the temporary file's name, from the list entry.
-    virtual std::string fileSymbol(const std::string& entry) const = 0;
+
+    virtual bool followRedirects() const { return false; }
+    // The run's first and last day. Most sources reach back 30 days before the picker's
+    // date, or one week for the daily update, to today.
+    virtual DateRange dateRange(const FetchSettings& settings) const;
+    // The name part of the temporary file's name, from the list entry; withName tells
+    // whether " = " and a company name follow it.
+    virtual std::string fileSymbol(const std::string& entry, bool withName) const = 0;
+    // Runs for each entry to be fetched before its lookup, among the steps whose
+    // failures the loop handles (a source that lets ESC be noticed here throws EQuitXfer).
+    virtual void beforeLookup(RunHost& /*host*/) const {}
     // The company name of the entry from the source's lookup service, cleaned; empty
     // when the service does not know it. Throws the client's failures.
     virtual std::string lookupName(HttpClient& client, const std::string& entry) const = 0;
@@ -29,5 +52,16 @@ public:
     virtual void requestHistory(HttpClient& client, const std::string& entry, const DateRange& range,
                                 std::FILE* file) const = 0;
 };
+
+// The range most sources ask for (see FetchSource::dateRange).
+DateRange backdatedRange(const FetchSettings& settings);
+
+// The browser the requests of every source claim to come from.
+inline constexpr const char* BrowserUserAgent =
+    "Mozilla/5.0 (Windows NT 5.1; rv:20.0) Gecko/20100101 Firefox/20.0 SeaMonkey/2.9";
+
+// A looked-up company name after the source's own cleaning steps and the three
+// abbreviations every source ends with.
+std::string cleanCompanyName(std::string_view name, const std::vector<Replacement>& steps);
 
 } // namespace pelmora

@@ -21,6 +21,13 @@ struct RequestFields {
     std::vector<std::pair<std::string, std::string>> extraHeaders;
 };
 
+// The Content-Type a form post goes out with: a form type unless the source set
+// another one of its own.
+std::string postContentType(const RequestFields& fields);
+
+// "HTTP/1.1 404 Not Found" gives 404; 0 when the line has no number.
+int statusCodeOf(const std::string& statusLine);
+
 // The four kinds of failure a request can end with. Anything else thrown during an
 // entry is the fourth kind.
 class HttpFailure : public std::runtime_error {
@@ -35,7 +42,11 @@ public:
 // An answer that is no success; the message is the whole status line.
 class HttpStatusError : public HttpFailure {
 public:
-    explicit HttpStatusError(const std::string& statusLine) : HttpFailure(statusLine) {}
+    explicit HttpStatusError(const std::string& statusLine);
+    int statusCode() const { return m_statusCode; }
+
+private:
+    int m_statusCode;
 };
 // Time-outs, refused connections, bad addresses and every other transport fault.
 class TransportError : public HttpFailure {
@@ -52,7 +63,8 @@ public:
     virtual std::string getText(const std::string& url) = 0;
     // The body goes into file; on an error status nothing is written.
     virtual void getToFile(const std::string& url, std::FILE* file) = 0;
-    // An HTTP/1.0 form post on a fresh connection, the body into file.
+    // An HTTP/1.0 form post on a fresh connection, the values URL-encoded, the body into
+    // file; Content-Type as postContentType gives it.
     virtual void postForm(const std::string& url, const FormFields& form, std::FILE* file) = 0;
     // Drops the open connection; the next request opens a new one.
     virtual void disconnect() = 0;

@@ -2,15 +2,39 @@
 
 namespace pelmora {
 
+namespace {
+std::string withoutTrailingSlash(std::string address)
+{
+    while (!address.empty() && address.back() == '/')
+        address.pop_back();
+    return address;
+}
+} // namespace
+
+ServiceAddresses::ServiceAddresses(const std::vector<Endpoint>& endpoints)
+{
+    for (const Endpoint& endpoint : endpoints)
+        set(endpoint.key, endpoint.defaultAddress);
+}
+
+void ServiceAddresses::set(const std::string& key, std::string address)
+{
+    m_addresses[key] = withoutTrailingSlash(std::move(address));
+}
+
+std::string ServiceAddresses::of(const std::string& key) const
+{
+    const auto found = m_addresses.find(key);
+    return found == m_addresses.end() ? std::string() : found->second;
+}
+
 void ServiceAddresses::replaceAll(const std::string& override)
 {
-    std::string base = override;
-    while (!base.empty() && base.back() == '/')
-        base.pop_back();
+    const std::string base = withoutTrailingSlash(override);
     if (base.empty())
         return;
-    for (std::string* address : {&yahooLookup, &yahooFinance, &yahooHistory})
-        *address = base;
+    for (auto& [key, address] : m_addresses)
+        address = base;
 }
 
 } // namespace pelmora

@@ -21,6 +21,14 @@ std::string TextAfter(std::string_view s, std::string_view delim)
     return at == std::string_view::npos ? std::string() : std::string(s.substr(at + delim.size()));
 }
 
+std::string textBetween(std::string_view s, std::string_view start, std::string_view end)
+{
+    const std::size_t at = s.find(start);
+    if (at == std::string_view::npos)
+        return {};
+    return TextBefore(s.substr(at + start.size()), end);
+}
+
 std::string upperAscii(std::string_view s)
 {
     std::string out(s);
@@ -38,6 +46,20 @@ std::string replaceFirst(std::string_view s, std::string_view what, std::string_
     std::string out(s.substr(0, at));
     out += with;
     out += s.substr(at + what.size());
+    return out;
+}
+
+std::string replaceAll(std::string_view s, std::string_view what, std::string_view with)
+{
+    if (what.empty())
+        return std::string(s);
+    std::string out;
+    for (std::size_t at; (at = s.find(what)) != std::string_view::npos;) {
+        out += s.substr(0, at);
+        out += with;
+        s.remove_prefix(at + what.size());
+    }
+    out += s;
     return out;
 }
 
@@ -70,6 +92,20 @@ std::string replaceIgnoringCase(std::string_view s, std::string_view what, std::
             break;
     }
     out += s;
+    return out;
+}
+
+std::string applyReplacements(std::string_view s, const std::vector<Replacement>& steps)
+{
+    std::string out(s);
+    for (const Replacement& step : steps) {
+        if (step.ignoreCase)
+            out = replaceIgnoringCase(out, step.what, step.with, step.everyOccurrence);
+        else if (step.everyOccurrence)
+            out = replaceAll(out, step.what, step.with);
+        else
+            out = replaceFirst(out, step.what, step.with);
+    }
     return out;
 }
 

@@ -2,14 +2,18 @@
 
 #include "FetchSource.h"
 
+#include <vector>
+
 namespace pelmora {
 
+// Yahoo: a name lookup, and the history table in one GET.
 class YahooSource : public FetchSource {
 public:
+    static const std::vector<Endpoint> Endpoints;
+
     explicit YahooSource(ServiceAddresses addresses) : m_addresses(std::move(addresses)) {}
 
-    bool followRedirects() const override { return false; }
-    std::string fileSymbol(const std::string& entry) const override;
+    std::string fileSymbol(const std::string& entry, bool withName) const override;
     std::string lookupName(HttpClient& client, const std::string& entry) const override;
     void requestHistory(HttpClient& client, const std::string& entry, const DateRange& range,
                         std::FILE* file) const override;
@@ -20,9 +24,6 @@ public:
     // The name between the match fragment and the end marker of a lookup answer.
     static std::string cutName(const std::string& answer, const std::string& urlSymbol);
     static std::string cleanName(const std::string& name);
-
-    static constexpr const char* UserAgent =
-        "Mozilla/5.0 (Windows NT 5.1; rv:20.0) Gecko/20100101 Firefox/20.0 SeaMonkey/2.9";
 
 private:
     ServiceAddresses m_addresses;

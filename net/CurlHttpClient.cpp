@@ -18,20 +18,24 @@ struct CurlHttpClient::Transfer {
     bool connected = false; // the connection stands (new or reused): the read time-out runs
     Clock::time_point lastByte = Clock::now();
 
-    int statusCode() const
-    {
-        // "HTTP/1.1 404 Not Found": the number after the first blank.
-        const std::size_t blank = statusLine.find(' ');
-        return blank == std::string::npos ? 0 : std::atoi(statusLine.c_str() + blank + 1);
-    }
     bool success() const
     {
-        const int code = statusCode();
+        const int code = statusCodeOf(statusLine);
         return code >= 200 && code < 300;
     }
 };
 
 namespace {
+
+// The header list of one request, freed whatever happens.
+struct HeaderList {
+    curl_slist* list = nullptr;
+    HeaderList() = default;
+    HeaderList(const HeaderList&) = delete;
+    HeaderList& operator=(const HeaderList&) = delete;
+    ~HeaderList() { curl_slist_free_all(list); }
+    void add(const std::string& line) { list = curl_slist_append(list, line.c_str()); }
+};
 
 void initialiseCurlOnce()
 {
@@ -157,8 +161,11 @@ void CurlHttpClient::perform(const std::string& url, Transfer& transfer, const s
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(e, CURLOPT_PROXY, ""); // never a proxy, whatever the environment says
     curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, long(m_options.connectTimeout.count()));
+    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, m_options.followRedirects ? 1L : 0L);
     curl_easy_setopt(e, CURLOPT_MAXREDIRS, m_options.maxRedirects);
+    // A redirect may lead to another web address, never to a file or another protocol.
+    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, onHeader);
     curl_easy_setopt(e, CURLOPT_HEADERDATA, &transfer);
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, onBody);
@@ -181,24 +188,25 @@ void CurlHttpClient::perform(const std::string& url, Transfer& transfer, const s
     curl_easy_setopt(e, CURLOPT_ERRORBUFFER, errorText);
 
     // Only the fields the program sets go out, in this order.
-    curl_slist* headers = nullptr;
+    HeaderList headers;
     auto add = [&headers](const std::string& name, const std::string& value) {
         if (!value.empty())
-            headers = curl_slist_append(headers, (name + ": " + value).c_str());
+            headers.add(name + ": " + value);
     };
+    const std::string contentType = postBody ? postContentType(fields) : fields.contentType;
     add("Accept", fields.accept);
     add("Accept-Language", fields.acceptLanguage);
     add("Accept-Encoding", fields.acceptEncoding);
     add("Connection", fields.connection);
-    add("Content-Type", fields.contentType);
+    add("Content-Type", contentType);
     add("Referer", fields.referer);
     add("User-Agent", fields.userAgent);
     for (const auto& [name, value] : fields.extraHeaders)
         add(name, value);
-    headers = curl_slist_append(headers, "Expect:");
-    if (fields.contentType.empty())
-        headers = curl_slist_append(headers, "Content-Type:");
-    curl_easy_setopt(e, CURLOPT_HTTPHEADER, headers);
+    headers.add("Expect:");
+    if (contentType.empty())
+        headers.add("Content-Type:");
+    curl_easy_setopt(e, CURLOPT_HTTPHEADER, headers.list);
 
     transfer.lastByte = Clock::now();
     curl_multi_add_handle(m_multi, e);
@@ -229,7 +237,6 @@ void CurlHttpClient::perform(const std::string& url, Transfer& transfer, const s
     }
     curl_multi_remove_handle(m_multi, e);
     curl_easy_setopt(e, CURLOPT_HTTPHEADER, nullptr);
-    curl_slist_free_all(headers);
     curl_easy_setopt(e, CURLOPT_ERRORBUFFER, nullptr);
 
     if (timedOut) {
@@ -246,6 +253,16 @@ void CurlHttpClient::perform(const std::string& url, Transfer& transfer, const s
     }
     if (!transfer.success())
         throw HttpStatusError(transfer.statusLine);
+}
+
+ClientFactory curlClientFactory(std::function<void()> pump)
+{
+    return [pump = std::move(pump)](bool followRedirects) -> std::unique_ptr<HttpClient> {
+        CurlHttpClient::Options options;
+        options.followRedirects = followRedirects;
+        options.pump = pump;
+        return std::make_unique<CurlHttpClient>(options);
+    };
 }
 
 } // namespace pelmora

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FetchLoop.h"
 #include "HttpClient.h"
 
 #include <chrono>
@@ -44,5 +45,8 @@ private:
     CURLM* m_multi = nullptr;
     bool m_freshConnection = false;
 };
+
+// Makes a CurlHttpClient for each fetch loop; pump runs while a request waits.
+ClientFactory curlClientFactory(std::function<void()> pump);
 
 } // namespace pelmora

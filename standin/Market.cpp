@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <map>
 
 namespace standin {
@@ -52,35 +51,37 @@ std::string companyName(const std::string& symbol)
     return found != names.end() ? found->second : symbol + " Holdings, Incorporated";
 }
 
-std::string yahooTable(const std::string& symbol, const pelmora::CivilDate& start,
-                       const pelmora::CivilDate& end)
+std::vector<Quote> quotes(const std::string& symbol, Day start, Day end)
 {
+    using namespace std::chrono;
+    std::vector<Quote> out;
+    if (!start.ok() || !end.ok())
+        return out;
     const std::uint64_t seed = hashOf(symbol);
     const double base = 20.0 + 300.0 * unit(seed);
     const bool paysDividends = seed % 3 != 0;
-    std::string out = "Date,Open,High,Low,Close,Volume,Adj Close\n";
-    const std::int64_t first = pelmora::dayNumber(start);
-    char line[160];
-    for (std::int64_t day = pelmora::dayNumber(end); day >= first; --day) {
-        if ((day % 7 + 7) % 7 <= 1) // day 0 (30 December 1899) was a Saturday
+    const sys_days first{start};
+    const sys_days last{end};
+    for (sys_days d = last; d >= first; d -= days{1}) {
+        const weekday wd{d};
+        if (wd == Saturday || wd == Sunday)
             continue;
+        const std::int64_t n = d.time_since_epoch().count();
+        const auto key = std::uint64_t(n);
         // A slow swing plus a daily wobble, the same for a day whatever range is asked.
-        const double t = double(day);
+        const double t = double(n);
         const double level = base * (1.0 + 0.25 * std::sin(t / 97.0 + double(seed % 100)) +
                                      0.08 * std::sin(t / 13.0));
-        const double open = level * (1.0 + 0.01 * (unit(seed ^ std::uint64_t(day)) - 0.5));
-        const double close = level * (1.0 + 0.02 * (unit(seed + std::uint64_t(day) * 7) - 0.5));
-        const double high = std::max(open, close) * (1.0 + 0.01 * unit(seed * 3 + std::uint64_t(day)));
-        const double low = std::min(open, close) * (1.0 - 0.01 * unit(seed * 5 + std::uint64_t(day)));
-        const long volume = 500000 + long(unit(seed * 11 + std::uint64_t(day)) * 20000000.0);
-        // Dividends paid over the years leave the adjusted close below the close.
-        const double years = double(pelmora::dayNumber(end) - day) / 365.0;
-        const double adjusted = paysDividends ? close * std::pow(0.975, years + 0.5) : close;
-        const pelmora::CivilDate date = pelmora::dateOfDayNumber(day);
-        const int n = std::snprintf(line, sizeof line, "%04d-%02d-%02d,%.2f,%.2f,%.2f,%.2f,%ld,%.2f\n",
-                                    date.year, date.month, date.day, open, high, low, close, volume,
-                                    adjusted);
-        out.append(line, std::size_t(n));
+        Quote q;
+        q.day = year_month_day{d};
+        q.open = level * (1.0 + 0.01 * (unit(seed ^ key) - 0.5));
+        q.close = level * (1.0 + 0.02 * (unit(seed + key * 7) - 0.5));
+        q.high = std::max(q.open, q.close) * (1.0 + 0.01 * unit(seed * 3 + key));
+        q.low = std::min(q.open, q.close) * (1.0 - 0.01 * unit(seed * 5 + key));
+        q.volume = 500000 + (long long)(unit(seed * 11 + key) * 20000000.0);
+        const double years = double((last - d).count()) / 365.0;
+        q.adjustedClose = paysDividends ? q.close * std::pow(0.975, years + 0.5) : q.close;
+        out.push_back(q);
     }
     return out;
 }

@@ -1,19 +1,27 @@
 #pragma once
 
-#include "CalendarDate.h"
-
+#include <chrono>
 #include <string>
+#include <vector>
 
 // Deterministic, realistic-looking market data for any ticker: the same ticker and
-// day always give the same prices.
+// day always give the same prices. The stand-in keeps its own calendar, so that it
+// never shares a mistake with the program it answers.
 namespace standin {
 
-// The Yahoo table for the business days from start to end, newest first, with the
-// header "Date,Open,High,Low,Close,Volume,Adj Close" and LF line ends.
-std::string yahooTable(const std::string& symbol, const pelmora::CivilDate& start,
-                       const pelmora::CivilDate& end);
+using Day = std::chrono::year_month_day;
 
-// The company name the lookup answers with.
+struct Quote {
+    Day day;
+    double open, high, low, close;
+    long long volume;
+    double adjustedClose; // below the close for dividend payers
+};
+
+// The business days from start to end, newest first.
+std::vector<Quote> quotes(const std::string& symbol, Day start, Day end);
+
+// The company name a lookup answers with.
 std::string companyName(const std::string& symbol);
 
 } // namespace standin

@@ -1,6 +1,7 @@
 #include "StandinServer.h"
 
-#include "Market.h"
+#include "Faults.h"
+#include "Routes.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -29,38 +30,24 @@ bool sendAll(int socket, const std::string& data)
     return true;
 }
 
-std::map<std::string, std::string> queryOf(const std::string& target)
+std::string lowerCase(std::string text)
 {
-    std::map<std::string, std::string> query;
-    const std::size_t mark = target.find('?');
-    if (mark == std::string::npos)
-        return query;
-    std::size_t start = mark + 1;
-    while (start <= target.size()) {
-        std::size_t end = target.find('&', start);
-        if (end == std::string::npos)
-            end = target.size();
-        const std::string pair = target.substr(start, end - start);
-        const std::size_t eq = pair.find('=');
-        if (eq != std::string::npos)
-            query.emplace(pair.substr(0, eq), pair.substr(eq + 1));
-        start = end + 1;
-    }
-    return query;
+    for (char& c : text)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return text;
 }
 
-int number(const std::map<std::string, std::string>& query, const char* key)
+// "/hop/3/table.csv?s=MOVED3": the hops still to go and the request's own target.
+bool splitHop(const std::string& target, int& hops, std::string& rest)
 {
-    const auto found = query.find(key);
-    return found == query.end() ? -1 : std::atoi(found->second.c_str());
-}
-
-std::string response(const std::string& statusLine, const std::string& body,
-                     const std::string& contentType = "text/plain",
-                     const std::string& extraHeaders = "")
-{
-    return statusLine + "\r\nContent-Type: " + contentType + "\r\nContent-Length: " +
-           std::to_string(body.size()) + "\r\n" + extraHeaders + "\r\n" + body;
+    if (target.rfind("/hop/", 0) != 0)
+        return false;
+    const std::size_t slash = target.find('/', 5);
+    if (slash == std::string::npos)
+        return false;
+    hops = std::atoi(target.substr(5, slash - 5).c_str());
+    rest = target.substr(slash);
+    return true;
 }
 
 } // namespace
@@ -116,7 +103,7 @@ void StandinServer::stop()
         worker.join();
 }
 
-std::vector<std::vector<std::string>> StandinServer::requests() const
+std::vector<StandinServer::Recorded> StandinServer::requests() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_requests;
@@ -162,23 +149,18 @@ void StandinServer::serve(int socket)
         }
         if (!open)
             break;
-        std::vector<std::string> lines;
+        Request request;
         for (std::size_t start = 0; start < headEnd;) {
             std::size_t end = buffer.find("\r\n", start);
             if (end == std::string::npos || end > headEnd)
                 end = headEnd;
-            lines.push_back(buffer.substr(start, end - start));
+            request.lines.push_back(buffer.substr(start, end - start));
             start = end + 2;
         }
         std::size_t bodyLength = 0;
-        bool closeAfter = lines.empty() || lines[0].find("HTTP/1.0") != std::string::npos;
-        for (const std::string& line : lines) {
-            const std::string lower = [&] {
-                std::string l = line;
-                for (char& c : l)
-                    c = char(std::tolower(static_cast<unsigned char>(c)));
-                return l;
-            }();
+        bool closeAfter = request.lines.empty() || request.lines[0].find("HTTP/1.0") != std::string::npos;
+        for (const std::string& line : request.lines) {
+            const std::string lower = lowerCase(line);
             if (lower.rfind("content-length:", 0) == 0)
                 bodyLength = std::size_t(std::atol(line.c_str() + 15));
             if (lower.rfind("connection:", 0) == 0)
@@ -190,89 +172,32 @@ void StandinServer::serve(int socket)
                 break;
             buffer.append(chunk, std::size_t(n));
         }
-        const std::string body = buffer.substr(headEnd + 4, bodyLength);
+        request.body = buffer.substr(headEnd + 4, bodyLength);
         buffer.erase(0, std::min(buffer.size(), headEnd + 4 + bodyLength));
         {
             std::lock_guard<std::mutex> lock(m_mutex);
-            m_requests.push_back(lines);
+            m_requests.push_back({request.lines, request.body});
             if (!m_options.logFile.empty()) {
                 std::ofstream log(m_options.logFile, std::ios::app | std::ios::binary);
-                for (const std::string& line : lines)
+                for (const std::string& line : request.lines)
                     log << line << "\n";
-                if (!body.empty())
-                    log << body << "\n";
+                if (!request.body.empty())
+                    log << request.body << "\n";
                 log << "\n";
             }
         }
 
-        // The request line: method, target, version.
-        const std::string& requestLine = lines.empty() ? std::string() : lines[0];
-        const std::size_t firstBlank = requestLine.find(' ');
-        const std::size_t secondBlank = requestLine.find(' ', firstBlank + 1);
-        const std::string target = firstBlank == std::string::npos
-                                       ? std::string()
-                                       : requestLine.substr(firstBlank + 1, secondBlank - firstBlank - 1);
-        const std::string path = target.substr(0, target.find('?'));
-        const auto query = queryOf(target);
-        std::string symbol;
-        if (query.count("s"))
-            symbol = query.at("s");
-        else if (query.count("query"))
-            symbol = query.at("query");
-
-        // Fault modes, by ticker.
-        if (symbol == "CLOSE")
-            break;
-        if (symbol == "STALL") {
-            const auto until = std::chrono::steady_clock::now() + m_options.stall;
-            while (m_running && std::chrono::steady_clock::now() < until)
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        std::string answer;
-        if (symbol == "FAIL404") {
-            answer = response("HTTP/1.1 404 Not Found", "<html>Not found</html>", "text/html");
-        } else if (symbol == "FAIL404OLD") {
-            answer = response("HTTP/1.0 404 Not Found", "<html>Not found</html>", "text/html");
-        } else if (symbol == "FAIL500") {
-            answer = response("HTTP/1.1 500 Internal Server Error", "<html>Oops</html>", "text/html");
-        } else if (symbol == "MOVED") {
-            answer = response("HTTP/1.1 302 Found", "<html>Moved</html>", "text/html",
-                              "Location: /moved-away\r\n");
-        } else if (symbol == "HUGE") {
-            answer = response("HTTP/1.1 200 OK", std::string(50 << 20, 'x'), "text/plain");
-        } else if (path == "/aq/autoc") {
-            const std::string listed = symbol == "LOWER" ? "lower" : symbol;
-            const std::string json = "YAHOO.util.ScriptNodeDataSource.callbacks({\"ResultSet\":{\"Query\":\"" +
-                                     symbol + "\",\"Result\":[{\"symbol\":\"" + listed +
-                                     "\",\"name\": \"" + companyName(symbol) +
-                                     "\",\"exch\":\"NYQ\",\"type\":\"S\",\"exchDisp\":\"NYSE\","
-                                     "\"typeDisp\":\"Equity\"}]}})";
-            // A cookie, as the real service set one, to be sent back by the client.
-            answer = response("HTTP/1.1 200 OK", json, "text/javascript; charset=utf-8",
-                              "Set-Cookie: B=standin; path=/\r\n");
-        } else if (path == "/table.csv") {
-            const auto start = pelmora::makeDate(number(query, "c"), number(query, "a") + 1, number(query, "b"));
-            const auto end = pelmora::makeDate(number(query, "f"), number(query, "d") + 1, number(query, "e"));
-            if (!start || !end) {
-                answer = response("HTTP/1.1 404 Not Found", "<html>Bad dates</html>", "text/html");
-            } else if (symbol == "BROKEN") {
-                answer = response("HTTP/1.1 200 OK",
-                                  "Date,Open,High,Low,Close,Volume,Adj Close\n2013-02-30,x,y\n",
-                                  "text/csv");
-            } else {
-                answer = response("HTTP/1.1 200 OK", yahooTable(symbol, *start, *end), "text/csv");
-            }
-        } else {
-            answer = response("HTTP/1.1 404 Not Found", "<html>Not found</html>", "text/html");
-        }
-
-        if (symbol == "SLOW") {
-            for (std::size_t at = 0; at < answer.size() && m_running; at += 512) {
-                if (!sendAll(socket, answer.substr(at, 512)))
+        bool slow = false;
+        const std::string bytes = answer(request, slow);
+        if (bytes.empty())
+            break; // closed without an answer
+        if (slow) {
+            for (std::size_t at = 0; at < bytes.size() && m_running; at += 512) {
+                if (!sendAll(socket, bytes.substr(at, 512)))
                     break;
                 std::this_thread::sleep_for(m_options.slowStep);
             }
-        } else if (!sendAll(socket, answer)) {
+        } else if (!sendAll(socket, bytes)) {
             break;
         }
         if (closeAfter)
@@ -281,6 +206,81 @@ void StandinServer::serve(int socket)
     ::close(socket);
     std::lock_guard<std::mutex> lock(m_mutex);
     std::erase(m_sockets, socket);
+}
+
+std::string StandinServer::answer(Request& request, bool& slow)
+{
+    // The request line: method, target, version.
+    const std::string& requestLine = request.lines.empty() ? std::string() : request.lines[0];
+    const std::size_t firstBlank = requestLine.find(' ');
+    const std::size_t secondBlank = requestLine.find(' ', firstBlank + 1);
+    if (firstBlank == std::string::npos)
+        return notFound().bytes();
+    request.method = requestLine.substr(0, firstBlank);
+    request.target = requestLine.substr(firstBlank + 1, secondBlank - firstBlank - 1);
+
+    // A redirect chain counts its hops down in the path; at the end the target answers
+    // as if it had been asked for directly.
+    int hopsLeft = -1;
+    std::string target = request.target;
+    std::string rest;
+    if (splitHop(target, hopsLeft, rest))
+        target = rest;
+    request.path = target.substr(0, target.find('?'));
+    const std::size_t mark = target.find('?');
+    request.query = mark == std::string::npos ? std::map<std::string, std::string>()
+                                              : fieldsOf(target.substr(mark + 1), false);
+    if (request.method == "POST")
+        request.query.merge(fieldsOf(request.body, true));
+
+    const Route* route = nullptr;
+    for (const Route& r : routes())
+        if (request.method == r.method && request.path == r.path)
+            route = &r;
+    if (!route)
+        return notFound().bytes();
+    const auto field = request.query.find(route->symbolField);
+    request.symbol = field == request.query.end() ? std::string() : field->second;
+    int hops = 1;
+    request.fault = faultOf(request.symbol, &hops);
+
+    switch (request.fault) {
+    case Fault::NotFound:
+        return notFound().bytes();
+    case Fault::NotFoundOld:
+        return Response{"HTTP/1.0 404 Not Found", "text/html", "", "<html>Not found</html>"}.bytes();
+    case Fault::ServerError:
+        return Response{"HTTP/1.1 500 Internal Server Error", "text/html", "", "<html>Oops</html>"}.bytes();
+    case Fault::Moved:
+        if (hopsLeft < 0)
+            hopsLeft = hops;
+        if (hopsLeft > 0)
+            return Response{"HTTP/1.1 302 Found", "text/html",
+                            "Location: /hop/" + std::to_string(hopsLeft - 1) + target + "\r\n",
+                            "<html>Moved</html>"}
+                .bytes();
+        break;
+    case Fault::MovedToFile:
+        return Response{"HTTP/1.1 302 Found", "text/html", "Location: file:///etc/passwd\r\n",
+                        "<html>Moved</html>"}
+            .bytes();
+    case Fault::Close:
+        return {};
+    case Fault::Stall: {
+        const auto until = std::chrono::steady_clock::now() + m_options.stall;
+        while (m_running && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        break;
+    }
+    case Fault::Slow:
+        slow = true;
+        break;
+    case Fault::Huge:
+        return Response{"HTTP/1.1 200 OK", "text/plain", "", std::string(50 << 20, 'x')}.bytes();
+    default:
+        break;
+    }
+    return route->answer(request).bytes();
 }
 
 } // namespace standin

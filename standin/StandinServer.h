@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Http.h"
+
 #include <atomic>
 #include <chrono>
 #include <mutex>
@@ -9,11 +11,17 @@
 
 namespace standin {
 
-// A small HTTP server on 127.0.0.1 that answers like the data services, with fault
-// modes chosen by ticker (see the README). Every request it receives is kept, request
-// line and headers in order, and appended to a log file when one is given.
+// A small HTTP server on 127.0.0.1 that answers like the data services (the routes of
+// Routes.h), with fault modes chosen by ticker (Faults.h). Every request it receives is
+// kept, request line, headers in order and body, and appended to a log file when one is
+// given.
 class StandinServer {
 public:
+    struct Recorded {
+        std::vector<std::string> lines; // request line and header lines, CR LF removed
+        std::string body;
+    };
+
     struct Options {
         int port = 0; // 0: any free port
         std::string logFile;
@@ -30,14 +38,15 @@ public:
     int port() const { return m_port; }
     std::string baseUrl() const { return "http://127.0.0.1:" + std::to_string(m_port); }
 
-    // Each request: its request line and header lines, CR LF removed, blank line omitted.
-    std::vector<std::vector<std::string>> requests() const;
+    std::vector<Recorded> requests() const;
     void clearRequests();
     int connectionsAccepted() const { return m_connections; }
 
 private:
     void acceptLoop();
     void serve(int socket);
+    // The bytes to send for one request, after its fault; empty to close without answer.
+    std::string answer(Request& request, bool& slow);
 
     Options m_options;
     int m_listener = -1;
@@ -46,7 +55,7 @@ private:
     std::atomic<int> m_connections{0};
     std::thread m_acceptThread;
     mutable std::mutex m_mutex;
-    std::vector<std::vector<std::string>> m_requests;
+    std::vector<Recorded> m_requests;
     std::vector<std::thread> m_workers;
     std::vector<int> m_sockets;
 };

@@ -208,36 +208,14 @@ TEST_F(OptionRules, SaveToChangesTheSourcesFolderUnlessCancelled)
     EXPECT_EQ(form().dataDirOf(0), sandbox.defaultSaveDir());
 }
 
-TEST_F(OptionRules, DoneClosesOrDuringARunExplainsHowToStop)
+TEST_F(OptionRules, DoneClosesTheWindow)
 {
     start();
     auto* done = find<QPushButton>("btnDone");
     EXPECT_EQ(done->text(), QStringLiteral("&Done"));
-
-    form().beginRun();
-    done->setText(QStringLiteral("Wait..."));
-    QApplication::setOverrideCursor(Qt::WaitCursor);
     done->click();
-    ASSERT_EQ(dialogs.shown.size(), 1);
-    EXPECT_EQ(dialogs.shown[0].icon, MessageIcon::Information);
-    EXPECT_EQ(dialogs.shown[0].text, QStringLiteral("Press and hold the ESC key to abort download."));
-    EXPECT_EQ(done->text(), QStringLiteral("Done"));
-    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
-    EXPECT_EQ(QApplication::focusWidget(), done);
-    EXPECT_TRUE(form().isVisible());
-
-    // A second press asks to close; the run still owns the lists, so the window waits.
-    done->click();
-    EXPECT_TRUE(form().isVisible());
-    EXPECT_TRUE(form().isCloseRequested());
-    EXPECT_TRUE(form().hasWorkLists());
-    EXPECT_TRUE(form().hasTickerList());
-    EXPECT_FALSE(sandbox.storedSetting(QStringLiteral("Options/Server ID")).isValid());
-
-    form().endRun();
     EXPECT_FALSE(form().isVisible());
-    EXPECT_FALSE(form().hasWorkLists());
-    EXPECT_EQ(sandbox.storedSetting(QStringLiteral("Options/Server ID")).toInt(), 0);
+    EXPECT_TRUE(dialogs.shown.isEmpty());
 }
 
 TEST_F(OptionRules, F1OpensTheHelpFileAndNoControlSeesIt)

@@ -3,7 +3,10 @@
 #include "StandinServer.h"
 
 #include <QDir>
+#include <QFile>
+#include <QLineEdit>
 #include <QFileInfo>
+#include <QApplication>
 #include <QProgressBar>
 #include <QTest>
 #include <QTimer>
@@ -145,8 +148,10 @@ TEST_F(DownloadRun, TheWindowAnswersDuringARequestAndAClosingWaitsForTheRun)
     QTimer::singleShot(300, &form(), [&] {
         // Mid-request: the window is alive, the run is marked, and edits are refused.
         sawRun = form().isRunInProgress();
-        locked = !find<QWidget>("btnGetData")->isEnabled() && !find<QWidget>("cbSource")->isEnabled() &&
-                 !find<QWidget>("DatePicker1")->isEnabled() && !find<QWidget>("btnSaveTo")->isEnabled();
+        locked = true;
+        for (const char* name : {"btnGetData", "cbSource", "DatePicker1", "btnSaveTo", "edFileName",
+                                 "ckSaveAdjCls", "ckAddName", "ckAscending", "ckMStokUpdate", "ckMStokHist"})
+            locked = locked && !find<QWidget>(name)->isEnabled();
         typeTicker(QStringLiteral("NEW"));
         form().close();
     });
@@ -211,14 +216,97 @@ TEST_F(DownloadRun, ALookupThatListsTheSymbolInLowerCaseGivesNoName)
               (QStringList{"IBM = International Business Machines Corp.csv", "LOWER.csv"}));
 }
 
-TEST_F(DownloadRun, OnceAClosingIsAskedForAFailureEndsTheRunWithoutAQuestion)
+// Whole runs with scripted answers, to act at a chosen moment of a request.
+class ScriptedRun : public FormTest {
+protected:
+    void startWith(const QStringList& yahoo)
+    {
+        writeBytes(sandbox.tickerFile(QStringLiteral("YAHOOtickers.txt")), tickerFileText(yahoo).toLatin1());
+        useScriptedClient();
+        start();
+    }
+    void getData() { find<QPushButton>("btnGetData")->click(); }
+};
+
+TEST_F(ScriptedRun, OnceAClosingIsAskedForAFailureEndsTheRunWithoutAQuestion)
 {
-    startWith({"IBM"});
-    form().beginRun();
-    EXPECT_FALSE(form().close()); // waits for the run
-    EXPECT_TRUE(form().escDown());
-    EXPECT_FALSE(form().askTryRemaining("Read timed out.", true));
+    startWith({"SLOW", "ZZZ"});
+    script->answers = {{"SLOW", ScriptedClient::Answer::Transport}};
+    script->duringRequest = [this](const std::string&) { EXPECT_FALSE(form().close()); };
+    getData();
     EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.texts().join(u'|').toStdString();
-    form().endRun();
+    EXPECT_EQ(record->sent.size(), 1u); // ZZZ was not fetched
     EXPECT_FALSE(form().isVisible());
+}
+
+TEST_F(ScriptedRun, DoneDuringARequestExplainsHowToStopWithoutHoldingTheRequest)
+{
+    startWith({"IBM", "MSFT"});
+    auto* done = find<QPushButton>("btnDone");
+    int requestsSeen = 0;
+    script->duringRequest = [&](const std::string&) {
+        if (++requestsSeen != 1)
+            return;
+        EXPECT_EQ(done->text(), QStringLiteral("Wait..."));
+        done->click();
+        // The notice does not wait for its OK: the request goes on meanwhile.
+        ASSERT_EQ(dialogs.shown.size(), 1);
+        EXPECT_FALSE(dialogs.shown[0].waited);
+        EXPECT_EQ(dialogs.shown[0].icon, MessageIcon::Information);
+        EXPECT_EQ(dialogs.shown[0].text, QStringLiteral("Press and hold the ESC key to abort download."));
+        EXPECT_EQ(done->text(), QStringLiteral("Done"));
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+        EXPECT_EQ(QApplication::focusWidget(), done);
+
+        // A second press asks to close; the run still owns the lists, so the window waits.
+        done->click();
+        EXPECT_TRUE(form().isVisible());
+        EXPECT_TRUE(form().hasWorkLists());
+        EXPECT_FALSE(sandbox.storedSetting(QStringLiteral("Options/Server ID")).isValid());
+    };
+    getData();
+    // IBM's request ended, then the run stopped at MSFT and the window closed.
+    EXPECT_EQ(states(), (QList<TCheckBoxState>{cbChecked, cbUnchecked}));
+    EXPECT_FALSE(form().isVisible());
+    EXPECT_FALSE(form().hasWorkLists());
+    EXPECT_EQ(sandbox.storedSetting(QStringLiteral("Options/Server ID")).toInt(), 0);
+}
+
+TEST_F(ScriptedRun, WithoutAPrivateTemporaryFolderNothingIsDownloaded)
+{
+    // A temporary folder whose path leaves no room for a folder of ours in it.
+    QString base = sandbox.root() + QStringLiteral("/t");
+    while (base.size() < 4090)
+        base += u'/' + QString(qMin(200, int(4090 - base.size() - 1)), u'd');
+    ASSERT_TRUE(QDir().mkpath(base));
+    qputenv("TMPDIR", QFile::encodeName(base));
+    startWith({"IBM"});
+    ASSERT_TRUE(form().tempDir().isEmpty());
+    getData();
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_EQ(dialogs.shown[0].icon, MessageIcon::Warning);
+    EXPECT_TRUE(dialogs.shown[0].text.startsWith(QStringLiteral("There is no private temporary folder")))
+        << dialogs.shown[0].text.toStdString();
+    EXPECT_TRUE(record->sent.empty());
+    EXPECT_EQ(states(), QList<TCheckBoxState>{cbUnchecked});
+    EXPECT_TRUE(find<QWidget>("btnGetData")->isEnabled());
+}
+
+TEST(WindowRunHostTest, NothingToFetchShowsAnEmptyBarNotABusyOne)
+{
+    QWidget form;
+    WindowRunHost::Controls controls;
+    controls.form = &form;
+    controls.list = new DownloadCheckList(&form);
+    controls.listCaption = new QLabel(&form);
+    controls.progress = new QProgressBar(&form);
+    controls.done = new QPushButton(&form);
+    controls.tickerEdit = new QLineEdit(&form);
+    WindowRunHost host(controls, nullptr, nullptr);
+    host.beginFetching(0);
+    EXPECT_GT(controls.progress->maximum(), controls.progress->minimum());
+    EXPECT_EQ(controls.progress->value(), controls.progress->minimum());
+    host.endFetching();
+    EXPECT_TRUE(controls.progress->isHidden());
+    EXPECT_EQ(controls.listCaption->text(), QStringLiteral("Download List - 0"));
 }

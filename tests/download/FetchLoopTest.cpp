@@ -3,6 +3,8 @@
 #include "TextHelpers.h"
 #include "YahooSource.h"
 
+#include "ScriptedClient.h"
+
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -16,60 +18,6 @@ using namespace pelmora;
 namespace fs = std::filesystem;
 
 namespace {
-
-// A client whose answers are scripted by URL symbol; it records every request.
-class ScriptedClient : public HttpClient {
-public:
-    enum class Answer { Table, Silent, NotFound, NotFoundOld, ServerError, Transport, Redirect };
-    std::map<std::string, Answer> answers; // by symbol; Table when not listed
-    // Shared by the copies a loop makes, so the test still sees them afterwards.
-    std::shared_ptr<std::vector<std::string>> requestLog = std::make_shared<std::vector<std::string>>();
-    std::shared_ptr<int> disconnectCount = std::make_shared<int>(0);
-    const std::vector<std::string>& requested() const { return *requestLog; }
-    int disconnects() const { return *disconnectCount; }
-    std::string lookupAnswer = "{\"symbol\":\"IBM\",\"name\": \"International Business Machines Corp.\",\"exch\":\"NYQ\"}";
-
-    std::string getText(const std::string& url) override
-    {
-        requestLog->push_back(url);
-        answerFor(url);
-        return lookupAnswer;
-    }
-    void getToFile(const std::string& url, std::FILE* file) override
-    {
-        requestLog->push_back(url);
-        answerFor(url);
-        std::fputs("Date,Open,High,Low,Close,Volume,Adj Close\n2013-06-21,1,2,3,4,5,6\n", file);
-    }
-    void postForm(const std::string&, const FormFields&, std::FILE*) override {}
-    void disconnect() override { ++*disconnectCount; }
-
-private:
-    void answerFor(const std::string& url)
-    {
-        for (const auto& [symbol, answer] : answers) {
-            if (url.find("s=" + symbol + "&") == std::string::npos &&
-                url.find("query=" + symbol + "&") == std::string::npos)
-                continue;
-            switch (answer) {
-            case Answer::Silent:
-                throw SilentError();
-            case Answer::NotFound:
-                throw HttpStatusError("HTTP/1.1 404 Not Found");
-            case Answer::NotFoundOld:
-                throw HttpStatusError("HTTP/1.0 404 Not Found");
-            case Answer::ServerError:
-                throw HttpStatusError("HTTP/1.1 500 Internal Server Error");
-            case Answer::Redirect:
-                throw HttpStatusError("HTTP/1.1 302 Found");
-            case Answer::Transport:
-                throw TransportError("Read timed out.");
-            case Answer::Table:
-                return;
-            }
-        }
-    }
-};
 
 class FakeHost : public RunHost {
 public:
@@ -123,19 +71,25 @@ protected:
     }
     ~FetchLoopTest() override { fs::remove_all(temp); }
 
-    void run(FakeHost& host)
+    void run(FakeHost& host, const FetchSource& source)
     {
-        const YahooSource yahoo(ServiceAddresses{});
-        fetchLoop(yahoo, host,
-                  [this](bool) { return std::make_unique<ScriptedClient>(client); }, settings, update,
-                  convert);
+        fetchLoop(source, host, scriptedClients(script, record), settings, update, convert);
+    }
+    void run(FakeHost& host) { run(host, YahooSource(ServiceAddresses(YahooSource::Endpoints))); }
+    std::vector<std::string> requested() const
+    {
+        std::vector<std::string> urls;
+        for (const auto& sent : record->sent)
+            urls.push_back(sent.url);
+        return urls;
     }
     bool exists(const std::string& name) const { return fs::exists(temp / name); }
     std::string path(const std::string& name) const { return (temp / name).string(); }
 
     fs::path temp;
     FetchSettings settings;
-    ScriptedClient client;
+    std::shared_ptr<ScriptedClient::Script> script = std::make_shared<ScriptedClient::Script>();
+    std::shared_ptr<ScriptedClient::Record> record = std::make_shared<ScriptedClient::Record>();
     WorkList update, convert;
 };
 
@@ -149,17 +103,33 @@ TEST(TextHelpers, BeforeAndAfterTheFirstDelimiter)
     EXPECT_EQ(TextAfter("IBM", ":"), "");
     EXPECT_EQ(TextAfter("a::b", "::"), "b");
     EXPECT_EQ(TextBefore("aXb", "x"), "aXb"); // case counts
+    EXPECT_EQ(textBetween("a[x]b[y]", "[", "]"), "x");
+    EXPECT_EQ(textBetween("a[x", "[", "]"), "x");
+    EXPECT_EQ(textBetween("a(x)", "[", "]"), "");
+}
+
+TEST(TextHelpers, ReplacementsKeepOrIgnoreCase)
+{
+    EXPECT_EQ(replaceAll("a.b.A.", ".", ""), "abA");
+    EXPECT_EQ(replaceAll("AT&amp;T &AMP;", "&amp;", "&"), "AT&T &AMP;");
+    EXPECT_EQ(replaceIgnoringCase("AT&amp;T &AMP;", "&amp;", "&", true), "AT&T &");
+    // The sequence works step on step, and every name ends with the three abbreviations.
+    EXPECT_EQ(cleanCompanyName("Ab\\u0026 Corporation limited", {{"\\u0026", "&", true, false},
+                                                                 {"\\", "-", true, false}}),
+              "Ab& Corp Ltd");
+    EXPECT_EQ(HttpStatusError("HTTP/1.0 404 Not Found").statusCode(), 404);
+    EXPECT_EQ(HttpStatusError("garbage").statusCode(), 0);
 }
 
 TEST(YahooSource, SymbolFormsRequestsAndNames)
 {
-    ServiceAddresses addresses;
+    ServiceAddresses addresses(YahooSource::Endpoints);
     addresses.replaceAll("http://127.0.0.1:8642/");
     const YahooSource yahoo(addresses);
     EXPECT_EQ(YahooSource::urlSymbol(" brk.b "), "BRK.B");
-    EXPECT_EQ(yahoo.fileSymbol(" brk.b "), "brk");
-    EXPECT_EQ(yahoo.fileSymbol("bmw.de"), "bmw");
-    EXPECT_EQ(yahoo.fileSymbol("a:b.c"), "a-b");
+    EXPECT_EQ(yahoo.fileSymbol(" brk.b ", false), "brk");
+    EXPECT_EQ(yahoo.fileSymbol("bmw.de", true), "bmw");
+    EXPECT_EQ(yahoo.fileSymbol("a:b.c", false), "a-b");
     EXPECT_EQ(yahoo.historyUrl("IBM", {{2012, 5, 21}, {2013, 6, 20}}),
               "http://127.0.0.1:8642/table.csv?s=IBM&d=5&e=20&f=2013&g=d&a=4&b=21&c=2012&ignore=.csv");
     EXPECT_EQ(yahoo.lookupUrl("^GSPC"),
@@ -180,16 +150,26 @@ TEST(YahooSource, SymbolFormsRequestsAndNames)
 
 TEST_F(FetchLoopTest, DateRangesAndThePathsOfDownloads)
 {
-    EXPECT_EQ(runDateRange(settings).start, (CivilDate{2012, 5, 21}));
-    EXPECT_EQ(runDateRange(settings).end, (CivilDate{2013, 6, 20}));
+    const YahooSource yahoo(ServiceAddresses(YahooSource::Endpoints));
+    EXPECT_EQ(yahoo.dateRange(settings).start, (CivilDate{2012, 5, 21}));
+    EXPECT_EQ(yahoo.dateRange(settings).end, (CivilDate{2013, 6, 20}));
     settings.mode = omMStockUpdate;
-    EXPECT_EQ(runDateRange(settings).start, (CivilDate{2013, 6, 13}));
-    EXPECT_EQ(downloadPath(settings, "IBM", "International"), settings.tempDir + "IBM.csv");
-    settings.mode = omCsv;
-    EXPECT_EQ(downloadPath(settings, "IBM", "International"), settings.tempDir + "IBM = International.csv");
-    EXPECT_EQ(downloadPath(settings, "IBM", ""), settings.tempDir + "IBM.csv");
-    EXPECT_EQ(downloadPath(settings, "..", "x/../../etc"), "");
-    EXPECT_EQ(downloadPath(settings, "a/b", ""), "");
+    EXPECT_EQ(yahoo.dateRange(settings).start, (CivilDate{2013, 6, 13}));
+
+    const std::string t = settings.tempDir;
+    const std::pair<std::pair<const char*, const char*>, std::string> paths[] = {
+        {{"IBM", "International"}, t + "IBM = International.csv"},
+        {{"IBM", ""}, t + "IBM.csv"},
+        {{"..", "x/../../etc"}, ""},
+        {{"a/b", ""}, ""},
+        {{"X\\IBM", ""}, ""}, // read back as a folder and a file, it would overwrite IBM.csv
+        {{"IBM", "a\\b"}, ""},
+        {{"", ""}, ""},
+        {{".", ""}, ""},
+        {{"..", ""}, ""},
+    };
+    for (const auto& [in, expected] : paths)
+        EXPECT_EQ(downloadPath(t, in.first, in.second), expected) << in.first << " = " << in.second;
 }
 
 TEST_F(FetchLoopTest, EveryUncheckedEntryIsFetchedIntoItsFileAndRecorded)
@@ -211,8 +191,8 @@ TEST_F(FetchLoopTest, EveryUncheckedEntryIsFetchedIntoItsFileAndRecorded)
     EXPECT_EQ(host.fetching, (std::vector<std::pair<int, int>>{{1, 4}, {2, 4}}));
     EXPECT_FALSE(host.inFetch);
     // The lookup asks for the upper-case symbol, the history request too.
-    EXPECT_NE(client.requested()[0].find("query=IBM&"), std::string::npos);
-    EXPECT_NE(client.requested()[1].find("s=IBM&"), std::string::npos);
+    EXPECT_NE(requested()[0].find("query=IBM&"), std::string::npos);
+    EXPECT_NE(requested()[1].find("s=IBM&"), std::string::npos);
 }
 
 TEST_F(FetchLoopTest, OnlyTheFirst125EntriesAndScrollingFromThe13th)
@@ -224,7 +204,7 @@ TEST_F(FetchLoopTest, OnlyTheFirst125EntriesAndScrollingFromThe13th)
     settings.mode = omMStockUpdate;
     run(host);
     EXPECT_EQ(host.toFetch, 125);
-    EXPECT_EQ(client.requested().size(), 125u);
+    EXPECT_EQ(requested().size(), 125u);
     EXPECT_EQ(host.states[124], EntryState::Grayed);
     EXPECT_EQ(host.states[125], EntryState::Unchecked);
     EXPECT_EQ(host.fetching.back(), std::make_pair(125, 130));
@@ -237,7 +217,7 @@ TEST_F(FetchLoopTest, OnlyTheFirst125EntriesAndScrollingFromThe13th)
 TEST_F(FetchLoopTest, EachKindOfFailureHasItsOwnOutcome)
 {
     using A = ScriptedClient::Answer;
-    client.answers = {{"SILENT", A::Silent},    {"GONE", A::NotFound},     {"GONEOLD", A::NotFoundOld},
+    script->answers = {{"SILENT", A::Silent},    {"GONE", A::NotFound},     {"GONEOLD", A::NotFoundOld},
                       {"BROKE", A::ServerError}, {"MOVED", A::Redirect},   {"SLOW", A::Transport}};
     FakeHost host({"SILENT", "GONE", "GONEOLD", "BROKE", "MOVED", "SLOW", "OK"});
     host.answers = {true};
@@ -258,7 +238,7 @@ TEST_F(FetchLoopTest, EachKindOfFailureHasItsOwnOutcome)
     ASSERT_EQ(host.questions.size(), 1u);
     EXPECT_EQ(host.questions[0], "We have problem: Read timed out.\n\rTry remaining Symbols/Tickers?");
     EXPECT_TRUE(convert.recorded[5]);
-    EXPECT_GE(client.disconnects(), 1);
+    EXPECT_GE(record->disconnects, 1);
     EXPECT_EQ(host.states, (std::vector<EntryState>{EntryState::Unchecked, EntryState::Unchecked,
                                                     EntryState::Unchecked, EntryState::Unchecked,
                                                     EntryState::Unchecked, EntryState::Unchecked,
@@ -269,7 +249,7 @@ TEST_F(FetchLoopTest, EachKindOfFailureHasItsOwnOutcome)
 
 TEST_F(FetchLoopTest, NoEndsTheLoopAndAFailedLookupRecordsNothing)
 {
-    client.answers = {{"SLOW", ScriptedClient::Answer::Transport}};
+    script->answers = {{"SLOW", ScriptedClient::Answer::Transport}};
     FakeHost host({"A", "SLOW", "B"});
     host.answers = {false};
     settings.addName = true;
@@ -283,7 +263,7 @@ TEST_F(FetchLoopTest, NoEndsTheLoopAndAFailedLookupRecordsNothing)
 
 TEST_F(FetchLoopTest, NamesThatWouldLeaveTheFolderFailAsFilesThatCannotBeCreated)
 {
-    client.lookupAnswer = "{\"symbol\":\"X\",\"name\": \"../../evil\",\"exch\":";
+    script->lookupAnswer = "{\"symbol\":\"X\",\"name\": \"../../evil\",\"exch\":";
     FakeHost host({"X", "a/b"});
     settings.addName = true;
     run(host);
@@ -303,14 +283,14 @@ TEST_F(FetchLoopTest, EscStopsAtTheNextEntryAndUnchecksIt)
     run(host);
     EXPECT_EQ(host.states, (std::vector<EntryState>{EntryState::Grayed, EntryState::Unchecked,
                                                     EntryState::Unchecked}));
-    EXPECT_EQ(client.requested().size(), 1u);
+    EXPECT_EQ(requested().size(), 1u);
     EXPECT_TRUE(convert.recorded[0]);
-    EXPECT_GE(client.disconnects(), 1);
+    EXPECT_GE(record->disconnects, 1);
 }
 
 TEST_F(FetchLoopTest, TheDriverConvertsRecordedSlotsOnly)
 {
-    client.answers = {{"BAD", ScriptedClient::Answer::ServerError}};
+    script->answers = {{"BAD", ScriptedClient::Answer::ServerError}};
     FakeHost host({"A", "BAD", "C"});
     host.states[2] = EntryState::Checked;
     std::vector<std::string> converted;
@@ -320,12 +300,80 @@ TEST_F(FetchLoopTest, TheDriverConvertsRecordedSlotsOnly)
         return fs::file_size(p) > 0;
     };
     steps.writeUpdate = [](std::vector<std::string>&) { FAIL() << "not an update run"; };
-    const YahooSource yahoo(ServiceAddresses{});
-    runDriver(yahoo, host, [this](bool) { return std::make_unique<ScriptedClient>(client); }, settings,
-              steps, update, convert);
+    const YahooSource yahoo(ServiceAddresses(YahooSource::Endpoints));
+    runDriver(yahoo, host, scriptedClients(script, record), settings, steps, update, convert);
     EXPECT_EQ(converted, (std::vector<std::string>{path("A.csv"), path("BAD.csv")}));
     EXPECT_EQ(host.states, (std::vector<EntryState>{EntryState::Checked, EntryState::Unchecked,
                                                     EntryState::Checked}));
     EXPECT_FALSE(exists("A.csv"));  // converted: deleted
     EXPECT_TRUE(exists("BAD.csv")); // not converted: left
+}
+
+TEST_F(FetchLoopTest, ADownloadCutShortOnTheDiskIsAFailureAndNotRecorded)
+{
+    // A full disk shows only when the file is closed: /dev/full takes the writes and
+    // refuses them at the close.
+    if (!fs::exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full here";
+    fs::create_symlink("/dev/full", temp / "FULL.csv");
+    FakeHost host({"FULL", "IBM"});
+    host.answers = {true};
+    run(host);
+    ASSERT_EQ(host.questions.size(), 1u);
+    EXPECT_EQ(host.questions[0].rfind("Cannot write file \"" + path("FULL.csv") + "\".", 0), 0u)
+        << host.questions[0];
+    EXPECT_EQ(host.states, (std::vector<EntryState>{EntryState::Unchecked, EntryState::Grayed}));
+    EXPECT_TRUE(convert.recorded[1]);
+}
+
+TEST_F(FetchLoopTest, ATickerThatWouldNameAnotherFileIsRefused)
+{
+    FakeHost host({"X\\IBM", ".", "IBM"});
+    host.answers = {true, true};
+    run(host);
+    ASSERT_EQ(host.questions.size(), 2u);
+    for (const std::string& question : host.questions)
+        EXPECT_NE(question.find("Invalid file name"), std::string::npos) << question;
+    EXPECT_EQ(host.states, (std::vector<EntryState>{EntryState::Unchecked, EntryState::Unchecked,
+                                                    EntryState::Grayed}));
+    // Nothing but IBM's own download was written.
+    EXPECT_EQ(std::distance(fs::directory_iterator(temp), fs::directory_iterator()), 1);
+    EXPECT_EQ(requested().size(), 1u);
+}
+
+namespace {
+// A source that asks from the picker's date in every mode and lets ESC be noticed
+// once more before each lookup.
+class PickerSource : public YahooSource {
+public:
+    PickerSource() : YahooSource(ServiceAddresses(YahooSource::Endpoints)) {}
+    DateRange dateRange(const FetchSettings& settings) const override
+    {
+        return {settings.pickerDate, settings.today};
+    }
+    void beforeLookup(RunHost& host) const override
+    {
+        host.processMessages();
+        if (host.escDown())
+            throw EQuitXfer();
+    }
+};
+} // namespace
+
+TEST_F(FetchLoopTest, ASourceChoosesItsDateRangeAndCanStopAnEntryWithAQuestion)
+{
+    FakeHost host({"A", "B", "C"});
+    host.escAtCall = 3; // down from B's second check on
+    host.answers = {true};
+    settings.mode = omMStockUpdate;
+    run(host, PickerSource());
+    ASSERT_EQ(requested().size(), 1u);
+    EXPECT_NE(requested()[0].find("&a=5&b=20&c=2012&"), std::string::npos) << requested()[0];
+    // B: the question, Yes, nothing recorded, progress advanced; C: stopped at its turn.
+    ASSERT_EQ(host.questions.size(), 1u);
+    EXPECT_EQ(host.questions[0], "Xfer Stopped\n\rTry remaining Symbols/Tickers?");
+    EXPECT_EQ(host.states, (std::vector<EntryState>{EntryState::Grayed, EntryState::Unchecked,
+                                                    EntryState::Unchecked}));
+    EXPECT_FALSE(update.recorded[1]);
+    EXPECT_EQ(host.fetching, (std::vector<std::pair<int, int>>{{1, 3}, {2, 3}}));
 }

@@ -66,7 +66,7 @@ protected:
 
 TEST_F(CurlClient, YahooRequestsCarryExactlyTheirFields)
 {
-    ServiceAddresses addresses;
+    ServiceAddresses addresses(YahooSource::Endpoints);
     addresses.replaceAll(server.baseUrl());
     const YahooSource yahoo(addresses);
     auto c = client();
@@ -78,19 +78,19 @@ TEST_F(CurlClient, YahooRequestsCarryExactlyTheirFields)
     const auto requests = server.requests();
     ASSERT_EQ(requests.size(), 2u);
     const std::string host = "Host: 127.0.0.1:" + std::to_string(server.port());
-    EXPECT_EQ(requests[0],
+    EXPECT_EQ(requests[0].lines,
               (std::vector<std::string>{
                   "GET /aq/autoc?query=^GSPC&region=US&lang=en-US&callback=YAHOO.util.ScriptNodeDataSource.callbacks HTTP/1.1",
                   host, "Accept: text/html", "Accept-Language: en-us,en;q=0.5", "Connection: keepalive",
                   "Content-Type: text/html", "Referer: " + server.baseUrl(),
-                  std::string("User-Agent: ") + YahooSource::UserAgent, "DNT: 1"}));
-    EXPECT_EQ(requests[1],
+                  std::string("User-Agent: ") + BrowserUserAgent, "DNT: 1"}));
+    EXPECT_EQ(requests[1].lines,
               (std::vector<std::string>{
                   "GET /table.csv?s=^GSPC&d=5&e=20&f=2013&g=d&a=4&b=21&c=2012&ignore=.csv HTTP/1.1", host,
                   "Cookie: B=standin", // the lookup's cookie, sent back
                   "Accept: text/html", "Accept-Language: en-us,en;q=0.5", "Connection: keepalive",
                   "Content-Type: text/html", "Referer: " + server.baseUrl() + "/q/hp?s=^GSPC+Historical+Prices",
-                  std::string("User-Agent: ") + YahooSource::UserAgent, "DNT: 1"}));
+                  std::string("User-Agent: ") + BrowserUserAgent, "DNT: 1"}));
     // One kept-alive connection for both.
     EXPECT_EQ(server.connectionsAccepted(), 1);
 }
@@ -99,7 +99,7 @@ TEST_F(CurlClient, FirstRequestStartsFromTheClientDefaults)
 {
     auto c = client();
     intoFile(*c, "/table.csv?s=IBM&d=5&e=20&f=2013&g=d&a=5&b=17&c=2013");
-    const auto request = server.requests().at(0);
+    const auto request = server.requests().at(0).lines;
     EXPECT_EQ(request.size(), 3u) << request.back();
     EXPECT_EQ(request.at(2), "Accept: text/html, */*");
 }
@@ -115,9 +115,16 @@ TEST_F(CurlClient, StatusLinesAreTheErrorsAndNoErrorBodyIsKept)
     const std::string table = intoFile(*c, "/table.csv?s=IBM&d=5&e=21&f=2013&g=d&a=5&b=21&c=2013");
     EXPECT_EQ(table.rfind("Date,Open,High,Low,Close,Volume,Adj Close\n2013-06-21,", 0), 0u) << table;
 
-    // Followed, a redirect ends where the new address answers.
+    // Followed, a redirect ends where the new address answers; at most 15 of them, and
+    // only to web addresses.
     auto following = client(true);
-    EXPECT_EQ(intoFile(*following, "/table.csv?s=MOVED"), "status: HTTP/1.1 404 Not Found");
+    const std::string dates = "&d=5&e=21&f=2013&g=d&a=5&b=21&c=2013";
+    for (const char* moved : {"MOVED", "MOVED15"}) {
+        const std::string body = intoFile(*following, "/table.csv?s=" + std::string(moved) + dates);
+        EXPECT_EQ(body.rfind("Date,Open,High,Low,Close,Volume,Adj Close\n2013-06-21,", 0), 0u) << moved;
+    }
+    EXPECT_EQ(intoFile(*following, "/table.csv?s=MOVED16" + dates).rfind("transport: ", 0), 0u);
+    EXPECT_EQ(intoFile(*following, "/table.csv?s=MOVEDFILE" + dates).rfind("transport: ", 0), 0u);
 }
 
 TEST_F(CurlClient, TransportFaults)
@@ -165,12 +172,22 @@ TEST_F(CurlClient, DisconnectOpensANewConnectionAndPostsGoOutAsHttp10)
     intoFile(*c, "/x");
     EXPECT_EQ(server.connectionsAccepted(), 2);
 
-    c->fields.contentType = "application/x-www-form-urlencoded";
-    std::FILE* file = std::tmpfile();
-    EXPECT_THROW(c->postForm(url("/form"), {{"symbol", "A B&C"}, {"x", "1"}}, file), HttpStatusError);
-    std::fclose(file);
-    const auto post = server.requests().back();
-    EXPECT_EQ(post.at(0), "POST /form HTTP/1.0");
-    EXPECT_NE(std::find(post.begin(), post.end(), "Content-Length: 18"), post.end());
-    EXPECT_EQ(server.connectionsAccepted(), 3);
+    // A post's form type, unless the source set a type of its own.
+    const std::pair<const char*, const char*> types[] = {
+        {"text/html", "Content-Type: application/x-www-form-urlencoded"},
+        {"", "Content-Type: application/x-www-form-urlencoded"},
+        {"text/plain", "Content-Type: text/plain"},
+    };
+    for (const auto& [set, sent] : types) {
+        c->fields.contentType = set;
+        std::FILE* file = std::tmpfile();
+        EXPECT_THROW(c->postForm(url("/form"), {{"symbol", "A B&C"}, {"x", "1"}}, file), HttpStatusError);
+        std::fclose(file);
+        const auto post = server.requests().back();
+        EXPECT_EQ(post.lines.at(0), "POST /form HTTP/1.0");
+        EXPECT_EQ(post.body, "symbol=A+B%26C&x=1");
+        EXPECT_NE(std::find(post.lines.begin(), post.lines.end(), "Content-Length: 18"), post.lines.end());
+        EXPECT_NE(std::find(post.lines.begin(), post.lines.end(), sent), post.lines.end()) << set;
+    }
+    EXPECT_EQ(server.connectionsAccepted(), 5); // each post on a connection of its own
 }

@@ -1,5 +1,7 @@
 #include "FormDriver.h"
 
+#include "CurlHttpClient.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -17,7 +19,9 @@ TMainForm& FormTest::start()
 {
     if (!m_esc)
         m_esc = std::make_unique<EscKeyWatcher>();
-    m_form = std::make_unique<TMainForm>(MainFormServices{&dialogs, &shell, m_esc.get()});
+    if (!clients)
+        clients = pelmora::curlClientFactory([] { QCoreApplication::processEvents(); });
+    m_form = std::make_unique<TMainForm>(MainFormServices{&dialogs, &shell, m_esc.get(), clients});
     m_form->show();
     QApplication::setActiveWindow(m_form.get());
     QCoreApplication::processEvents();
@@ -34,6 +38,13 @@ TMainForm& FormTest::restart()
     EXPECT_TRUE(close());
     m_form.reset();
     return start();
+}
+
+void FormTest::useScriptedClient()
+{
+    script = std::make_shared<ScriptedClient::Script>();
+    record = std::make_shared<ScriptedClient::Record>();
+    clients = scriptedClients(script, record);
 }
 
 QList<TCheckBoxState> FormTest::states()

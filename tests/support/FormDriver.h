@@ -1,6 +1,7 @@
 #pragma once
 
 #include "EscKeyWatcher.h"
+#include "ScriptedClient.h"
 #include "Sandbox.h"
 #include "ScriptedDialogs.h"
 #include "TMainForm.h"
@@ -51,9 +52,16 @@ protected:
     static bool clipboardHasText();
     void dropFiles(const QStringList& paths);
 
+    // Whole runs with scripted answers instead of the network: call before start().
+    void useScriptedClient();
+
     Sandbox sandbox;
     ScriptedDialogs dialogs;
     RecordingShell shell;
+    // The HTTP clients of runs: libcurl, as the program uses, unless a test scripts them.
+    pelmora::ClientFactory clients;
+    std::shared_ptr<ScriptedClient::Script> script;
+    std::shared_ptr<ScriptedClient::Record> record;
 
 private:
     std::unique_ptr<EscKeyWatcher> m_esc;

@@ -1,0 +1,58 @@
+#include "SourceTable.h"
+
+#include "YahooConversion.h"
+#include "YahooSource.h"
+
+namespace pelmora {
+
+namespace {
+
+template <class Source> std::unique_ptr<FetchSource> make(const ServiceAddresses& addresses)
+{
+    return std::make_unique<Source>(addresses);
+}
+
+const std::vector<Endpoint> NoEndpoints;
+
+} // namespace
+
+const std::vector<SourceRow>& sourceTable()
+{
+    static const std::vector<SourceRow> rows = {
+        {"Yahoo", "YAHOOtickers.txt",
+         {"^AORD", "^FTSE", "^GDAXI", "^GSPC", "^GSPTSE", "^IXIC", "^MXX", "^NDX", "^N225", "YHOO",
+          "EURUSD=X", "BP.L", "CP.TO", "UG.PA", "VOW.DE"},
+         "YahooDataDir", "Update from YAHOO %1.txt", true, false, &YahooSource::Endpoints, make<YahooSource>,
+         ConvertYahoo},
+        {"Msn", "MSNtickers.txt",
+         {"$AU:AOI", "$CA:OSPTX", "$DE:DAX", "$FR:PX1", "$GB:UKX", "$JP:N225", "$NL:AEX", "$US:COMPX",
+          "$US:HGX", "$US:INDU", "$US:INX", "EURUSD", "GB:RBS", "RBS", "DE:VOW", "FR:BNP", "MSFT"},
+         "MSNDataDir", "Update from MSN %1.txt", false, true, &NoEndpoints, nullptr, nullptr},
+        {"Google", "GOOGLEtickers.txt",
+         {"GOOG", "QQQ", "SPY", "DIA", "AAPL", "OIL", "GLD", "LON:BP", "LON:RBS", "ETR:VOW",
+          "PINK:VLKAY", "IBM"},
+         "GoogleDataDir", "Update from GOOGLE %1.txt", false, false, &NoEndpoints, nullptr, nullptr},
+        {"OTC Markets", "OTCtickers.txt",
+         {"AAMC", "ALDA", "AMZG", "BDCO", "SPY", "DJIA", "OTCM", "RBS-G", "IBM", "MSK", "NDX", "GLD",
+          "DTRX", "SPX", "MHGU", "ONVO", "QQQ", "ROIL"},
+         "OTC_MarketDataDir", "Update from OTC_Markets %1.txt", false, false, &NoEndpoints, nullptr, nullptr},
+    };
+    return rows;
+}
+
+const SourceRow* sourceAt(int index)
+{
+    const auto& rows = sourceTable();
+    return index >= 0 && std::size_t(index) < rows.size() ? &rows[std::size_t(index)] : nullptr;
+}
+
+ServiceAddresses defaultServiceAddresses()
+{
+    ServiceAddresses addresses;
+    for (const SourceRow& row : sourceTable())
+        for (const Endpoint& endpoint : *row.endpoints)
+            addresses.set(endpoint.key, endpoint.defaultAddress);
+    return addresses;
+}
+
+} // namespace pelmora

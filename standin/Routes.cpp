@@ -1,0 +1,17 @@
+#include "Routes.h"
+
+namespace standin {
+
+const std::vector<Route>& routes()
+{
+    static const std::vector<Route> all = [] {
+        std::vector<Route> table;
+        for (auto* source : {yahooRoutes})
+            for (const Route& route : source())
+                table.push_back(route);
+        return table;
+    }();
+    return all;
+}
+
+} // namespace standin

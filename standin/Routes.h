@@ -1,0 +1,24 @@
+#pragma once
+
+#include "Http.h"
+
+#include <vector>
+
+namespace standin {
+
+// One service request the stand-in answers. Each source adds its own routes; the server
+// finds the route by method and path, takes the ticker from the named field (of the
+// query, or of the form of a post) and applies that ticker's fault before answering.
+struct Route {
+    const char* method;
+    const char* path;
+    const char* symbolField;
+    Response (*answer)(const Request& request);
+};
+
+const std::vector<Route>& routes();
+
+// Each source's routes.
+std::vector<Route> yahooRoutes();
+
+} // namespace standin
