@@ -1,10 +1,5 @@
 #include "TickerText.h"
 
-QString fromAnsi(const QByteArray& bytes)
-{
-    return QString::fromLatin1(bytes);
-}
-
 QByteArray toAnsi(const QString& text)
 {
     return text.toLatin1();
@@ -39,15 +34,6 @@ void LineSplitter::finish()
         m_onLine(QString::fromLatin1(m_line));
     m_line.clear();
     m_afterCR = false;
-}
-
-QStringList splitTextLines(const QByteArray& bytes)
-{
-    QStringList lines;
-    LineSplitter splitter([&lines](const QString& line) { lines.append(line); });
-    splitter.feed(bytes.constData(), bytes.size());
-    splitter.finish();
-    return lines;
 }
 
 QString upperAsciiLetters(QString text)

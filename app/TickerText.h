@@ -8,7 +8,6 @@
 
 // Ticker files, dropped files and the clipboard carry 8-bit text. Latin-1 maps every
 // byte to one character and back, so nothing read is ever changed by a round trip.
-QString fromAnsi(const QByteArray& bytes);
 QByteArray toAnsi(const QString& text);
 
 // The lines of a text file: a line ends at CR, LF or CR LF, a last line without a
@@ -30,8 +29,6 @@ private:
     bool m_afterCR = false;
     bool m_stopped = false;
 };
-
-QStringList splitTextLines(const QByteArray& bytes);
 
 // Only a-z become A-Z; every other character stays as typed.
 QString upperAsciiLetters(QString text);

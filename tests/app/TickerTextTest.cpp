@@ -8,6 +8,17 @@
 
 #include <gtest/gtest.h>
 
+namespace {
+QStringList splitTextLines(const QByteArray& bytes)
+{
+    QStringList lines;
+    LineSplitter splitter([&lines](const QString& line) { lines.append(line); });
+    splitter.feed(bytes.constData(), bytes.size());
+    splitter.finish();
+    return lines;
+}
+} // namespace
+
 TEST(TickerText, LinesEndAtCrLfOrCrLfAndStopAtZero)
 {
     const std::pair<QByteArray, QStringList> cases[] = {
