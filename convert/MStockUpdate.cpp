@@ -89,7 +89,7 @@ void WriteMStockUpdate(std::vector<std::string>& updateWorkList, const std::stri
                 if (line.find("Date") != std::string::npos)
                     continue;
                 fields.clear();
-                splitFields(line, ',', fields);
+                SplitToList(line, ",", fields);
                 const auto date = fields.empty() ? std::nullopt : dates.parse(fields[0]);
                 if (!date || fields.size() < 6)
                     break; // the rest of this file is not read

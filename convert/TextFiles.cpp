@@ -22,6 +22,11 @@ IoError IoError::cannotCreate(const std::string& path, int error)
     return IoError("Cannot create file \"" + path + "\". " + std::generic_category().message(error));
 }
 
+IoError IoError::cannotRead(const std::string& path, int error)
+{
+    return IoError("Cannot read file \"" + path + "\". " + std::generic_category().message(error));
+}
+
 IoError IoError::cannotWrite(const std::string& path, int error)
 {
     return IoError("Cannot write file \"" + path + "\". " + std::generic_category().message(error));
@@ -46,6 +51,7 @@ bool LineReader::fill()
     m_pos = 0;
     if (m_size == 0) {
         m_failed = std::ferror(m_file.get()) != 0;
+        m_error = m_failed ? errno : 0;
         m_ended = true;
         return false;
     }

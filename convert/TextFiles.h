@@ -15,6 +15,7 @@ public:
     using std::runtime_error::runtime_error;
     static IoError cannotOpen(const std::string& path); // the reason is errno's
     static IoError cannotCreate(const std::string& path, int error);
+    static IoError cannotRead(const std::string& path, int error);
     static IoError cannotWrite(const std::string& path, int error);
 };
 
@@ -37,6 +38,7 @@ public:
     // False at the end of the text or on a read error (see failed()).
     bool next(std::string& line);
     bool failed() const { return m_failed; }
+    int error() const { return m_error; } // the system's error number of that failure
 
 private:
     bool fill();
@@ -45,6 +47,7 @@ private:
     bool m_stopAtCtrlZ;
     bool m_ended = false;
     bool m_failed = false;
+    int m_error = 0;
     std::string m_buffer;
     std::size_t m_pos = 0;
     std::size_t m_size = 0;

@@ -3,9 +3,6 @@
 #include "MStockUpdate.h"
 #include "TextFiles.h"
 
-#include <csignal>
-#include <sys/resource.h>
-
 using namespace pelmora;
 
 namespace {
@@ -109,30 +106,6 @@ TEST_F(UpdateFile, AnUnusableNameKeepsEveryDownload)
         EXPECT_EQ(filesIn(save), std::vector<std::string>{"weekly"}) << name;
     }
 }
-
-namespace {
-// Files of this process cannot grow beyond the limit while it lives, as on a full disk.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        rlimit limited = m_old;
-        limited.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limited);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-
-private:
-    rlimit m_old{};
-    void (*m_oldHandler)(int);
-};
-} // namespace
 
 TEST_F(UpdateFile, AFailureAtTheLastStepKeepsEveryDownload)
 {
