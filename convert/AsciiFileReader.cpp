@@ -137,7 +137,7 @@ void TAsciiFileReader::ScanLayout()
     while (input.next(line)) {
         ++lineNumber;
         fields.clear();
-        splitFields(trimControls(line), FSeparator, fields);
+        SplitToList(trimControls(line), std::string_view(&FSeparator, 1), fields);
         if (fields.size() < 2)
             continue;
         if (!hasDateSeparator(fields[0])) {
@@ -177,7 +177,7 @@ void TAsciiFileReader::ConvertToRecords()
             }
             while (input.next(line)) {
                 fields.clear();
-                splitFields(line, FSeparator, fields);
+                SplitToList(line, std::string_view(&FSeparator, 1), fields);
                 if (fields.size() < 2)
                     continue;
 

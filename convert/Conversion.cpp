@@ -6,7 +6,17 @@
 
 namespace pelmora {
 
-std::string_view fieldAt(const std::vector<std::string_view>& fields, std::size_t number)
+bool SourceFormat::skipBeforeDate(const Fields&) const
+{
+    return false;
+}
+
+ErrorScope SourceFormat::errorScope() const
+{
+    return ErrorScope::WholeConversion;
+}
+
+std::string_view fieldAt(const SourceFormat::Fields& fields, std::size_t number)
 {
     if (number == 0 || number > fields.size())
         throw BadLine("missing field");
@@ -33,35 +43,46 @@ bool convertWith(const SourceFormat& source, const std::string& inputPath,
     if (!fileExists(inputPath))
         return false;
     const std::string outputPath = conversionOutputPath(inputPath, context);
+    // A failure before the first data line: false, or the caller's to report.
+    const bool callerTakesEarlyErrors = source.errorScope() == ErrorScope::DataLines;
+    auto failEarly = [&](const IoError& error) {
+        if (callerTakesEarlyErrors)
+            throw error;
+        return false;
+    };
 
     LineReader input(inputPath, source.ctrlZEndsInput());
     if (!input.isOpen())
-        return false;
+        return failEarly(IoError::cannotOpen(inputPath));
     ReplacingFile output(outputPath);
     if (!output.isOpen())
+        return failEarly(IoError::cannotCreate(outputPath, output.error()));
+
+    std::string line;
+    bool header = false;
+    while (!header && input.next(line))
+        header = line.find(source.headerMarker()) != std::string::npos;
+    if (input.failed())
+        return failEarly(IoError::cannotRead(inputPath, input.error()));
+    if (!header)
         return false;
+    output.write(source.headerLine(context));
+    output.write("\r\n");
+    if (callerTakesEarlyErrors && !output.flush())
+        throw IoError::cannotWrite(outputPath, output.error());
 
     int count = 0;
     bool haveFirst = false;
     CivilDate firstDate;
     CivilDate lastDate;
     try {
-        std::string line;
-        bool header = false;
-        while (!header && input.next(line))
-            header = line.find(source.headerMarker()) != std::string::npos;
-        if (header) {
-            output.write(source.headerLine(context));
-            output.write("\r\n");
-        }
-
         const ShortDateFormat dates(context.regional);
-        std::vector<std::string_view> fields;
+        SourceFormat::Fields fields;
         std::string record;
-        while (header && input.next(line)) {
+        while (input.next(line)) {
             fields.clear();
-            splitFields(line, source.separator(), fields);
-            if (fields.size() < 3)
+            SplitToList(line, source.separator(), fields);
+            if (fields.size() < 3 || source.skipBeforeDate(fields))
                 continue;
             const CivilDate date = source.readDate(fields[0]);
             SourceFormat::LineState state;

@@ -16,37 +16,60 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// What a source puts into the shared conversion skeleton.
+// Which failures a conversion turns into its false result.
+enum class ErrorScope {
+    // Every failure, from opening the files to the last line: false.
+    WholeConversion,
+    // Only failures from the first data line on. One before it (opening either file,
+    // reading up to the header, writing the header) leaves the conversion as an IoError
+    // for the run to report.
+    DataLines,
+};
+
+// What a source puts into the shared conversion skeleton. Every hook is called on one
+// line at a time; a hook may throw BadLine, which fails the conversion.
 class SourceFormat {
 public:
-    virtual ~SourceFormat() = default;
-    virtual bool ctrlZEndsInput() const = 0;                                 // S1
-    virtual std::string_view headerMarker() const = 0;                       // S2
-    virtual std::string headerLine(const ConversionContext& context) const = 0; // S3
-    virtual char separator() const = 0;                                      // S4
-    // S5: the date of field 1; throws BadLine when it is none.
-    virtual CivilDate readDate(std::string_view field) const = 0;
-
+    using Fields = std::vector<std::string_view>;
     struct LineState {
-        CivilDate firstDate;
-        bool isFirstDateLine = false; // this line set the first date
+        CivilDate firstDate;          // of the first line whose date was read
+        bool isFirstDateLine = false; // this line set it
     };
-    // S6: appends the record's fields after the date (each preceded by ",") and returns
-    // true, or returns false to skip the line. Throws BadLine for a missing field.
-    virtual bool recordFields(const std::vector<std::string_view>& fields, const CivilDate& date,
-                              const LineState& state, const ConversionContext& context,
-                              std::string& out) const = 0;
+
+    virtual ~SourceFormat() = default;
+
+    // True: a byte 0x1A ends the input. False: it is an ordinary character.
+    virtual bool ctrlZEndsInput() const = 0;
+    // The header is the first line holding this text anywhere (case-sensitive); it and
+    // the lines before it are not copied.
+    virtual std::string_view headerMarker() const = 0;
+    // The first line written.
+    virtual std::string headerLine(const ConversionContext& context) const = 0;
+    virtual std::string_view separator() const = 0;
+    // Asked of every line of 3 or more fields before its date is read: true skips it,
+    // and a line skipped here leaves the first and last dates alone.
+    virtual bool skipBeforeDate(const Fields& fields) const;
+    // The date of field 1 (the line's first field).
+    virtual CivilDate readDate(std::string_view field) const = 0;
+    // Called after the first and last dates took this line's date: appends the record's
+    // fields after the date, each preceded by ",", and returns true; or returns false
+    // to skip the line, which still counts for the first and last dates. Values may be
+    // mended or rewritten here (the context has the user's decimal separator).
+    virtual bool recordFields(const Fields& fields, const CivilDate& date, const LineState& state,
+                              const ConversionContext& context, std::string& out) const = 0;
+    virtual ErrorScope errorScope() const;
 };
 
 // The shared skeleton: reads the raw answer at inputPath, writes the CSV quote file or
 // the ".asc" file the output mode asks for, and hands it on to the MetaStock rewrite
 // where that is due. True when at least one record was written and kept. A failure
-// never touches an earlier result of the same name.
+// never touches an earlier result of the same name. Throws IoError for a failure the
+// source's error scope leaves to the caller, or one the MetaStock rewrite cannot handle.
 bool convertWith(const SourceFormat& source, const std::string& inputPath,
                  const ConversionContext& context);
 
 // The field of a 1-based number, or BadLine when the line has no such field.
-std::string_view fieldAt(const std::vector<std::string_view>& fields, std::size_t number);
+std::string_view fieldAt(const SourceFormat::Fields& fields, std::size_t number);
 
 // The output file of a conversion for the given input, by output mode.
 std::string conversionOutputPath(const std::string& inputPath, const ConversionContext& context);

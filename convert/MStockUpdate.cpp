@@ -4,7 +4,7 @@
 #include "SplitToList.h"
 #include "TextFiles.h"
 
-#include <cerrno>
+#include <filesystem>
 
 namespace pelmora {
 
@@ -23,22 +23,51 @@ bool isDownloadInTempDir(const std::string& slot, const std::string& tempDir)
     return folder == temp && !name.empty() && name != "." && name != "..";
 }
 
+// Deletes the download and the ".asc" file of every slot whose records were copied.
+void removeSlotFiles(const std::vector<std::string>& used)
+{
+    for (const std::string& slot : used) {
+        removeFile(slot);
+        removeFile(changeExtension(slot, ".asc"));
+    }
+}
+
 } // namespace
+
+std::string updateFileNameProblem(const std::string& saveToDir, const std::string& name)
+{
+    if (name.empty())
+        return "The MStock Update File Name is empty.";
+    if (name == "." || name == "..")
+        return "\"" + name + "\" is not a file name.";
+    if (name.find_first_of(std::string_view("/\\\0", 3)) != std::string::npos)
+        return "\"" + name + "\": a file name cannot hold \"/\" or \"\\\".";
+    std::error_code error;
+    if (!std::filesystem::is_directory(saveToDir, error))
+        return "The folder \"" + saveToDir + "\" does not exist.";
+    if (std::filesystem::is_directory(joinPath(saveToDir, name), error))
+        return "\"" + name + "\" is a folder in \"" + saveToDir + "\".";
+    return {};
+}
 
 void WriteMStockUpdate(std::vector<std::string>& updateWorkList, const std::string& fileName,
                        const ConversionContext& context)
 {
+    if (const std::string problem = updateFileNameProblem(context.saveToDir, fileName); !problem.empty())
+        throw IoError(problem);
     const std::string updatePath = joinPath(context.saveToDir, fileName);
     ReplacingFile output(updatePath);
     if (!output.isOpen())
-        throw IoError("Cannot create file \"" + updatePath + "\". " +
-                      std::generic_category().message(errno));
+        throw IoError::cannotCreate(updatePath, output.error());
     output.write(MetaStockHeader);
 
     const ShortDateFormat dates(context.regional);
     std::vector<std::string_view> fields;
     std::string line;
     std::string record;
+    // The slots' files go only once the update file is in place: until then they are
+    // the only copy of the downloads.
+    std::vector<std::string> used;
     for (const std::string& slot : updateWorkList) {
         if (!isDownloadInTempDir(slot, context.tempDir))
             continue;
@@ -49,7 +78,8 @@ void WriteMStockUpdate(std::vector<std::string>& updateWorkList, const std::stri
             LineReader asc(ascPath, false);
             if (!asc.isOpen()) {
                 const IoError error = IoError::cannotOpen(ascPath);
-                output.commit(); // what was written so far is kept
+                if (output.commit()) // what was written so far is kept
+                    removeSlotFiles(used);
                 throw error;
             }
             const std::string_view name = fileNameOf(ascPath);
@@ -59,7 +89,7 @@ void WriteMStockUpdate(std::vector<std::string>& updateWorkList, const std::stri
                 if (line.find("Date") != std::string::npos)
                     continue;
                 fields.clear();
-                splitFields(line, ',', fields);
+                SplitToList(line, ",", fields);
                 const auto date = fields.empty() ? std::nullopt : dates.parse(fields[0]);
                 if (!date || fields.size() < 6)
                     break; // the rest of this file is not read
@@ -75,11 +105,11 @@ void WriteMStockUpdate(std::vector<std::string>& updateWorkList, const std::stri
                 ++written;
             }
         }
-        removeFile(slot);
-        removeFile(ascPath);
+        used.push_back(slot);
     }
     if (!output.commit())
-        throw IoError("Cannot write file \"" + updatePath + "\".");
+        throw IoError::cannotWrite(updatePath, output.error());
+    removeSlotFiles(used);
     updateWorkList.clear();
 }
 

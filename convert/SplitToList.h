@@ -38,10 +38,7 @@ inline std::string_view trimControls(std::string_view text)
     return text;
 }
 
-// Appends the pieces of text to list; the list is not cleared first.
-void SplitToList(std::string_view text, std::string_view delimiter, std::vector<std::string>& list);
-
-// The same pieces as views into text, for the hot paths of the conversions.
-void splitFields(std::string_view text, char delimiter, std::vector<std::string_view>& fields);
+// Appends the pieces of text to list, as views into text; the list is not cleared first.
+void SplitToList(std::string_view text, std::string_view delimiter, std::vector<std::string_view>& list);
 
 } // namespace pelmora

@@ -17,26 +17,41 @@ IoError IoError::cannotOpen(const std::string& path)
     return IoError("Cannot open file \"" + path + "\". " + std::generic_category().message(errno));
 }
 
+IoError IoError::cannotCreate(const std::string& path, int error)
+{
+    return IoError("Cannot create file \"" + path + "\". " + std::generic_category().message(error));
+}
+
+IoError IoError::cannotRead(const std::string& path, int error)
+{
+    return IoError("Cannot read file \"" + path + "\". " + std::generic_category().message(error));
+}
+
+IoError IoError::cannotWrite(const std::string& path, int error)
+{
+    return IoError("Cannot write file \"" + path + "\". " + std::generic_category().message(error));
+}
+
+bool closeFile(FilePtr& file)
+{
+    return std::fclose(file.release()) == 0;
+}
+
 LineReader::LineReader(const std::string& path, bool stopAtCtrlZ)
     : m_file(std::fopen(path.c_str(), "rb")), m_stopAtCtrlZ(stopAtCtrlZ)
 {
     m_buffer.resize(ChunkSize);
 }
 
-LineReader::~LineReader()
-{
-    if (m_file)
-        std::fclose(m_file);
-}
-
 bool LineReader::fill()
 {
     if (m_ended || !m_file)
         return false;
-    m_size = std::fread(m_buffer.data(), 1, m_buffer.size(), m_file);
+    m_size = std::fread(m_buffer.data(), 1, m_buffer.size(), m_file.get());
     m_pos = 0;
     if (m_size == 0) {
-        m_failed = std::ferror(m_file) != 0;
+        m_failed = std::ferror(m_file.get()) != 0;
+        m_error = m_failed ? errno : 0;
         m_ended = true;
         return false;
     }
@@ -91,16 +106,31 @@ ReplacingFile::ReplacingFile(std::string target) : m_target(std::move(target))
         char suffix[16];
         std::snprintf(suffix, sizeof suffix, ".tmp-%08x", unsigned(random()));
         m_temp = m_target + suffix;
-        m_file = std::fopen(m_temp.c_str(), "wbx"); // never an existing file
+        m_file.reset(std::fopen(m_temp.c_str(), "wbx")); // never an existing file
         if (!m_file && errno != EEXIST)
             break;
     }
+    m_created = m_file != nullptr;
+    m_error = m_created ? 0 : errno;
     m_buffer.reserve(ChunkSize);
 }
 
 ReplacingFile::~ReplacingFile()
 {
-    discard();
+    m_file.reset();
+    if (m_created)
+        std::remove(m_temp.c_str());
+}
+
+bool ReplacingFile::writeBuffer()
+{
+    if (!m_failed && !m_buffer.empty() &&
+        std::fwrite(m_buffer.data(), 1, m_buffer.size(), m_file.get()) != m_buffer.size()) {
+        m_failed = true;
+        m_error = errno;
+    }
+    m_buffer.clear();
+    return !m_failed;
 }
 
 void ReplacingFile::write(std::string_view text)
@@ -108,35 +138,44 @@ void ReplacingFile::write(std::string_view text)
     if (!m_file || m_failed)
         return;
     m_buffer.append(text);
-    if (m_buffer.size() >= ChunkSize) {
-        m_failed = std::fwrite(m_buffer.data(), 1, m_buffer.size(), m_file) != m_buffer.size();
-        m_buffer.clear();
+    if (m_buffer.size() >= ChunkSize)
+        writeBuffer();
+}
+
+bool ReplacingFile::flush()
+{
+    if (!m_file)
+        return false;
+    if (writeBuffer() && std::fflush(m_file.get()) != 0) {
+        m_failed = true;
+        m_error = errno;
     }
+    return !m_failed;
+}
+
+bool ReplacingFile::finish()
+{
+    if (!m_file)
+        return m_created && !m_failed;
+    writeBuffer();
+    if (!closeFile(m_file) && !m_failed) {
+        m_failed = true;
+        m_error = errno;
+    }
+    return !m_failed;
 }
 
 bool ReplacingFile::commit()
 {
-    if (!m_file)
+    if (!m_created || !finish())
         return false;
-    if (!m_failed && !m_buffer.empty())
-        m_failed = std::fwrite(m_buffer.data(), 1, m_buffer.size(), m_file) != m_buffer.size();
-    m_buffer.clear();
-    const bool closed = std::fclose(m_file) == 0;
-    m_file = nullptr;
-    if (m_failed || !closed || std::rename(m_temp.c_str(), m_target.c_str()) != 0) {
-        std::remove(m_temp.c_str());
+    if (std::rename(m_temp.c_str(), m_target.c_str()) != 0) {
+        m_failed = true;
+        m_error = errno;
         return false;
     }
+    m_created = false; // it is the target now
     return true;
-}
-
-void ReplacingFile::discard()
-{
-    if (!m_file)
-        return;
-    std::fclose(m_file);
-    m_file = nullptr;
-    std::remove(m_temp.c_str());
 }
 
 bool fileExists(const std::string& path)

@@ -1,10 +1,10 @@
 #pragma once
 
 #include <cstdio>
+#include <memory>
+#include <stdexcept>
 #include <string>
 #include <string_view>
-
-#include <stdexcept>
 
 namespace pelmora {
 
@@ -13,30 +13,41 @@ namespace pelmora {
 class IoError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
-    static IoError cannotOpen(const std::string& path);
+    static IoError cannotOpen(const std::string& path); // the reason is errno's
+    static IoError cannotCreate(const std::string& path, int error);
+    static IoError cannotRead(const std::string& path, int error);
+    static IoError cannotWrite(const std::string& path, int error);
 };
+
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+// An open C file, closed when it goes out of scope.
+using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+
+// Closes the file and tells whether that went well (buffered bytes written out).
+bool closeFile(FilePtr& file);
 
 // Reads a text file a line at a time through a large buffer. A line ends at LF; every
 // CR is dropped. With stopAtCtrlZ a byte 0x1A ends the text.
 class LineReader {
 public:
     LineReader(const std::string& path, bool stopAtCtrlZ);
-    ~LineReader();
-    LineReader(const LineReader&) = delete;
-    LineReader& operator=(const LineReader&) = delete;
 
     bool isOpen() const { return m_file != nullptr; }
     // False at the end of the text or on a read error (see failed()).
     bool next(std::string& line);
     bool failed() const { return m_failed; }
+    int error() const { return m_error; } // the system's error number of that failure
 
 private:
     bool fill();
 
-    std::FILE* m_file = nullptr;
+    FilePtr m_file;
     bool m_stopAtCtrlZ;
     bool m_ended = false;
     bool m_failed = false;
+    int m_error = 0;
     std::string m_buffer;
     std::size_t m_pos = 0;
     std::size_t m_size = 0;
@@ -53,17 +64,28 @@ public:
     ReplacingFile& operator=(const ReplacingFile&) = delete;
 
     bool isOpen() const { return m_file != nullptr; }
-    const std::string& target() const { return m_target; }
-    // Errors are remembered and reported by commit().
+    // Errors are remembered and reported by finish() or commit().
     void write(std::string_view text);
+    // Writes out and closes the new file, still under its temporary name (tempPath()),
+    // so that it can be read before it is put in place; false on a write error.
+    bool finish();
+    // Writes out what is buffered; false on a write error.
+    bool flush();
+    const std::string& tempPath() const { return m_temp; }
+    // Finishes the file and puts it in the target's place.
     bool commit();
-    void discard();
+    // The system's error number of the failure that made finish() or commit() false.
+    int error() const { return m_error; }
 
 private:
+    bool writeBuffer();
+
     std::string m_target;
     std::string m_temp;
-    std::FILE* m_file = nullptr;
+    FilePtr m_file;
+    bool m_created = false;   // the temporary file exists and is ours
     bool m_failed = false;
+    int m_error = 0;
     std::string m_buffer;
 };
 

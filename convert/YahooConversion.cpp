@@ -34,7 +34,7 @@ CivilDate YahooFormat::readDate(std::string_view field) const
     return *date;
 }
 
-bool YahooFormat::recordFields(const std::vector<std::string_view>& fields, const CivilDate& date,
+bool YahooFormat::recordFields(const Fields& fields, const CivilDate& date,
                                const LineState& state, const ConversionContext& context,
                                std::string& out) const
 {

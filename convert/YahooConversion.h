@@ -11,9 +11,9 @@ public:
     bool ctrlZEndsInput() const override { return true; }
     std::string_view headerMarker() const override { return "Adj"; }
     std::string headerLine(const ConversionContext& context) const override;
-    char separator() const override { return ','; }
+    std::string_view separator() const override { return ","; }
     CivilDate readDate(std::string_view field) const override;
-    bool recordFields(const std::vector<std::string_view>& fields, const CivilDate& date,
+    bool recordFields(const Fields& fields, const CivilDate& date,
                       const LineState& state, const ConversionContext& context,
                       std::string& out) const override;
 };

@@ -1,6 +1,7 @@
 #include "ConvertFixture.h"
 
 #include <algorithm>
+#include <csignal>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -71,4 +72,20 @@ pelmora::RegionalSettings germanSettings()
     german.dateSeparator = '.';
     german.decimalSeparator = ',';
     return german;
+}
+
+FileSizeLimit::FileSizeLimit(rlim_t bytes)
+{
+    // A write beyond the limit then fails with EFBIG instead of ending the process.
+    m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    getrlimit(RLIMIT_FSIZE, &m_old);
+    rlimit limited = m_old;
+    limited.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limited);
+}
+
+FileSizeLimit::~FileSizeLimit()
+{
+    setrlimit(RLIMIT_FSIZE, &m_old);
+    std::signal(SIGXFSZ, m_oldHandler);
 }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -33,3 +35,16 @@ std::string fixture(const std::string& name); // tests/data/<name>
 // Lines joined, each followed by CR LF.
 std::string crlf(const std::vector<std::string>& lines);
 pelmora::RegionalSettings germanSettings();
+
+// While it lives, files of this process cannot grow beyond the limit, as on a full disk.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes);
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit m_old{};
+    void (*m_oldHandler)(int);
+};

@@ -94,3 +94,66 @@ TEST_F(UpdateFile, AnUpdateFileThatCannotBeCreatedIsAnErrorAndKeepsTheSlots)
     EXPECT_EQ(slots.size(), 1u);
     EXPECT_EQ(filesIn(temp), (std::vector<std::string>{"X.asc", "X.csv"}));
 }
+
+TEST_F(UpdateFile, AnUnusableNameKeepsEveryDownload)
+{
+    std::filesystem::create_directory(save / "weekly");
+    for (const std::string name : {"", ".", "..", "weekly", "a/b", "a\\b"}) {
+        std::vector<std::string> slots = {fetched("X", {csvHeader, "3/5/2024,1,2,3,4,5"})};
+        EXPECT_THROW(WriteMStockUpdate(slots, name, context), IoError) << '"' << name << '"';
+        EXPECT_EQ(slots.size(), 1u) << name;
+        EXPECT_EQ(filesIn(temp), (std::vector<std::string>{"X.asc", "X.csv"})) << name;
+        EXPECT_EQ(filesIn(save), std::vector<std::string>{"weekly"}) << name;
+    }
+}
+
+TEST_F(UpdateFile, AFailureAtTheLastStepKeepsEveryDownload)
+{
+    std::vector<std::string> slots = {fetched("X", {csvHeader, "3/5/2024,1,2,3,4,5", "3/6/2024,1,2,3,4,5"}),
+                                      fetched("Y", {csvHeader, "3/5/2024,1,2,3,4,5"})};
+    writeFile(savePath("update.txt"), "yesterday\r\n");
+    {
+        const FileSizeLimit full(100); // the header and one record fit, not all of them
+        EXPECT_THROW(WriteMStockUpdate(slots, "update.txt", context), IoError);
+    }
+    EXPECT_EQ(slots.size(), 2u);
+    EXPECT_EQ(filesIn(temp), (std::vector<std::string>{"X.asc", "X.csv", "Y.asc", "Y.csv"}));
+    EXPECT_EQ(filesIn(save), std::vector<std::string>{"update.txt"});
+    EXPECT_EQ(readFile(savePath("update.txt")), "yesterday\r\n");
+}
+
+TEST_F(UpdateFile, NamesThatCannotBeTheUpdateFileAreRefusedWithAReason)
+{
+    std::filesystem::create_directory(save / "weekly");
+    writeFile(savePath("Update from YAHOO 05Mar2024"), "yesterday\r\n");
+    const std::string folder = context.saveToDir;
+    struct Case {
+        std::string folder;
+        std::string name;
+        std::string reasonHolds; // empty: the name is fine
+    };
+    const Case cases[] = {
+        {folder, "update.txt", ""},
+        {folder, "Update from YAHOO 05Mar2024", ""}, // replaced after the user said yes
+        {folder, "...", ""},
+        {folder, "name with spaces & signs!", ""},
+        {folder + "/", "update.txt", ""},
+        {folder, "", "empty"},
+        {folder, ".", "\".\""},
+        {folder, "..", "\"..\""},
+        {folder, "weekly", "folder"},
+        {folder, "weekly/", "\"/\""},
+        {folder, "sub/update.txt", "\"/\""},
+        {folder, "..\\update.txt", "\"\\\""},
+        {folder, std::string("up\0date", 7), "\"/\""},
+        {folder + "/missing", "update.txt", "missing"},
+        {"", "update.txt", "folder"},
+    };
+    for (const Case& c : cases) {
+        const std::string reason = updateFileNameProblem(c.folder, c.name);
+        if (c.reasonHolds.empty())
+            EXPECT_EQ(reason, "") << c.name;
+        else
+            EXPECT_NE(reason.find(c.reasonHolds), std::string::npos) << c.name << ": " << reason;
+    }
+}

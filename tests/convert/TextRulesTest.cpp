@@ -16,15 +16,15 @@ TEST(SplitToList, NonEmptyPiecesUntrimmedAppended)
         {",,,", {}},
     };
     for (const auto& [text, pieces] : cases) {
-        std::vector<std::string> list{"kept"};
+        std::vector<std::string_view> list{"kept"};
         SplitToList(text, ",", list);
-        std::vector<std::string> expected{"kept"};
+        std::vector<std::string_view> expected{"kept"};
         expected.insert(expected.end(), pieces.begin(), pieces.end());
         EXPECT_EQ(list, expected) << text;
     }
-    std::vector<std::string> list;
+    std::vector<std::string_view> list;
     SplitToList("a::b::::c", "::", list);
-    EXPECT_EQ(list, (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(list, (std::vector<std::string_view>{"a", "b", "c"}));
 }
 
 TEST(CalendarDate, RealDaysOnlyAndTheDayNumberEpoch)
