@@ -38,6 +38,13 @@ void TMainForm::btnGetDataClick()
         return;
     }
     if (ckMStokUpdate->isChecked()) {
+        // A name the update file cannot have is refused before anything is downloaded.
+        const std::string problem =
+            pelmora::updateFileNameProblem(localPath(FSaveToDir), localPath(edFileName->text()));
+        if (!problem.empty()) {
+            showMessage(MessageIcon::Warning, QString::fromLocal8Bit(problem.c_str()), MessageButtons::Ok);
+            return;
+        }
         const QString updateFile = QDir(FSaveToDir).filePath(edFileName->text());
         if (!edFileName->text().isEmpty() && QFileInfo(updateFile).isFile() &&
             showMessage(MessageIcon::Confirmation,

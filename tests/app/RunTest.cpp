@@ -310,3 +310,27 @@ TEST(WindowRunHostTest, NothingToFetchShowsAnEmptyBarNotABusyOne)
     EXPECT_TRUE(controls.progress->isHidden());
     EXPECT_EQ(controls.listCaption->text(), QStringLiteral("Download List - 0"));
 }
+
+TEST_F(ScriptedRun, AnUpdateFileNameThatCannotBeUsedIsRefusedBeforeAnyDownload)
+{
+    startWith({"IBM"});
+    QDir(sandbox.defaultSaveDir()).mkdir(QStringLiteral("Sub"));
+    clickBox("ckMStokUpdate");
+    auto* name = find<QLineEdit>("edFileName");
+    const std::pair<QString, QString> cases[] = {
+        {QString(), QStringLiteral("The MStock Update File Name is empty.")},
+        {QStringLiteral(".."), QStringLiteral("\"..\" is not a file name.")},
+        {QStringLiteral("Sub"), QStringLiteral("\"Sub\" is a folder in")},
+        {QStringLiteral("a/b"), QStringLiteral("\"a/b\": a file name cannot hold")},
+    };
+    for (const auto& [bad, told] : cases) {
+        dialogs.shown.clear();
+        name->setText(bad);
+        getData();
+        ASSERT_EQ(dialogs.shown.size(), 1) << bad.toStdString();
+        EXPECT_EQ(dialogs.shown[0].icon, MessageIcon::Warning);
+        EXPECT_TRUE(dialogs.shown[0].text.startsWith(told)) << dialogs.shown[0].text.toStdString();
+        EXPECT_TRUE(record->sent.empty()) << bad.toStdString();
+        EXPECT_EQ(states(), QList<TCheckBoxState>{cbUnchecked});
+    }
+}
