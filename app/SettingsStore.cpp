@@ -1,6 +1,10 @@
 #include "SettingsStore.h"
 
+#include "FileUtils.h"
 #include "SourceTable.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 #include <QCoreApplication>
 #include <QSettings>
@@ -94,6 +98,24 @@ StoredDirs SettingsStore::readDirs(QStringList& errors) const
     for (const pelmora::SourceRow& source : pelmora::sourceTable())
         stored.dataDirs.push_back(readString(settings, QLatin1String(source.dataDirSetting), errors));
     return stored;
+}
+
+WorkFolders SettingsStore::readFolders(QStringList& errors) const
+{
+    WorkFolders folders;
+    QString documents = FileUtils::getMyDocumentsPath(false);
+    if (!documents.isEmpty() && !documents.endsWith(QDir::separator()))
+        documents += QDir::separator();
+    folders.defaultSaveDir = QDir::toNativeSeparators(documents + QStringLiteral("Vantrel/Pelmora2/CSV"));
+    const StoredDirs stored = readDirs(errors);
+    auto orDefault = [](const std::optional<QString>& value, const QString& fallback) {
+        return value && !value->isEmpty() ? *value : fallback;
+    };
+    folders.tickerDir = orDefault(stored.tickerDir,
+                                  QDir::toNativeSeparators(QFileInfo(folders.defaultSaveDir).path()));
+    for (const std::optional<QString>& dataDir : stored.dataDirs)
+        folders.dataDirs.append(orDefault(dataDir, folders.defaultSaveDir));
+    return folders;
 }
 
 SiteSettings SettingsStore::readSite() const

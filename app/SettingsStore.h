@@ -46,6 +46,14 @@ struct StoredDirs {
     std::vector<std::optional<QString>> dataDirs; // one per source, in table order
 };
 
+// The folders the program works in: the stored ones, or their defaults under the
+// user's documents folder.
+struct WorkFolders {
+    QString defaultSaveDir; // Documents/Vantrel/Pelmora2/CSV
+    QString tickerDir;      // by default, the folder above it
+    QStringList dataDirs;   // one per source, in table order
+};
+
 struct SiteSettings {
     QString name;
     QUrl address;
@@ -56,6 +64,7 @@ public:
     // Each value stored with the wrong data type adds one message naming it to errors.
     StoredOptions readOptions(QStringList& errors) const;
     StoredDirs readDirs(QStringList& errors) const;
+    WorkFolders readFolders(QStringList& errors) const;
     SiteSettings readSite() const;
     // The scheme and host of every service; PELMORA_SERVICES, when set, replaces them all.
     pelmora::ServiceAddresses readServices() const;

@@ -280,15 +280,13 @@ void TMainForm::FormCreate()
 {
     QStringList errors;
 
-    const QString documents = FileUtils::getMyDocumentsPath(false);
-    const QString defaultSaveDir =
-        QDir::toNativeSeparators(joinPath(documents, QStringLiteral("Vantrel/Pelmora2/CSV")));
-    QDir().mkpath(defaultSaveDir); // a failure here is not reported: the user picks a folder
-    FSaveToDir = defaultSaveDir;
-
     restoreOptions(errors);
     FOutputMode = pelmora::omCsv;
-    restoreDirs(defaultSaveDir, errors);
+    const WorkFolders folders = SettingsStore().readFolders(errors);
+    QDir().mkpath(folders.defaultSaveDir); // a failure here is not reported: the user picks a folder
+    FSaveToDir = folders.defaultSaveDir;
+    FTickerDir = folders.tickerDir;
+    m_dataDirs = folders.dataDirs;
     if (selectedSource())
         FSaveToDir = dataDirOf(cbSource->currentIndex());
 
@@ -337,19 +335,6 @@ void TMainForm::restoreOptions(QStringList& errors)
         ckAscending->setChecked(true);
     if (stored.addSymbolName.value_or(0) > 0)
         ckAddName->setChecked(true);
-}
-
-void TMainForm::restoreDirs(const QString& defaultSaveDir, QStringList& errors)
-{
-    const StoredDirs stored = SettingsStore().readDirs(errors);
-    auto orDefault = [](const std::optional<QString>& value, const QString& fallback) {
-        return value && !value->isEmpty() ? *value : fallback;
-    };
-    FTickerDir = orDefault(stored.tickerDir,
-                           QDir::toNativeSeparators(QFileInfo(defaultSaveDir).path()));
-    m_dataDirs.clear();
-    for (const std::optional<QString>& stored : stored.dataDirs)
-        m_dataDirs.append(orDefault(stored, defaultSaveDir));
 }
 
 void TMainForm::createDefaultTickerFiles()

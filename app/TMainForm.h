@@ -87,7 +87,6 @@ private:
     void FormCreate();
     void createDefaultTickerFiles();
     void restoreOptions(QStringList& errors);
-    void restoreDirs(const QString& defaultSaveDir, QStringList& errors);
     bool saveSettings();
 
     // Download list.

@@ -90,16 +90,12 @@ void TMainForm::btnGetDataClick()
 
 void TMainForm::runSource(const pelmora::SourceRow& source)
 {
-    const pelmora::ConversionContext context = runContext();
-    const std::string updateFileName = localPath(edFileName->text());
-    const std::unique_ptr<pelmora::FetchSource> fetch = source.makeFetch(SettingsStore().readServices());
-    pelmora::RunSteps steps;
-    steps.convert = [&](const std::string& path) { return source.convert(path, context); };
-    steps.writeUpdate = [&](std::vector<std::string>& paths) {
-        pelmora::WriteMStockUpdate(paths, updateFileName, context);
-    };
-    pelmora::runDriver(*fetch, *m_run, m_services.makeClient, fetchSettings(), steps, *UpdateWorkList,
-                       *ConvertWorkList);
+    pelmora::RunRequest request;
+    request.fetch = fetchSettings();
+    request.conversion = runContext();
+    request.updateFileName = localPath(edFileName->text());
+    pelmora::runSource(source, SettingsStore().readServices(), *m_run, m_services.makeClient, request,
+                       *UpdateWorkList, *ConvertWorkList);
 }
 
 pelmora::ConversionContext TMainForm::runContext()

@@ -132,12 +132,14 @@ void fetchLoop(const FetchSource& source, RunHost& host, const ClientFactory& ma
             source.requestHistory(*client, entry, range, file.get());
             file.close();
             host.setEntryState(i, EntryState::Grayed);
-        } catch (const SilentError&) {
+        } catch (const SilentError& error) {
             outcome = Outcome::Silent;
+            problem = error.what();
         } catch (const HttpStatusError& error) {
             // Only this exact status line counts as "not found".
             outcome = std::string(error.what()) == "HTTP/1.1 404 Not Found" ? Outcome::NotFound
                                                                             : Outcome::OtherStatus;
+            problem = error.what();
         } catch (const TransportError& error) {
             outcome = Outcome::Transport;
             problem = error.what();
@@ -145,6 +147,8 @@ void fetchLoop(const FetchSource& source, RunHost& host, const ClientFactory& ma
             outcome = Outcome::Other;
             problem = error.what();
         }
+        if (outcome != Outcome::Fetched)
+            host.fetchFailed(i, problem);
 
         bool advance = true;
         switch (outcome) {

@@ -1,5 +1,6 @@
 #include "RunDriver.h"
 
+#include "MStockUpdate.h"
 #include "TextFiles.h"
 
 namespace pelmora {
@@ -18,8 +19,10 @@ void runDriver(const FetchSource& source, RunHost& host, const ClientFactory& ma
         for (std::size_t i = 0; i < items; ++i) {
             if (!updateWorkList.recorded[i] || !fileExists(updateWorkList.items[i]))
                 continue;
-            if (steps.convert(updateWorkList.items[i]) && int(i) < host.entryCount())
+            const bool saved = steps.convert(updateWorkList.items[i]);
+            if (saved && int(i) < host.entryCount())
                 host.setEntryState(int(i), EntryState::Checked);
+            host.entryConverted(int(i), updateWorkList.items[i], saved);
         }
         for (std::size_t i = 0; i < items; ++i)
             if (updateWorkList.recorded[i])
@@ -31,14 +34,29 @@ void runDriver(const FetchSource& source, RunHost& host, const ClientFactory& ma
         for (std::size_t i = 0; i < items; ++i) {
             if (!convertWorkList.recorded[i])
                 continue;
-            if (steps.convert(convertWorkList.items[i])) {
+            const bool saved = steps.convert(convertWorkList.items[i]);
+            if (saved) {
                 if (int(i) < host.entryCount())
                     host.setEntryState(int(i), EntryState::Checked);
                 removeFile(convertWorkList.items[i]);
             }
+            host.entryConverted(int(i), convertWorkList.items[i], saved);
         }
     }
     host.endFetching();
+}
+
+void runSource(const SourceRow& row, const ServiceAddresses& addresses, RunHost& host,
+               const ClientFactory& makeClient, const RunRequest& request, WorkList& updateWorkList,
+               WorkList& convertWorkList)
+{
+    const std::unique_ptr<FetchSource> fetch = row.makeFetch(addresses);
+    RunSteps steps;
+    steps.convert = [&](const std::string& path) { return row.convert(path, request.conversion); };
+    steps.writeUpdate = [&](std::vector<std::string>& paths) {
+        WriteMStockUpdate(paths, request.updateFileName, request.conversion);
+    };
+    runDriver(*fetch, host, makeClient, request.fetch, steps, updateWorkList, convertWorkList);
 }
 
 } // namespace pelmora

@@ -2,6 +2,7 @@
 
 #include "ConversionContext.h"
 #include "FetchLoop.h"
+#include "SourceTable.h"
 
 #include <functional>
 
@@ -19,6 +20,18 @@ struct RunSteps {
 // writer deletes its own).
 void runDriver(const FetchSource& source, RunHost& host, const ClientFactory& makeClient,
                const FetchSettings& settings, const RunSteps& steps, WorkList& updateWorkList,
+               WorkList& convertWorkList);
+
+// What a run fixes at its start, whoever starts it.
+struct RunRequest {
+    FetchSettings fetch;
+    ConversionContext conversion;
+    std::string updateFileName; // the daily-update file, in the save-to folder
+};
+
+// The run of one source of the table: its fetch loop and its conversion pass.
+void runSource(const SourceRow& row, const ServiceAddresses& addresses, RunHost& host,
+               const ClientFactory& makeClient, const RunRequest& request, WorkList& updateWorkList,
                WorkList& convertWorkList);
 
 } // namespace pelmora

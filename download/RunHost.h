@@ -30,6 +30,11 @@ public:
     // "<problem>" + "Try remaining Symbols/Tickers?"; true for Yes. A transport fault
     // is introduced as such.
     virtual bool askTryRemaining(const std::string& problem, bool transportFault) = 0;
+
+    // What became of an entry, for hosts that report it: its fetch failed for reason, or
+    // the conversion pass saved its download or could not.
+    virtual void fetchFailed(int /*index*/, const std::string& /*reason*/) {}
+    virtual void entryConverted(int /*index*/, const std::string& /*downloadPath*/, bool /*saved*/) {}
 };
 
 } // namespace pelmora
