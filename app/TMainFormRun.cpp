@@ -6,6 +6,7 @@
 #include "FileUtils.h"
 #include "MStockUpdate.h"
 #include "RunDriver.h"
+#include "RunLock.h"
 #include "Widgets.h"
 
 #include <QCheckBox>
@@ -66,6 +67,16 @@ void TMainForm::btnGetDataClick()
         showMessage(MessageIcon::Warning,
                     tr("There is no private temporary folder to download into: none could be made "
                        "in \"%1\".").arg(QDir::toNativeSeparators(QDir::tempPath())),
+                    MessageButtons::Ok);
+        return;
+    }
+
+    // A command-line run uses the same temporary folder: one run at a time.
+    RunLock lock(TempDir);
+    if (!lock.tryLock()) {
+        showMessage(MessageIcon::Warning,
+                    tr("Another Pelmora download is running (process %1). Try again when it has ended.")
+                        .arg(lock.holder()),
                     MessageButtons::Ok);
         return;
     }

@@ -1,3 +1,4 @@
+#include "CommandLine.h"
 #include "CurlHttpClient.h"
 #include "Dialogs.h"
 #include "EscKeyWatcher.h"
@@ -6,12 +7,29 @@
 
 #include <QApplication>
 
+#include <cstdio>
+
+namespace {
+
+void nameTheApplication()
+{
+    QCoreApplication::setApplicationName(QStringLiteral("Pelmora v2.8"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(PELMORA_VERSION));
+}
+
+} // namespace
+
 int main(int argc, char* argv[])
 {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Pelmora v2.8"));
-    QApplication::setApplicationVersion(QStringLiteral(PELMORA_VERSION));
+    // A run from the command line needs no display.
+    if (wantsCommandLine(argc, argv)) {
+        QCoreApplication app(argc, argv);
+        nameTheApplication();
+        return runCommandLine(QCoreApplication::arguments(), pelmora::curlClientFactory({}), stdout, stderr);
+    }
 
+    QApplication app(argc, argv);
+    nameTheApplication();
     QtDialogs dialogs;
     DesktopShellOpener shell;
     EscKeyWatcher esc;

@@ -1,0 +1,217 @@
+// The command line, through the real executable against the stand-in.
+#include "FormDriver.h"
+
+#include "Clock.h"
+#include "FileUtils.h"
+#include "RunLock.h"
+#include "StandinServer.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QThread>
+
+namespace {
+
+QStringList filesIn(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::Files, QDir::Name);
+}
+
+struct Result {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+} // namespace
+
+class CommandLine : public FormTest {
+protected:
+    CommandLine()
+    {
+        server.start();
+        qputenv("PELMORA_SERVICES", server.baseUrl().c_str());
+        writeTickers(QStringLiteral("YAHOOtickers.txt"), {"IBM", "MSFT"});
+    }
+    ~CommandLine() override { qunsetenv("PELMORA_SERVICES"); }
+
+    void writeTickers(const QString& file, const QStringList& tickers)
+    {
+        writeBytes(sandbox.tickerFile(file), tickerFileText(tickers).toLatin1());
+    }
+    // The program as a scheduler starts it, in the sandbox's home.
+    Result run(const QStringList& arguments)
+    {
+        QProcess process;
+        process.start(QStringLiteral(PELMORA_EXECUTABLE), arguments);
+        EXPECT_TRUE(process.waitForFinished(60000)) << arguments.join(u' ').toStdString();
+        return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+                QString::fromLocal8Bit(process.readAllStandardOutput()),
+                QString::fromLocal8Bit(process.readAllStandardError())};
+    }
+    QString saveDir() const { return sandbox.defaultSaveDir(); }
+
+    static standin::StandinServer::Options serverOptions()
+    {
+        standin::StandinServer::Options options;
+        options.stall = std::chrono::milliseconds(3000);
+        return options;
+    }
+    standin::StandinServer server{serverOptions()};
+};
+
+TEST_F(CommandLine, EachOutputFormFromTheStoredListAndSettings)
+{
+    sandbox.storeSetting(QStringLiteral("Options/AddSymbolName"), 1);
+    Result r = run({"--get"});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(filesIn(saveDir()), (QStringList{"IBM = International Business Machines Corp.csv",
+                                               "MSFT = Microsoft Corp.csv"}));
+    EXPECT_EQ(r.err, QStringLiteral("1/2 IBM saved\n2/2 MSFT saved\n2 tickers: 2 saved, 0 failed\n"));
+
+    const QString other = sandbox.root() + QStringLiteral("/other");
+    r = run({"--get", "--no-names", "--adj-close", "--ascending", "--save-to", other});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QByteArray ibm = readBytes(other + QStringLiteral("/IBM.csv"));
+    EXPECT_TRUE(ibm.startsWith("Date,Close,Volume\r\n")) << ibm.left(60).toStdString();
+
+    r = run({"--get", "--metastock", "--save-to", other});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(readBytes(other + QStringLiteral("/MSFT.asc")).startsWith("<ticker>,<per>,<date>,"));
+
+    r = run({"--get", "--update", "--update-name", "daily.txt", "--save-to", other});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QByteArray update = readBytes(other + QStringLiteral("/daily.txt"));
+    EXPECT_TRUE(update.contains("\r\nIBM,D,") && update.contains("\r\nMSFT,D,")) << update.toStdString();
+    // Nothing of the runs is left in the temporary folder.
+    EXPECT_TRUE(filesIn(FileUtils::getTempDirectory()).isEmpty()) << filesIn(FileUtils::getTempDirectory()).join(u' ').toStdString();
+}
+
+TEST_F(CommandLine, AFailingTickerIsReportedAndTheOthersAreSaved)
+{
+    writeTickers(QStringLiteral("GOOD+BAD.txt"), {"IBM", "FAIL404", "FAIL500", "MSFT"});
+    const QString report = sandbox.root() + QStringLiteral("/report.csv");
+    const Result r = run({"--get", "--tickers", sandbox.tickerFile(QStringLiteral("GOOD+BAD.txt")),
+                          "--report", report});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("1/4 FAIL404 failed: HTTP/1.1 404 Not Found\n"))) << r.err.toStdString();
+    EXPECT_TRUE(r.err.endsWith(QStringLiteral("4 tickers: 2 saved, 2 failed\n"))) << r.err.toStdString();
+    EXPECT_EQ(filesIn(saveDir()), (QStringList{"IBM.csv", "MSFT.csv"}));
+    EXPECT_EQ(QString::fromLatin1(readBytes(report)),
+              QStringLiteral("Ticker,Result,Reason,File\r\n"
+                             "FAIL404,failed,HTTP/1.1 404 Not Found,\r\n"
+                             "FAIL500,failed,HTTP/1.1 500 Internal Server Error,\r\n"
+                             "IBM,saved,,%1/IBM.csv\r\n"
+                             "MSFT,saved,,%1/MSFT.csv\r\n")
+                  .arg(saveDir()));
+}
+
+TEST_F(CommandLine, BadUsageStartsNothingAndWritesNothing)
+{
+    writeBytes(sandbox.root() + QStringLiteral("/a-file"), "x");
+    const QStringList cases[] = {
+        {"--get", "--bogus"},
+        {"--get", "--tickers", "/no/such/list.txt"},
+        {"--get", "--save-to", sandbox.root() + QStringLiteral("/a-file/sub")},
+        {"--get", "--start", "yesterday"},
+        {"--get", "--start", "1990-01-01"},
+        {"--get", "--start", QDate::currentDate().toString(Qt::ISODate)},
+        {"--get", "--source", "bloomberg"},
+        {"--get", "--metastock", "--update"},
+        {"--get", "--update", "--update-name", ""},
+        {"--source", "yahoo"},
+    };
+    for (const QStringList& arguments : cases) {
+        const Result r = run(arguments);
+        EXPECT_EQ(r.exitCode, 2) << arguments.join(u' ').toStdString();
+        EXPECT_TRUE(r.err.startsWith(QStringLiteral("pelmora: "))) << r.err.toStdString();
+    }
+    EXPECT_TRUE(server.requests().empty());
+    EXPECT_FALSE(QFileInfo::exists(saveDir()));
+
+    const Result help = run({"--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_TRUE(help.out.contains(QStringLiteral("--update-name <name>")));
+    const Result version = run({"--version"});
+    EXPECT_EQ(version.out, QStringLiteral("pelmora %1\n").arg(QStringLiteral(PELMORA_VERSION)));
+}
+
+TEST_F(CommandLine, AnExistingUpdateFileIsReplacedOnlyWhenAsked)
+{
+    writeBytes(saveDir() + QStringLiteral("/daily.txt"), "yesterday's");
+    Result r = run({"--get", "--update", "--update-name", "daily.txt"});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("daily.txt already exists"))) << r.err.toStdString();
+    EXPECT_TRUE(server.requests().empty());
+    EXPECT_EQ(readBytes(saveDir() + QStringLiteral("/daily.txt")), "yesterday's");
+
+    r = run({"--get", "--update", "--update-name", "daily.txt", "--replace"});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(readBytes(saveDir() + QStringLiteral("/daily.txt")).startsWith("<ticker>,"));
+}
+
+TEST_F(CommandLine, OneRunAtATimeAndADeadHoldersLockIsTakenOver)
+{
+    const QString tempDir = FileUtils::getTempDirectory();
+    {
+        RunLock held(tempDir);
+        ASSERT_TRUE(held.tryLock());
+        const Result r = run({"--get"});
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_TRUE(r.err.contains(QStringLiteral("another Pelmora download is running"))) << r.err.toStdString();
+        EXPECT_TRUE(server.requests().empty());
+
+        // The window refuses as well, while the lock is held.
+        useScriptedClient();
+        start();
+        find<QPushButton>("btnGetData")->click();
+        ASSERT_EQ(dialogs.shown.size(), 1);
+        EXPECT_TRUE(dialogs.shown[0].text.startsWith(QStringLiteral("Another Pelmora download is running")));
+        EXPECT_TRUE(record->sent.empty());
+    }
+
+    // A run killed while it held the lock does not block the next one for ever.
+    writeTickers(QStringLiteral("stall.txt"), {"STALL"});
+    QProcess killed;
+    killed.start(QStringLiteral(PELMORA_EXECUTABLE),
+                 {"--get", "--tickers", sandbox.tickerFile(QStringLiteral("stall.txt"))});
+    const QString lockFile = QDir(tempDir).filePath(QStringLiteral("pelmora-run.lock"));
+    for (int i = 0; i < 200 && server.requests().empty(); ++i)
+        QThread::msleep(20);
+    ASSERT_TRUE(QFileInfo::exists(lockFile));
+    killed.kill();
+    ASSERT_TRUE(killed.waitForFinished());
+    ASSERT_TRUE(QFileInfo::exists(lockFile));
+    const Result r = run({"--get"});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+}
+
+TEST_F(CommandLine, OverridingOptionsNeverTouchTheStoredSettingsOrTheList)
+{
+    sandbox.storeSetting(QStringLiteral("Options/Ascending"), 0);
+    sandbox.storeSetting(QStringLiteral("Dirs/YahooDataDir"), saveDir());
+    const QByteArray settings = readBytes(sandbox.configFile());
+    const QByteArray list = readBytes(sandbox.tickerFile(QStringLiteral("YAHOOtickers.txt")));
+    const Result r = run({"--get", "--ascending", "--names", "--source", "Yahoo", "--save-to",
+                          sandbox.root() + QStringLiteral("/elsewhere")});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(readBytes(sandbox.configFile()), settings);
+    EXPECT_EQ(readBytes(sandbox.tickerFile(QStringLiteral("YAHOOtickers.txt"))), list);
+}
+
+TEST_F(CommandLine, TheSameFilesAsTheWindowsGetData)
+{
+    // Both take today from the system here.
+    pelmora::Clock::setToday(std::nullopt);
+    const QString cli = sandbox.root() + QStringLiteral("/cli");
+    ASSERT_EQ(run({"--get", "--names", "--save-to", cli}).exitCode, 0);
+
+    start();
+    clickBox("ckAddName");
+    find<QPushButton>("btnGetData")->click();
+    ASSERT_EQ(states(), (QList<TCheckBoxState>{cbChecked, cbChecked}));
+    EXPECT_EQ(filesIn(cli), filesIn(saveDir()));
+    for (const QString& name : filesIn(saveDir()))
+        EXPECT_EQ(readBytes(cli + u'/' + name), readBytes(saveDir() + u'/' + name)) << name.toStdString();
+}
