@@ -93,24 +93,26 @@ TAsciiFileReader::TAsciiFileReader(const RegionalSettings& regional, std::string
     FFormatSettings.decimalSeparator = '.';
 }
 
-void TAsciiFileReader::Execute()
+bool TAsciiFileReader::Execute()
 {
     FCount = 0;
     if (FFileName.empty())
-        return;
+        return false;
     MakeTempName();
     ScanLayout();
     // Only the six-field and the three-field layouts have an output form; anything
     // else is left as it was handed over.
     if (FLastField != 5 && FLastField != 2)
-        return;
+        return false;
+    bool done = false;
     try {
-        ConvertToRecords();
+        done = ConvertToRecords();
     } catch (...) {
         removeFile(FTempName);
         throw;
     }
     removeFile(FTempName);
+    return done;
 }
 
 void TAsciiFileReader::MakeTempName()
@@ -154,9 +156,9 @@ void TAsciiFileReader::ScanLayout()
     }
 }
 
-void TAsciiFileReader::ConvertToRecords()
+bool TAsciiFileReader::ConvertToRecords()
 {
-    const std::string_view name = fileNameOf(FFileName);
+    const std::string_view name = fileNameOf(m_symbolPath.empty() ? FFileName : m_symbolPath);
     const std::size_t dot = name.rfind('.');
     FSymbol = std::string(dot == std::string_view::npos ? name : name.substr(0, dot));
 
@@ -165,7 +167,7 @@ void TAsciiFileReader::ConvertToRecords()
         LineReader input(FFileName, false);
         std::FILE* records = input.isOpen() ? std::fopen(FTempName.c_str(), "wb") : nullptr;
         if (!records)
-            return; // abandoned: the file stays as it was
+            return false; // abandoned: the file stays as it was
         const ShortDateFormat dates(FFormatSettings);
         std::vector<std::string_view> fields;
         std::vector<TDailyRecord> pending;
@@ -237,11 +239,10 @@ void TAsciiFileReader::ConvertToRecords()
         if (!ok)
             FCount = 0;
     }
-    if (FCount > 0)
-        WriteOutput();
+    return FCount > 0 && WriteOutput();
 }
 
-void TAsciiFileReader::WriteOutput()
+bool TAsciiFileReader::WriteOutput()
 {
     RecordFileReader records(FTempName);
     if (!records.isOpen())
@@ -249,13 +250,13 @@ void TAsciiFileReader::WriteOutput()
     FCount = int(records.count());
     TDailyRecord first, last;
     if (FCount == 0 || !records.read(0, first) || !records.read(FCount - 1, last))
-        return;
+        return false;
     if (first.date < last.date && FMode == omCsv)
-        return; // already oldest first
+        return true; // already oldest first
 
     ReplacingFile output(FFileName);
     if (!output.isOpen())
-        return;
+        return false;
     std::string line;
     TDailyRecord record;
     bool ok = true;
@@ -299,16 +300,17 @@ void TAsciiFileReader::WriteOutput()
             output.write(line);
         }
     }
-    if (ok)
-        output.commit();
+    return ok && output.commit();
 }
 
-void ConvertAsciiFile(const std::string& path, const ConversionContext& context)
+bool ConvertAsciiFile(const std::string& path, const ConversionContext& context,
+                      const std::string& symbolPath)
 {
     TAsciiFileReader reader(context.regional, context.tempDir, context.runSerial);
     reader.FMode = context.outputMode;
     reader.FFileName = path;
-    reader.Execute();
+    reader.useSymbolOf(symbolPath);
+    return reader.Execute();
 }
 
 } // namespace pelmora

@@ -31,8 +31,14 @@ public:
     std::string FFileName;
     TOutputMode FMode = omCsv;
 
-    // Throws IoError when the file cannot be opened to learn its layout.
-    void Execute();
+    // The MetaStock lines carry the ticker of this file's name instead of FFileName's,
+    // for a rewrite of a file that takes that name only afterwards.
+    void useSymbolOf(std::string path) { m_symbolPath = std::move(path); }
+
+    // True when FFileName is in its final form: rewritten, or in the CSV mode already
+    // oldest first. False when the rewrite gave up and left it as it was. Throws IoError
+    // when the file cannot be opened to learn its layout.
+    bool Execute();
 
     // What the last Execute found, for those who want to know.
     const std::string& tempName() const { return FTempName; }
@@ -45,8 +51,8 @@ public:
 private:
     void MakeTempName();
     void ScanLayout();
-    void ConvertToRecords();
-    void WriteOutput();
+    bool ConvertToRecords();
+    bool WriteOutput();
 
     std::string FTempName;
     std::string FSymbol;
@@ -58,12 +64,16 @@ private:
     RegionalSettings FFormatSettings; // the user's, with "." as decimal separator
     char FUserDecimalSeparator;
 
+    std::string m_symbolPath;
     std::string m_tempDir;
     int* m_runSerial;
     int m_ownSerial = 0;
 };
 
-// Rewrites the file at path for the context's output mode.
-void ConvertAsciiFile(const std::string& path, const ConversionContext& context);
+// Rewrites the file at path for the context's output mode; true when it is in its final
+// form (see TAsciiFileReader::Execute). The MetaStock lines carry the ticker of
+// symbolPath's name, or of path's when it is empty.
+bool ConvertAsciiFile(const std::string& path, const ConversionContext& context,
+                      const std::string& symbolPath = {});
 
 } // namespace pelmora

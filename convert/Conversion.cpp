@@ -110,17 +110,28 @@ bool convertWith(const SourceFormat& source, const std::string& inputPath,
         count = 0;
     }
 
-    if (count == 0 || !output.commit())
+    if (count == 0 || !output.finish())
         return false;
 
     // Hand the file on to the MetaStock rewrite where that is due: always in the
     // MetaStock modes, and for "Ascending Order" when it was written newest first.
-    if (dayNumber(firstDate) > 0) {
-        const bool newestFirst = dayNumber(firstDate) > dayNumber(lastDate);
-        if (context.outputMode != omCsv || (context.ascending && newestFirst))
-            ConvertAsciiFile(outputPath, context);
+    const bool newestFirst = dayNumber(firstDate) > dayNumber(lastDate);
+    if (dayNumber(firstDate) <= 0 || (context.outputMode == omCsv && !(context.ascending && newestFirst)))
+        return output.commit();
+
+    // The rewrite works on the new file under its temporary name, so that the target
+    // is replaced only by a finished result. A MetaStock history file the rewrite gave
+    // up on is no result: yesterday's stays. The CSV and update files stay as written.
+    const bool keepAsWritten = context.outputMode != omMStockFormat;
+    bool rewritten = false;
+    try {
+        rewritten = ConvertAsciiFile(output.tempPath(), context, outputPath);
+    } catch (...) {
+        if (keepAsWritten)
+            output.commit();
+        throw;
     }
-    return true;
+    return (rewritten || keepAsWritten) && output.commit();
 }
 
 } // namespace pelmora
