@@ -8,7 +8,6 @@
 #include "TextFiles.h"
 
 #include <bit>
-#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -74,13 +73,24 @@ bool hasDateSeparator(std::string_view field)
     return field.find_first_of("/-.") != std::string_view::npos;
 }
 
-// A value as the 32-bit float the record file keeps; what a float cannot hold is a bad line.
-float toSingle(std::string_view text, char decimalSeparator)
+// Prices in ten-thousandths, volumes whole; what does not read, or is too large to
+// keep, is a bad line.
+std::int64_t toScaled(std::string_view text, char decimalSeparator, int places)
 {
-    const auto value = parseFloat(text, decimalSeparator);
-    if (!value || std::fabs(*value) > double(FLT_MAX))
+    const auto value = parseScaled(text, decimalSeparator, places);
+    if (!value)
         throw BadLine("not a number");
-    return float(*value);
+    return *value;
+}
+
+std::int64_t toPrice(std::string_view text, char decimalSeparator)
+{
+    return toScaled(text, decimalSeparator, 4);
+}
+
+std::int64_t toVolume(std::string_view text, char decimalSeparator)
+{
+    return toScaled(text, decimalSeparator, 0);
 }
 
 } // namespace
@@ -209,16 +219,16 @@ bool TAsciiFileReader::ConvertToRecords()
                 }
 
                 TDailyRecord record;
-                record.date = double(dayNumber(date));
+                record.date = dayNumber(date);
                 if (FLastField == 5) {
-                    record.open = toSingle(fieldAt(fields, 2), '.');
-                    record.high = toSingle(fieldAt(fields, 3), '.');
-                    record.low = toSingle(fieldAt(fields, 4), '.');
-                    record.close = toSingle(fieldAt(fields, 5), '.');
-                    record.volume = toSingle(fieldAt(fields, 6), '.');
+                    record.open = toPrice(fieldAt(fields, 2), '.');
+                    record.high = toPrice(fieldAt(fields, 3), '.');
+                    record.low = toPrice(fieldAt(fields, 4), '.');
+                    record.close = toPrice(fieldAt(fields, 5), '.');
+                    record.volume = toVolume(fieldAt(fields, 6), '.');
                 } else {
-                    record.close = toSingle(fieldAt(fields, 2), '.');
-                    record.volume = toSingle(fieldAt(fields, 3), FUserDecimalSeparator);
+                    record.close = toPrice(fieldAt(fields, 2), '.');
+                    record.volume = toVolume(fieldAt(fields, 3), FUserDecimalSeparator);
                 }
                 pending.push_back(record);
                 ++FCount;
@@ -266,11 +276,11 @@ bool TAsciiFileReader::WriteOutput()
         const bool newestFirst = first.date > last.date;
         for (std::int64_t i = 0; i < FCount && ok; ++i) {
             ok = records.read(newestFirst ? FCount - 1 - i : i, record);
-            const CivilDate date = dateOfDayNumber(std::int64_t(record.date));
+            const CivilDate date = dateOfDayNumber(record.date);
             line = FSymbol;
             line += ",D,";
             appendMetaStockDate(line, date, newestFirst);
-            for (float value : {record.open, record.high, record.low, record.close}) {
+            for (const std::int64_t value : {record.open, record.high, record.low, record.close}) {
                 line += ',';
                 appendPrice(line, value);
             }
@@ -285,9 +295,9 @@ bool TAsciiFileReader::WriteOutput()
         for (std::int64_t i = FCount - 1; i >= 0 && ok; --i) {
             ok = records.read(i, record);
             line.clear();
-            dates.append(line, dateOfDayNumber(std::int64_t(record.date)));
+            dates.append(line, dateOfDayNumber(record.date));
             if (FLastField == 5) {
-                for (float value : {record.open, record.high, record.low}) {
+                for (const std::int64_t value : {record.open, record.high, record.low}) {
                     line += ',';
                     appendPrice(line, value);
                 }

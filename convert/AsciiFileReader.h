@@ -7,17 +7,18 @@
 
 namespace pelmora {
 
-// One day as the record file holds it: 32 bytes, little-endian.
+// One day as the record file holds it: 48 bytes, little-endian 64-bit integers. Prices
+// are kept in exact ten-thousandths and volumes as whole numbers, so what is written is
+// what was read, in the rewrite's number forms (10398.10 comes back as 10398.1).
 struct TDailyRecord {
-    double date = 0; // days since 30 December 1899
-    float open = 0;
-    float high = 0;
-    float low = 0;
-    float close = 0;
-    float volume = 0;
-    std::uint32_t reserved = 0;
+    std::int64_t date = 0; // days since 30 December 1899
+    std::int64_t open = 0; // ten-thousandths
+    std::int64_t high = 0;
+    std::int64_t low = 0;
+    std::int64_t close = 0;
+    std::int64_t volume = 0; // whole
 };
-static_assert(sizeof(TDailyRecord) == 32);
+static_assert(sizeof(TDailyRecord) == 48);
 
 // Rewrites one comma-separated quote file in place: oldest first for "Ascending Order",
 // reversed for the daily update, or as a MetaStock ASCII history file. The records go
