@@ -30,14 +30,9 @@ public:
     {
         if (!m_file)
             return;
-        std::fseek(m_file, 0, SEEK_END);
-        const long size = std::ftell(m_file);
+        std::fseek(m_file.get(), 0, SEEK_END);
+        const long size = std::ftell(m_file.get());
         m_count = size > 0 ? std::int64_t(size) / std::int64_t(RecordSize) : 0;
-    }
-    ~RecordFileReader()
-    {
-        if (m_file)
-            std::fclose(m_file);
     }
     bool isOpen() const { return m_file != nullptr; }
     std::int64_t count() const { return m_count; }
@@ -48,11 +43,11 @@ public:
         const std::int64_t block = index / BlockRecords;
         if (block != m_block) {
             m_block = -1;
-            if (std::fseek(m_file, long(block * BlockRecords * std::int64_t(RecordSize)), SEEK_SET) != 0)
+            if (std::fseek(m_file.get(), long(block * BlockRecords * std::int64_t(RecordSize)), SEEK_SET) != 0)
                 return false;
             const std::int64_t wanted = std::min<std::int64_t>(BlockRecords, m_count - block * BlockRecords);
             m_records.resize(std::size_t(wanted));
-            if (std::fread(m_records.data(), RecordSize, std::size_t(wanted), m_file) != std::size_t(wanted))
+            if (std::fread(m_records.data(), RecordSize, std::size_t(wanted), m_file.get()) != std::size_t(wanted))
                 return false;
             m_block = block;
         }
@@ -62,7 +57,7 @@ public:
 
 private:
     static constexpr std::int64_t BlockRecords = 4096;
-    std::FILE* m_file;
+    FilePtr m_file;
     std::int64_t m_count = 0;
     std::int64_t m_block = -1;
     std::vector<TDailyRecord> m_records;
@@ -97,7 +92,7 @@ std::int64_t toVolume(std::string_view text, char decimalSeparator)
 
 TAsciiFileReader::TAsciiFileReader(const RegionalSettings& regional, std::string tempDir,
                                    int* runSerial)
-    : FFormatSettings(regional), FUserDecimalSeparator(regional.decimalSeparator),
+    : FFormatSettings(regional), m_userDecimalSeparator(regional.decimalSeparator),
       m_tempDir(std::move(tempDir)), m_runSerial(runSerial ? runSerial : &m_ownSerial)
 {
     FFormatSettings.decimalSeparator = '.';
@@ -175,7 +170,7 @@ bool TAsciiFileReader::ConvertToRecords()
     FCount = 0;
     {
         LineReader input(FFileName, false);
-        std::FILE* records = input.isOpen() ? std::fopen(FTempName.c_str(), "wb") : nullptr;
+        FilePtr records(input.isOpen() ? std::fopen(FTempName.c_str(), "wb") : nullptr);
         if (!records)
             return false; // abandoned: the file stays as it was
         const ShortDateFormat dates(FFormatSettings);
@@ -228,24 +223,24 @@ bool TAsciiFileReader::ConvertToRecords()
                     record.volume = toVolume(fieldAt(fields, 6), '.');
                 } else {
                     record.close = toPrice(fieldAt(fields, 2), '.');
-                    record.volume = toVolume(fieldAt(fields, 3), FUserDecimalSeparator);
+                    record.volume = toVolume(fieldAt(fields, 3), m_userDecimalSeparator);
                 }
                 pending.push_back(record);
                 ++FCount;
                 if (pending.size() == pending.capacity()) {
-                    ok = std::fwrite(pending.data(), RecordSize, pending.size(), records) == pending.size();
+                    ok = std::fwrite(pending.data(), RecordSize, pending.size(), records.get()) == pending.size();
                     pending.clear();
                     if (!ok)
                         break;
                 }
             }
             if (ok && !pending.empty())
-                ok = std::fwrite(pending.data(), RecordSize, pending.size(), records) == pending.size();
+                ok = std::fwrite(pending.data(), RecordSize, pending.size(), records.get()) == pending.size();
             ok = ok && !input.failed();
         } catch (const BadLine&) {
             ok = false;
         }
-        ok = std::fclose(records) == 0 && ok;
+        ok = closeFile(records) && ok;
         if (!ok)
             FCount = 0;
     }

@@ -41,14 +41,6 @@ public:
     // when the file cannot be opened to learn its layout.
     bool Execute();
 
-    // What the last Execute found, for those who want to know.
-    const std::string& tempName() const { return FTempName; }
-    const std::string& symbol() const { return FSymbol; }
-    int lastField() const { return FLastField; }
-    int count() const { return FCount; }
-    bool textDates() const { return FTextDates; }
-    int headerLines() const { return FHeaderLines; }
-
 private:
     void MakeTempName();
     void ScanLayout();
@@ -63,7 +55,7 @@ private:
     int FHeaderLines = 0;
     char FSeparator = ',';
     RegionalSettings FFormatSettings; // the user's, with "." as decimal separator
-    char FUserDecimalSeparator;
+    char m_userDecimalSeparator;
 
     std::string m_symbolPath;
     std::string m_tempDir;

@@ -23,6 +23,9 @@ std::string_view fieldAt(const SourceFormat::Fields& fields, std::size_t number)
     return fields[number - 1];
 }
 
+namespace {
+
+// The output file of a conversion for the given input, by output mode.
 std::string conversionOutputPath(const std::string& inputPath, const ConversionContext& context)
 {
     const std::string_view name = fileNameOf(inputPath);
@@ -36,6 +39,8 @@ std::string conversionOutputPath(const std::string& inputPath, const ConversionC
         return joinPath(context.saveToDir, name);
     }
 }
+
+} // namespace
 
 bool convertWith(const SourceFormat& source, const std::string& inputPath,
                  const ConversionContext& context)

@@ -146,27 +146,30 @@ TEST_F(AsciiRewrite, FilesThatCannotBeRewrittenStayAsTheyWere)
 
 TEST_F(AsciiRewrite, RecordFileIsNamedFromTheRunSerialInTheTemporaryFolder)
 {
+    // The record file of serial 1A2F takes the place of a stale file of that name and
+    // is gone afterwards; the file of another serial is not touched.
     writeFile(savePath("IBM.asc"), crlf({csvHeader, d21}));
+    writeFile(tempPath("~TEM1A2F.~TP"), "stale");
+    writeFile(tempPath("~TEM1A2E.~TP"), "another reader's");
     runSerial = 0x1A2E;
     TAsciiFileReader reader(context.regional, context.tempDir, &runSerial);
     reader.FFileName = savePath("IBM.asc");
     reader.FMode = omMStockFormat;
-    reader.Execute();
-    EXPECT_EQ(reader.tempName(), context.tempDir + "~TEM1A2F.~TP");
+    EXPECT_TRUE(reader.Execute());
     EXPECT_EQ(runSerial, 0x1A2F);
-    EXPECT_EQ(reader.count(), 1);
-    EXPECT_EQ(reader.lastField(), 5);
-    EXPECT_EQ(reader.headerLines(), 1);
-    EXPECT_TRUE(reader.textDates());
-    EXPECT_EQ(reader.symbol(), "IBM");
-    EXPECT_FALSE(std::filesystem::exists(reader.tempName()));
+    EXPECT_EQ(filesIn(temp), std::vector<std::string>{"~TEM1A2E.~TP"});
+    EXPECT_EQ(readFile(savePath("IBM.asc")),
+              crlf({metaHeader, "IBM,D,06/21/13,194.68,195.5,192.5,195.46,8939800,0"}));
 
+    // At least four hexadecimal digits.
+    writeFile(savePath("IBM.asc"), crlf({csvHeader, d21}));
+    writeFile(tempPath("~TEM0006.~TP"), "stale");
     runSerial = 5;
-    reader.Execute();
-    EXPECT_EQ(reader.tempName(), context.tempDir + "~TEM0006.~TP");
+    EXPECT_TRUE(reader.Execute());
+    EXPECT_EQ(filesIn(temp), std::vector<std::string>{"~TEM1A2E.~TP"});
 
     // A file that cannot be opened is an error for the caller.
     reader.FFileName = savePath("missing.asc");
     EXPECT_THROW(reader.Execute(), IoError);
-    EXPECT_TRUE(filesIn(temp).empty());
+    EXPECT_EQ(filesIn(temp), std::vector<std::string>{"~TEM1A2E.~TP"});
 }

@@ -90,11 +90,20 @@ TEST(NumberText, ParseAndWriteNumbers)
     EXPECT_FALSE(parseScaled("9223372036854775808", '.', 0));
 }
 
+namespace {
+std::string written(const ShortDateFormat& dates, const CivilDate& date)
+{
+    std::string out = "kept ";
+    dates.append(out, date);
+    return out;
+}
+} // namespace
+
 TEST(ShortDateFormat, WritesAndReadsTheUsersPattern)
 {
     RegionalSettings us;
     const ShortDateFormat usDates(us);
-    EXPECT_EQ(usDates.format({2013, 6, 21}), "6/21/2013");
+    EXPECT_EQ(written(usDates, {2013, 6, 21}), "kept 6/21/2013");
     EXPECT_EQ(usDates.parse("6/21/2013"), (CivilDate{2013, 6, 21}));
     EXPECT_EQ(usDates.parse("06/21/2013"), (CivilDate{2013, 6, 21}));
 
@@ -102,14 +111,14 @@ TEST(ShortDateFormat, WritesAndReadsTheUsersPattern)
     german.shortDatePattern = "dd.MM.yyyy";
     german.dateSeparator = '.';
     const ShortDateFormat deDates(german);
-    EXPECT_EQ(deDates.format({2013, 6, 1}), "01.06.2013");
+    EXPECT_EQ(written(deDates, {2013, 6, 1}), "kept 01.06.2013");
     EXPECT_EQ(deDates.parse("21.06.2013"), (CivilDate{2013, 6, 21}));
 
     RegionalSettings korean;
     korean.shortDatePattern = "yyyy. M. d.";
     korean.dateSeparator = '.';
     const ShortDateFormat koDates(korean);
-    EXPECT_EQ(koDates.format({2013, 6, 21}), "2013. 6. 21.");
+    EXPECT_EQ(written(koDates, {2013, 6, 21}), "kept 2013. 6. 21.");
     EXPECT_EQ(koDates.parse("2013. 6. 21."), (CivilDate{2013, 6, 21}));
 
     Clock::setToday(std::chrono::year{2026} / 12 / 15);
