@@ -120,14 +120,15 @@ bool convertWith(const SourceFormat& source, const std::string& inputPath,
 
     // Hand the file on to the MetaStock rewrite where that is due: always in the
     // MetaStock modes, and for "Ascending Order" when it was written newest first.
+    // Only a rewritten file is a MetaStock history file; yesterday's stays otherwise.
+    // The CSV and update files stay as written when they are not rewritten.
+    const bool keepAsWritten = context.outputMode != omMStockFormat;
     const bool newestFirst = dayNumber(firstDate) > dayNumber(lastDate);
     if (dayNumber(firstDate) <= 0 || (context.outputMode == omCsv && !(context.ascending && newestFirst)))
-        return output.commit();
+        return keepAsWritten && output.commit();
 
     // The rewrite works on the new file under its temporary name, so that the target
-    // is replaced only by a finished result. A MetaStock history file the rewrite gave
-    // up on is no result: yesterday's stays. The CSV and update files stay as written.
-    const bool keepAsWritten = context.outputMode != omMStockFormat;
+    // is replaced only by a finished result.
     bool rewritten = false;
     try {
         rewritten = ConvertAsciiFile(output.tempPath(), context, outputPath);

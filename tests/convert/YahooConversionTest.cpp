@@ -191,6 +191,10 @@ TEST_F(YahooConversion, AMetaStockHistoryIsReplacedOnlyByACompleteRewrite)
     EXPECT_EQ(readFile(savePath("BRK.A.asc")), history);
     EXPECT_EQ(filesIn(save), std::vector<std::string>{"BRK.A.asc"});
     EXPECT_EQ(filesIn(temp), std::vector<std::string>{"BRK.A.csv"}); // the download waits for the next run
+
+    // Days before 1900 are never handed to the rewrite: no history file either.
+    EXPECT_FALSE(convert(crlf({ibmHeader, "1899-12-30,1,2,3,4,5,6"}), "BRK.A.csv"));
+    EXPECT_EQ(readFile(savePath("BRK.A.asc")), history);
 }
 
 TEST_F(YahooConversion, WhenTheRewriteGivesUpCsvAndUpdateFilesStayAsWritten)
