@@ -8,7 +8,6 @@
 #include "TextFiles.h"
 
 #include <bit>
-#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -31,14 +30,9 @@ public:
     {
         if (!m_file)
             return;
-        std::fseek(m_file, 0, SEEK_END);
-        const long size = std::ftell(m_file);
+        std::fseek(m_file.get(), 0, SEEK_END);
+        const long size = std::ftell(m_file.get());
         m_count = size > 0 ? std::int64_t(size) / std::int64_t(RecordSize) : 0;
-    }
-    ~RecordFileReader()
-    {
-        if (m_file)
-            std::fclose(m_file);
     }
     bool isOpen() const { return m_file != nullptr; }
     std::int64_t count() const { return m_count; }
@@ -49,11 +43,11 @@ public:
         const std::int64_t block = index / BlockRecords;
         if (block != m_block) {
             m_block = -1;
-            if (std::fseek(m_file, long(block * BlockRecords * std::int64_t(RecordSize)), SEEK_SET) != 0)
+            if (std::fseek(m_file.get(), long(block * BlockRecords * std::int64_t(RecordSize)), SEEK_SET) != 0)
                 return false;
             const std::int64_t wanted = std::min<std::int64_t>(BlockRecords, m_count - block * BlockRecords);
             m_records.resize(std::size_t(wanted));
-            if (std::fread(m_records.data(), RecordSize, std::size_t(wanted), m_file) != std::size_t(wanted))
+            if (std::fread(m_records.data(), RecordSize, std::size_t(wanted), m_file.get()) != std::size_t(wanted))
                 return false;
             m_block = block;
         }
@@ -63,7 +57,7 @@ public:
 
 private:
     static constexpr std::int64_t BlockRecords = 4096;
-    std::FILE* m_file;
+    FilePtr m_file;
     std::int64_t m_count = 0;
     std::int64_t m_block = -1;
     std::vector<TDailyRecord> m_records;
@@ -74,43 +68,56 @@ bool hasDateSeparator(std::string_view field)
     return field.find_first_of("/-.") != std::string_view::npos;
 }
 
-// A value as the 32-bit float the record file keeps; what a float cannot hold is a bad line.
-float toSingle(std::string_view text, char decimalSeparator)
+// Prices in ten-thousandths, volumes whole; what does not read, or is too large to
+// keep, is a bad line.
+std::int64_t toScaled(std::string_view text, char decimalSeparator, int places)
 {
-    const auto value = parseFloat(text, decimalSeparator);
-    if (!value || std::fabs(*value) > double(FLT_MAX))
+    const auto value = parseScaled(text, decimalSeparator, places);
+    if (!value)
         throw BadLine("not a number");
-    return float(*value);
+    return *value;
+}
+
+std::int64_t toPrice(std::string_view text, char decimalSeparator)
+{
+    return toScaled(text, decimalSeparator, 4);
+}
+
+std::int64_t toVolume(std::string_view text, char decimalSeparator)
+{
+    return toScaled(text, decimalSeparator, 0);
 }
 
 } // namespace
 
 TAsciiFileReader::TAsciiFileReader(const RegionalSettings& regional, std::string tempDir,
                                    int* runSerial)
-    : FFormatSettings(regional), FUserDecimalSeparator(regional.decimalSeparator),
+    : FFormatSettings(regional), m_userDecimalSeparator(regional.decimalSeparator),
       m_tempDir(std::move(tempDir)), m_runSerial(runSerial ? runSerial : &m_ownSerial)
 {
     FFormatSettings.decimalSeparator = '.';
 }
 
-void TAsciiFileReader::Execute()
+bool TAsciiFileReader::Execute()
 {
     FCount = 0;
     if (FFileName.empty())
-        return;
+        return false;
     MakeTempName();
     ScanLayout();
     // Only the six-field and the three-field layouts have an output form; anything
     // else is left as it was handed over.
     if (FLastField != 5 && FLastField != 2)
-        return;
+        return false;
+    bool done = false;
     try {
-        ConvertToRecords();
+        done = ConvertToRecords();
     } catch (...) {
         removeFile(FTempName);
         throw;
     }
     removeFile(FTempName);
+    return done;
 }
 
 void TAsciiFileReader::MakeTempName()
@@ -154,18 +161,18 @@ void TAsciiFileReader::ScanLayout()
     }
 }
 
-void TAsciiFileReader::ConvertToRecords()
+bool TAsciiFileReader::ConvertToRecords()
 {
-    const std::string_view name = fileNameOf(FFileName);
+    const std::string_view name = fileNameOf(m_symbolPath.empty() ? FFileName : m_symbolPath);
     const std::size_t dot = name.rfind('.');
     FSymbol = std::string(dot == std::string_view::npos ? name : name.substr(0, dot));
 
     FCount = 0;
     {
         LineReader input(FFileName, false);
-        std::FILE* records = input.isOpen() ? std::fopen(FTempName.c_str(), "wb") : nullptr;
+        FilePtr records(input.isOpen() ? std::fopen(FTempName.c_str(), "wb") : nullptr);
         if (!records)
-            return; // abandoned: the file stays as it was
+            return false; // abandoned: the file stays as it was
         const ShortDateFormat dates(FFormatSettings);
         std::vector<std::string_view> fields;
         std::vector<TDailyRecord> pending;
@@ -207,41 +214,40 @@ void TAsciiFileReader::ConvertToRecords()
                 }
 
                 TDailyRecord record;
-                record.date = double(dayNumber(date));
+                record.date = dayNumber(date);
                 if (FLastField == 5) {
-                    record.open = toSingle(fieldAt(fields, 2), '.');
-                    record.high = toSingle(fieldAt(fields, 3), '.');
-                    record.low = toSingle(fieldAt(fields, 4), '.');
-                    record.close = toSingle(fieldAt(fields, 5), '.');
-                    record.volume = toSingle(fieldAt(fields, 6), '.');
+                    record.open = toPrice(fieldAt(fields, 2), '.');
+                    record.high = toPrice(fieldAt(fields, 3), '.');
+                    record.low = toPrice(fieldAt(fields, 4), '.');
+                    record.close = toPrice(fieldAt(fields, 5), '.');
+                    record.volume = toVolume(fieldAt(fields, 6), '.');
                 } else {
-                    record.close = toSingle(fieldAt(fields, 2), '.');
-                    record.volume = toSingle(fieldAt(fields, 3), FUserDecimalSeparator);
+                    record.close = toPrice(fieldAt(fields, 2), '.');
+                    record.volume = toVolume(fieldAt(fields, 3), m_userDecimalSeparator);
                 }
                 pending.push_back(record);
                 ++FCount;
                 if (pending.size() == pending.capacity()) {
-                    ok = std::fwrite(pending.data(), RecordSize, pending.size(), records) == pending.size();
+                    ok = std::fwrite(pending.data(), RecordSize, pending.size(), records.get()) == pending.size();
                     pending.clear();
                     if (!ok)
                         break;
                 }
             }
             if (ok && !pending.empty())
-                ok = std::fwrite(pending.data(), RecordSize, pending.size(), records) == pending.size();
+                ok = std::fwrite(pending.data(), RecordSize, pending.size(), records.get()) == pending.size();
             ok = ok && !input.failed();
         } catch (const BadLine&) {
             ok = false;
         }
-        ok = std::fclose(records) == 0 && ok;
+        ok = closeFile(records) && ok;
         if (!ok)
             FCount = 0;
     }
-    if (FCount > 0)
-        WriteOutput();
+    return FCount > 0 && WriteOutput();
 }
 
-void TAsciiFileReader::WriteOutput()
+bool TAsciiFileReader::WriteOutput()
 {
     RecordFileReader records(FTempName);
     if (!records.isOpen())
@@ -249,13 +255,13 @@ void TAsciiFileReader::WriteOutput()
     FCount = int(records.count());
     TDailyRecord first, last;
     if (FCount == 0 || !records.read(0, first) || !records.read(FCount - 1, last))
-        return;
+        return false;
     if (first.date < last.date && FMode == omCsv)
-        return; // already oldest first
+        return true; // already oldest first
 
     ReplacingFile output(FFileName);
     if (!output.isOpen())
-        return;
+        return false;
     std::string line;
     TDailyRecord record;
     bool ok = true;
@@ -265,11 +271,11 @@ void TAsciiFileReader::WriteOutput()
         const bool newestFirst = first.date > last.date;
         for (std::int64_t i = 0; i < FCount && ok; ++i) {
             ok = records.read(newestFirst ? FCount - 1 - i : i, record);
-            const CivilDate date = dateOfDayNumber(std::int64_t(record.date));
+            const CivilDate date = dateOfDayNumber(record.date);
             line = FSymbol;
             line += ",D,";
             appendMetaStockDate(line, date, newestFirst);
-            for (float value : {record.open, record.high, record.low, record.close}) {
+            for (const std::int64_t value : {record.open, record.high, record.low, record.close}) {
                 line += ',';
                 appendPrice(line, value);
             }
@@ -284,9 +290,9 @@ void TAsciiFileReader::WriteOutput()
         for (std::int64_t i = FCount - 1; i >= 0 && ok; --i) {
             ok = records.read(i, record);
             line.clear();
-            dates.append(line, dateOfDayNumber(std::int64_t(record.date)));
+            dates.append(line, dateOfDayNumber(record.date));
             if (FLastField == 5) {
-                for (float value : {record.open, record.high, record.low}) {
+                for (const std::int64_t value : {record.open, record.high, record.low}) {
                     line += ',';
                     appendPrice(line, value);
                 }
@@ -299,16 +305,17 @@ void TAsciiFileReader::WriteOutput()
             output.write(line);
         }
     }
-    if (ok)
-        output.commit();
+    return ok && output.commit();
 }
 
-void ConvertAsciiFile(const std::string& path, const ConversionContext& context)
+bool ConvertAsciiFile(const std::string& path, const ConversionContext& context,
+                      const std::string& symbolPath)
 {
     TAsciiFileReader reader(context.regional, context.tempDir, context.runSerial);
     reader.FMode = context.outputMode;
     reader.FFileName = path;
-    reader.Execute();
+    reader.useSymbolOf(symbolPath);
+    return reader.Execute();
 }
 
 } // namespace pelmora

@@ -7,17 +7,18 @@
 
 namespace pelmora {
 
-// One day as the record file holds it: 32 bytes, little-endian.
+// One day as the record file holds it: 48 bytes, little-endian 64-bit integers. Prices
+// are kept in exact ten-thousandths and volumes as whole numbers, so what is written is
+// what was read, in the rewrite's number forms (10398.10 comes back as 10398.1).
 struct TDailyRecord {
-    double date = 0; // days since 30 December 1899
-    float open = 0;
-    float high = 0;
-    float low = 0;
-    float close = 0;
-    float volume = 0;
-    std::uint32_t reserved = 0;
+    std::int64_t date = 0; // days since 30 December 1899
+    std::int64_t open = 0; // ten-thousandths
+    std::int64_t high = 0;
+    std::int64_t low = 0;
+    std::int64_t close = 0;
+    std::int64_t volume = 0; // whole
 };
-static_assert(sizeof(TDailyRecord) == 32);
+static_assert(sizeof(TDailyRecord) == 48);
 
 // Rewrites one comma-separated quote file in place: oldest first for "Ascending Order",
 // reversed for the daily update, or as a MetaStock ASCII history file. The records go
@@ -31,22 +32,20 @@ public:
     std::string FFileName;
     TOutputMode FMode = omCsv;
 
-    // Throws IoError when the file cannot be opened to learn its layout.
-    void Execute();
+    // The MetaStock lines carry the ticker of this file's name instead of FFileName's,
+    // for a rewrite of a file that takes that name only afterwards.
+    void useSymbolOf(std::string path) { m_symbolPath = std::move(path); }
 
-    // What the last Execute found, for those who want to know.
-    const std::string& tempName() const { return FTempName; }
-    const std::string& symbol() const { return FSymbol; }
-    int lastField() const { return FLastField; }
-    int count() const { return FCount; }
-    bool textDates() const { return FTextDates; }
-    int headerLines() const { return FHeaderLines; }
+    // True when FFileName is in its final form: rewritten, or in the CSV mode already
+    // oldest first. False when the rewrite gave up and left it as it was. Throws IoError
+    // when the file cannot be opened to learn its layout.
+    bool Execute();
 
 private:
     void MakeTempName();
     void ScanLayout();
-    void ConvertToRecords();
-    void WriteOutput();
+    bool ConvertToRecords();
+    bool WriteOutput();
 
     std::string FTempName;
     std::string FSymbol;
@@ -56,14 +55,18 @@ private:
     int FHeaderLines = 0;
     char FSeparator = ',';
     RegionalSettings FFormatSettings; // the user's, with "." as decimal separator
-    char FUserDecimalSeparator;
+    char m_userDecimalSeparator;
 
+    std::string m_symbolPath;
     std::string m_tempDir;
     int* m_runSerial;
     int m_ownSerial = 0;
 };
 
-// Rewrites the file at path for the context's output mode.
-void ConvertAsciiFile(const std::string& path, const ConversionContext& context);
+// Rewrites the file at path for the context's output mode; true when it is in its final
+// form (see TAsciiFileReader::Execute). The MetaStock lines carry the ticker of
+// symbolPath's name, or of path's when it is empty.
+bool ConvertAsciiFile(const std::string& path, const ConversionContext& context,
+                      const std::string& symbolPath = {});
 
 } // namespace pelmora

@@ -23,6 +23,9 @@ std::string_view fieldAt(const SourceFormat::Fields& fields, std::size_t number)
     return fields[number - 1];
 }
 
+namespace {
+
+// The output file of a conversion for the given input, by output mode.
 std::string conversionOutputPath(const std::string& inputPath, const ConversionContext& context)
 {
     const std::string_view name = fileNameOf(inputPath);
@@ -36,6 +39,8 @@ std::string conversionOutputPath(const std::string& inputPath, const ConversionC
         return joinPath(context.saveToDir, name);
     }
 }
+
+} // namespace
 
 bool convertWith(const SourceFormat& source, const std::string& inputPath,
                  const ConversionContext& context)
@@ -110,17 +115,29 @@ bool convertWith(const SourceFormat& source, const std::string& inputPath,
         count = 0;
     }
 
-    if (count == 0 || !output.commit())
+    if (count == 0 || !output.finish())
         return false;
 
     // Hand the file on to the MetaStock rewrite where that is due: always in the
     // MetaStock modes, and for "Ascending Order" when it was written newest first.
-    if (dayNumber(firstDate) > 0) {
-        const bool newestFirst = dayNumber(firstDate) > dayNumber(lastDate);
-        if (context.outputMode != omCsv || (context.ascending && newestFirst))
-            ConvertAsciiFile(outputPath, context);
+    // Only a rewritten file is a MetaStock history file; yesterday's stays otherwise.
+    // The CSV and update files stay as written when they are not rewritten.
+    const bool keepAsWritten = context.outputMode != omMStockFormat;
+    const bool newestFirst = dayNumber(firstDate) > dayNumber(lastDate);
+    if (dayNumber(firstDate) <= 0 || (context.outputMode == omCsv && !(context.ascending && newestFirst)))
+        return keepAsWritten && output.commit();
+
+    // The rewrite works on the new file under its temporary name, so that the target
+    // is replaced only by a finished result.
+    bool rewritten = false;
+    try {
+        rewritten = ConvertAsciiFile(output.tempPath(), context, outputPath);
+    } catch (...) {
+        if (keepAsWritten)
+            output.commit();
+        throw;
     }
-    return true;
+    return (rewritten || keepAsWritten) && output.commit();
 }
 
 } // namespace pelmora

@@ -71,7 +71,4 @@ bool convertWith(const SourceFormat& source, const std::string& inputPath,
 // The field of a 1-based number, or BadLine when the line has no such field.
 std::string_view fieldAt(const SourceFormat::Fields& fields, std::size_t number);
 
-// The output file of a conversion for the given input, by output mode.
-std::string conversionOutputPath(const std::string& inputPath, const ConversionContext& context);
-
 } // namespace pelmora

@@ -1,7 +1,9 @@
 #include "NumberText.h"
 
 #include <charconv>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace pelmora {
@@ -126,6 +128,67 @@ std::optional<double> parseFloat(std::string_view text, char decimalSeparator)
     return value;
 }
 
+std::optional<std::int64_t> parseScaled(std::string_view text, char decimalSeparator, int places)
+{
+    static constexpr double powers[] = {1e0, 1e1, 1e2, 1e3, 1e4};
+    if (places < 0 || places > 4)
+        return std::nullopt;
+    constexpr std::uint64_t limit = std::uint64_t(INT64_MAX);
+    std::string_view digits = text;
+    while (!digits.empty() && digits.front() == ' ')
+        digits.remove_prefix(1);
+    while (!digits.empty() && digits.back() == ' ')
+        digits.remove_suffix(1);
+    const bool negative = !digits.empty() && digits.front() == '-';
+    if (negative || (!digits.empty() && digits.front() == '+'))
+        digits.remove_prefix(1);
+
+    // Plain digits with at most one separator, as the services send prices.
+    std::uint64_t scaled = 0;
+    int decimals = -1; // none seen: no separator yet
+    int count = 0;
+    bool roundUp = false;
+    bool plain = !digits.empty();
+    for (const char c : digits) {
+        if (c == decimalSeparator && decimals < 0) {
+            decimals = 0;
+            continue;
+        }
+        if (!isDigit(c)) {
+            plain = false;
+            break;
+        }
+        ++count;
+        if (decimals >= places) {
+            if (decimals++ == places)
+                roundUp = c >= '5';
+            continue;
+        }
+        const std::uint64_t digit = std::uint64_t(c - '0');
+        if (scaled > (limit - digit) / 10)
+            return std::nullopt;
+        scaled = scaled * 10 + digit;
+        if (decimals >= 0)
+            ++decimals;
+    }
+    if (plain && count > 0) {
+        for (int k = decimals < 0 ? 0 : decimals; k < places; ++k) {
+            if (scaled > limit / 10)
+                return std::nullopt;
+            scaled *= 10;
+        }
+        if (roundUp && ++scaled > limit)
+            return std::nullopt;
+        return negative ? -std::int64_t(scaled) : std::int64_t(scaled);
+    }
+
+    // Other forms that read as numbers (an exponent, as in 1.2345E+02) go through a double.
+    const std::optional<double> value = parseFloat(text, decimalSeparator);
+    if (!value || !(std::fabs(*value) * powers[places] < 9.2e18))
+        return std::nullopt;
+    return std::llround(*value * powers[places]);
+}
+
 void appendWhole(std::string& out, std::uint64_t value)
 {
     char buffer[24];
@@ -137,78 +200,41 @@ void appendWhole(std::string& out, std::uint64_t value)
     out.append(p, std::size_t(buffer + sizeof buffer - p));
 }
 
-void appendPrice(std::string& out, float value)
+void appendPrice(std::string& out, std::int64_t tenThousandths)
 {
-    // A float times 10000 is exact in a double, and rounding it to the nearest even
-    // integer is what a correctly rounded four-decimal print does.
-    const double scaled = double(value) * 10000.0;
-    if (std::fabs(scaled) < 9e15) {
-        const std::int64_t n = std::int64_t(std::nearbyint(scaled));
-        if (n == 0) {
-            out += '0';
-            return;
-        }
-        if (n < 0)
-            out += '-';
-        const std::uint64_t magnitude = std::uint64_t(n < 0 ? -n : n);
-        const std::uint64_t whole = magnitude / 10000;
-        std::uint64_t fraction = magnitude % 10000;
-        if (whole != 0)
-            appendWhole(out, whole);
-        if (fraction != 0) {
-            int places = 4;
-            while (fraction % 10 == 0) {
-                fraction /= 10;
-                --places;
-            }
-            out += '.';
-            char digits[4];
-            for (int k = places - 1; k >= 0; --k) {
-                digits[k] = char('0' + fraction % 10);
-                fraction /= 10;
-            }
-            out.append(digits, std::size_t(places));
-        }
-        return;
-    }
-    char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, double(value),
-                                      std::chars_format::fixed, 4);
-    std::string_view text(buffer, std::size_t(result.ptr - buffer));
-    if (text.find('.') != std::string_view::npos) {
-        while (text.back() == '0')
-            text.remove_suffix(1);
-        if (text.back() == '.')
-            text.remove_suffix(1);
-    }
-    const bool negative = text.front() == '-';
-    if (negative)
-        text.remove_prefix(1);
-    if (text.size() > 1 && text[0] == '0' && text[1] == '.')
-        text.remove_prefix(1);
-    if (text == "0" || text.empty()) {
+    if (tenThousandths == 0) {
         out += '0';
         return;
     }
-    if (negative)
+    if (tenThousandths < 0)
         out += '-';
-    out += text;
+    const std::uint64_t magnitude =
+        tenThousandths < 0 ? 0 - std::uint64_t(tenThousandths) : std::uint64_t(tenThousandths);
+    const std::uint64_t whole = magnitude / 10000;
+    std::uint64_t fraction = magnitude % 10000;
+    if (whole != 0)
+        appendWhole(out, whole);
+    if (fraction == 0)
+        return;
+    int places = 4;
+    while (fraction % 10 == 0) {
+        fraction /= 10;
+        --places;
+    }
+    out += '.';
+    char digits[4];
+    for (int k = places - 1; k >= 0; --k) {
+        digits[k] = char('0' + fraction % 10);
+        fraction /= 10;
+    }
+    out.append(digits, std::size_t(places));
 }
 
-void appendVolume(std::string& out, float value)
+void appendVolume(std::string& out, std::int64_t value)
 {
-    const double rounded = std::nearbyint(double(value));
-    if (std::fabs(rounded) < 9e15) {
-        if (rounded < 0)
-            out += '-';
-        appendWhole(out, std::uint64_t(std::fabs(rounded)));
-        return;
-    }
-    char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, double(value),
-                                      std::chars_format::fixed, 0);
-    std::string_view text(buffer, std::size_t(result.ptr - buffer));
-    out += text == "-0" ? std::string_view("0") : text;
+    if (value < 0)
+        out += '-';
+    appendWhole(out, value < 0 ? 0 - std::uint64_t(value) : std::uint64_t(value));
 }
 
 } // namespace pelmora

@@ -149,13 +149,6 @@ void ShortDateFormat::append(std::string& out, const CivilDate& date) const
     }
 }
 
-std::string ShortDateFormat::format(const CivilDate& date) const
-{
-    std::string out;
-    append(out, date);
-    return out;
-}
-
 std::optional<CivilDate> ShortDateFormat::parse(std::string_view text) const
 {
     if (m_order.size() != 3)

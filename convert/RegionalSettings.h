@@ -40,7 +40,6 @@ public:
     explicit ShortDateFormat(const RegionalSettings& settings);
 
     void append(std::string& out, const CivilDate& date) const;
-    std::string format(const CivilDate& date) const;
     // The parts in the pattern's order, split at the date separator, each a number (or
     // the month's name where the pattern names it); a year of one or two digits falls
     // in the current century. Nothing that is not a real calendar date is accepted.

@@ -43,7 +43,7 @@ TEST_F(AsciiRewrite, MetaStockHistoryTakesTheDateFormFromTheRecordOrder)
     // The symbol keeps all but the last extension; three fields give zero prices.
     EXPECT_EQ(rewrite(crlf({"Date,AdjClose,Volume", "6/21/2013,190.80,123456789", "6/20/2013,0.50,1"}),
                       omMStockFormat, "BRK.A.asc"),
-              crlf({metaHeader, "BRK.A,D,6/20/2013,0,0,0,.5,1,0", "BRK.A,D,6/21/2013,0,0,0,190.8,123456792,0"}));
+              crlf({metaHeader, "BRK.A,D,6/20/2013,0,0,0,.5,1,0", "BRK.A,D,6/21/2013,0,0,0,190.8,123456789,0"}));
 }
 
 TEST_F(AsciiRewrite, CsvAndUpdateFilesAreReversedWithNumbersRewritten)
@@ -62,6 +62,34 @@ TEST_F(AsciiRewrite, CsvAndUpdateFilesAreReversedWithNumbersRewritten)
     EXPECT_EQ(rewrite(crlf({csvHeader, d19, d20}), omMStockUpdate),
               crlf({csvHeader, "6/20/2013,198,198.36,193.9,194.38,6523500",
                     "6/19/2013,200.71,201.72,200,200.41,3710600"}));
+}
+
+TEST_F(AsciiRewrite, ValuesComeOutAsTheServiceSentThem)
+{
+    // An index, a penny stock, volumes beyond what a 32-bit float holds exactly: only
+    // the order of the lines and the number forms change.
+    const std::vector<std::string> newestFirst = {
+        csvHeader,
+        "6/21/2013,10398.10,10412.35,10350.00,10398.10,123456789",
+        "6/20/2013,0.0125,0.0130,0.0120,0.0125,4294967296",
+        "6/19/2013,1234.5678,99999.9999,0.0001,16777217.50,987654321012345",
+        "6/18/2013,-3.25,12345678901.2345,0.00,7,16777217",
+    };
+    const std::vector<std::string> values = {
+        "1234.5678,99999.9999,.0001,16777217.5,987654321012345",
+        ".0125,.013,.012,.0125,4294967296",
+        "10398.1,10412.35,10350,10398.1,123456789",
+    };
+    EXPECT_EQ(rewrite(crlf(newestFirst), omCsv, "A.csv"),
+              crlf({csvHeader, "6/18/2013,-3.25,12345678901.2345,0,7,16777217", "6/19/2013," + values[0],
+                    "6/20/2013," + values[1], "6/21/2013," + values[2]}));
+    EXPECT_EQ(rewrite(crlf(newestFirst), omMStockFormat),
+              crlf({metaHeader, "IBM,D,6/18/2013,-3.25,12345678901.2345,0,7,16777217,0",
+                    "IBM,D,6/19/2013," + values[0] + ",0", "IBM,D,6/20/2013," + values[1] + ",0",
+                    "IBM,D,6/21/2013," + values[2] + ",0"}));
+    EXPECT_EQ(rewrite(crlf({"Date,AdjClose,Volume", "6/21/2013,10398.10,123456789", "6/20/2013,0.0125,4294967297"}),
+                      omCsv, "B.csv"),
+              crlf({"Date,Close,Volume", "6/20/2013,.0125,4294967297", "6/21/2013,10398.1,123456789"}));
 }
 
 TEST_F(AsciiRewrite, NumberDatesFollowTheYearRules)
@@ -100,7 +128,7 @@ TEST_F(AsciiRewrite, FilesThatCannotBeRewrittenStayAsTheyWere)
         {csvHeader, d21, "6/20/2013,198.00,,193.90,194.38,6523500"}, // empty field
         {csvHeader, d21, "2/30/2013,1,2,3,4,5"},            // no such day
         {csvHeader, d21, "6/20/2013,1,2,3,4,nan"},          // not a number
-        {csvHeader, d21, "6/20/2013,1,2,3,4,1e39"},         // beyond a 32-bit float
+        {csvHeader, d21, "6/20/2013,1,2,3,4,1e39"},         // too large to keep
         {csvHeader},                                        // header only
         {"Date,Open,Close,Volume", "6/21/2013,1,2,3"},      // four fields: no form for it
         {"just text", "more text"},
@@ -118,27 +146,30 @@ TEST_F(AsciiRewrite, FilesThatCannotBeRewrittenStayAsTheyWere)
 
 TEST_F(AsciiRewrite, RecordFileIsNamedFromTheRunSerialInTheTemporaryFolder)
 {
+    // The record file of serial 1A2F takes the place of a stale file of that name and
+    // is gone afterwards; the file of another serial is not touched.
     writeFile(savePath("IBM.asc"), crlf({csvHeader, d21}));
+    writeFile(tempPath("~TEM1A2F.~TP"), "stale");
+    writeFile(tempPath("~TEM1A2E.~TP"), "another reader's");
     runSerial = 0x1A2E;
     TAsciiFileReader reader(context.regional, context.tempDir, &runSerial);
     reader.FFileName = savePath("IBM.asc");
     reader.FMode = omMStockFormat;
-    reader.Execute();
-    EXPECT_EQ(reader.tempName(), context.tempDir + "~TEM1A2F.~TP");
+    EXPECT_TRUE(reader.Execute());
     EXPECT_EQ(runSerial, 0x1A2F);
-    EXPECT_EQ(reader.count(), 1);
-    EXPECT_EQ(reader.lastField(), 5);
-    EXPECT_EQ(reader.headerLines(), 1);
-    EXPECT_TRUE(reader.textDates());
-    EXPECT_EQ(reader.symbol(), "IBM");
-    EXPECT_FALSE(std::filesystem::exists(reader.tempName()));
+    EXPECT_EQ(filesIn(temp), std::vector<std::string>{"~TEM1A2E.~TP"});
+    EXPECT_EQ(readFile(savePath("IBM.asc")),
+              crlf({metaHeader, "IBM,D,06/21/13,194.68,195.5,192.5,195.46,8939800,0"}));
 
+    // At least four hexadecimal digits.
+    writeFile(savePath("IBM.asc"), crlf({csvHeader, d21}));
+    writeFile(tempPath("~TEM0006.~TP"), "stale");
     runSerial = 5;
-    reader.Execute();
-    EXPECT_EQ(reader.tempName(), context.tempDir + "~TEM0006.~TP");
+    EXPECT_TRUE(reader.Execute());
+    EXPECT_EQ(filesIn(temp), std::vector<std::string>{"~TEM1A2E.~TP"});
 
     // A file that cannot be opened is an error for the caller.
     reader.FFileName = savePath("missing.asc");
     EXPECT_THROW(reader.Execute(), IoError);
-    EXPECT_TRUE(filesIn(temp).empty());
+    EXPECT_EQ(filesIn(temp), std::vector<std::string>{"~TEM1A2E.~TP"});
 }

@@ -58,28 +58,52 @@ TEST(NumberText, ParseAndWriteNumbers)
     for (const char* bad : {"", ".", "nan", "inf", "1e999", "1.2.3", "1,5", "--1", "1e", "0x1p3"})
         EXPECT_FALSE(parseFloat(bad, '.')) << bad;
 
-    const std::pair<float, const char*> prices[] = {
-        {92.50f, "92.5"}, {1234.00f, "1234"}, {0.50f, ".5"}, {0.0f, "0"},
-        {1234.5678f, "1234.5677"}, {-0.5f, "-.5"}, {-0.00001f, "0"}, {12.3456789f, "12.3457"},
+    // Prices keep at most four decimals, volumes none; both exactly as the text says.
+    const std::pair<const char*, const char*> prices[] = {
+        {"92.50", "92.5"},         {"1234.00", "1234"},     {"0.50", ".5"},       {"0", "0"},
+        {"1234.5678", "1234.5678"}, {"-0.5", "-.5"},         {"-0.00001", "0"},    {"12.3456789", "12.3457"},
+        {"0.00005", ".0001"},       {"-0.00005", "-.0001"},  {"0.99995", "1"},     {"10398.10", "10398.1"},
+        {"1.2345e+02", "123.45"},   {"1.2345E+02", "123.45"}, {" 7 ", "7"},        {"+.25", ".25"},
+        {"922337203685477.5807", "922337203685477.5807"},
     };
-    for (const auto& [value, text] : prices) {
+    for (const auto& [text, written] : prices) {
+        const auto value = parseScaled(text, '.', 4);
+        ASSERT_TRUE(value) << text;
         std::string out;
-        appendPrice(out, value);
-        EXPECT_EQ(out, text) << value;
+        appendPrice(out, *value);
+        EXPECT_EQ(out, written) << text;
     }
-    std::string volume;
-    appendVolume(volume, 123456789.0f);
-    EXPECT_EQ(volume, "123456792");
-    volume.clear();
-    appendVolume(volume, 0.0f);
-    EXPECT_EQ(volume, "0");
+    const std::pair<const char*, const char*> volumes[] = {
+        {"123456789", "123456789"}, {"4294967296", "4294967296"}, {"9223372036854775807", "9223372036854775807"},
+        {"1000.5", "1001"},         {"1000.49", "1000"},          {"-0.4", "0"}, {"0", "0"}, {"-12", "-12"},
+    };
+    for (const auto& [text, written] : volumes) {
+        const auto value = parseScaled(text, '.', 0);
+        ASSERT_TRUE(value) << text;
+        std::string out;
+        appendVolume(out, *value);
+        EXPECT_EQ(out, written) << text;
+    }
+    EXPECT_EQ(parseScaled("1234,5", ',', 4), 12345000);
+    for (const char* bad : {"", ".", "-", "nan", "1e39", "1.2.3", "1,5", "x", "922337203685477.5808"})
+        EXPECT_FALSE(parseScaled(bad, '.', 4)) << bad;
+    EXPECT_FALSE(parseScaled("9223372036854775808", '.', 0));
 }
+
+namespace {
+std::string written(const ShortDateFormat& dates, const CivilDate& date)
+{
+    std::string out = "kept ";
+    dates.append(out, date);
+    return out;
+}
+} // namespace
 
 TEST(ShortDateFormat, WritesAndReadsTheUsersPattern)
 {
     RegionalSettings us;
     const ShortDateFormat usDates(us);
-    EXPECT_EQ(usDates.format({2013, 6, 21}), "6/21/2013");
+    EXPECT_EQ(written(usDates, {2013, 6, 21}), "kept 6/21/2013");
     EXPECT_EQ(usDates.parse("6/21/2013"), (CivilDate{2013, 6, 21}));
     EXPECT_EQ(usDates.parse("06/21/2013"), (CivilDate{2013, 6, 21}));
 
@@ -87,14 +111,14 @@ TEST(ShortDateFormat, WritesAndReadsTheUsersPattern)
     german.shortDatePattern = "dd.MM.yyyy";
     german.dateSeparator = '.';
     const ShortDateFormat deDates(german);
-    EXPECT_EQ(deDates.format({2013, 6, 1}), "01.06.2013");
+    EXPECT_EQ(written(deDates, {2013, 6, 1}), "kept 01.06.2013");
     EXPECT_EQ(deDates.parse("21.06.2013"), (CivilDate{2013, 6, 21}));
 
     RegionalSettings korean;
     korean.shortDatePattern = "yyyy. M. d.";
     korean.dateSeparator = '.';
     const ShortDateFormat koDates(korean);
-    EXPECT_EQ(koDates.format({2013, 6, 21}), "2013. 6. 21.");
+    EXPECT_EQ(written(koDates, {2013, 6, 21}), "kept 2013. 6. 21.");
     EXPECT_EQ(koDates.parse("2013. 6. 21."), (CivilDate{2013, 6, 21}));
 
     Clock::setToday(std::chrono::year{2026} / 12 / 15);

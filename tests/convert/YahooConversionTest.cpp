@@ -176,6 +176,44 @@ TEST_F(YahooConversion, HistoryModeWritesTheMetaStockFileInTheSaveFolder)
     EXPECT_EQ(filesIn(save), std::vector<std::string>{"IBM.asc"});
 }
 
+TEST_F(YahooConversion, AMetaStockHistoryIsReplacedOnlyByACompleteRewrite)
+{
+    context.outputMode = omMStockFormat;
+    ASSERT_TRUE(convert(crlf({ibmHeader, ibm21, ibm20}), "BRK.A.csv"));
+    const std::string history = readFile(savePath("BRK.A.asc"));
+    EXPECT_EQ(history, crlf({"<ticker>,<per>,<date>,<open>,<high>,<low>,<close>,<vol>,<o/i>",
+                             "BRK.A,D,6/20/2013,198,198.36,193.9,194.38,6523500,0",
+                             "BRK.A,D,6/21/2013,194.68,195.5,192.5,195.46,8939800,0"}));
+
+    // A day the service sent without prices is copied by the conversion, but the
+    // rewrite cannot read it and gives up: yesterday's history stays, the entry is not done.
+    EXPECT_FALSE(convert(crlf({ibmHeader, ibm21, "2013-06-20,null,null,null,null,null,null"}), "BRK.A.csv"));
+    EXPECT_EQ(readFile(savePath("BRK.A.asc")), history);
+    EXPECT_EQ(filesIn(save), std::vector<std::string>{"BRK.A.asc"});
+    EXPECT_EQ(filesIn(temp), std::vector<std::string>{"BRK.A.csv"}); // the download waits for the next run
+
+    // Days before 1900 are never handed to the rewrite: no history file either.
+    EXPECT_FALSE(convert(crlf({ibmHeader, "1899-12-30,1,2,3,4,5,6"}), "BRK.A.csv"));
+    EXPECT_EQ(readFile(savePath("BRK.A.asc")), history);
+}
+
+TEST_F(YahooConversion, WhenTheRewriteGivesUpCsvAndUpdateFilesStayAsWritten)
+{
+    const std::vector<std::string> written = {"Date,Open,High,Low,Close,Volume",
+                                              "6/21/2013,194.68,195.50,192.50,195.46,8939800",
+                                              "6/20/2013,null,null,null,null,null"};
+    const std::string raw = crlf({ibmHeader, ibm21, "2013-06-20,null,null,null,null,null,null"});
+    context.ascending = true;
+    ASSERT_TRUE(convert(raw));
+    EXPECT_EQ(readFile(savePath("IBM.csv")), crlf(written));
+
+    context.outputMode = omMStockUpdate;
+    ASSERT_TRUE(convert(raw));
+    EXPECT_EQ(readFile(tempPath("IBM.asc")), crlf(written));
+    EXPECT_EQ(filesIn(save), std::vector<std::string>{"IBM.csv"});
+    EXPECT_EQ(filesIn(temp), (std::vector<std::string>{"IBM.asc", "IBM.csv"}));
+}
+
 TEST_F(YahooConversion, RealAnswers)
 {
     // The Nikkei table: a volume written "000" and a blank last line.
