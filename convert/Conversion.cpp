@@ -26,6 +26,8 @@ std::string_view fieldAt(const SourceFormat::Fields& fields, std::size_t number)
 namespace {
 
 // The output file of a conversion for the given input, by output mode.
+} // namespace
+
 std::string conversionOutputPath(const std::string& inputPath, const ConversionContext& context)
 {
     const std::string_view name = fileNameOf(inputPath);
@@ -39,8 +41,6 @@ std::string conversionOutputPath(const std::string& inputPath, const ConversionC
         return joinPath(context.saveToDir, name);
     }
 }
-
-} // namespace
 
 bool convertWith(const SourceFormat& source, const std::string& inputPath,
                  const ConversionContext& context)

@@ -68,6 +68,9 @@ public:
 bool convertWith(const SourceFormat& source, const std::string& inputPath,
                  const ConversionContext& context);
 
+// The file a conversion writes for the given input, by output mode.
+std::string conversionOutputPath(const std::string& inputPath, const ConversionContext& context);
+
 // The field of a 1-based number, or BadLine when the line has no such field.
 std::string_view fieldAt(const SourceFormat::Fields& fields, std::size_t number);
 
