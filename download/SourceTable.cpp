@@ -1,5 +1,7 @@
 #include "SourceTable.h"
 
+#include "GoogleConversion.h"
+#include "GoogleSource.h"
 #include "YahooConversion.h"
 #include "YahooSource.h"
 
@@ -31,7 +33,8 @@ const std::vector<SourceRow>& sourceTable()
         {"Google", "GOOGLEtickers.txt",
          {"GOOG", "QQQ", "SPY", "DIA", "AAPL", "OIL", "GLD", "LON:BP", "LON:RBS", "ETR:VOW",
           "PINK:VLKAY", "IBM"},
-         "GoogleDataDir", "Update from GOOGLE %1.txt", false, false, &NoEndpoints, nullptr, nullptr},
+         "GoogleDataDir", "Update from GOOGLE %1.txt", false, false, &GoogleSource::Endpoints,
+         make<GoogleSource>, ConvertGoogle},
         {"OTC Markets", "OTCtickers.txt",
          {"AAMC", "ALDA", "AMZG", "BDCO", "SPY", "DJIA", "OTCM", "RBS-G", "IBM", "MSK", "NDX", "GLD",
           "DTRX", "SPX", "MHGU", "ONVO", "QQQ", "ROIL"},
