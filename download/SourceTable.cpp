@@ -2,6 +2,8 @@
 
 #include "GoogleConversion.h"
 #include "GoogleSource.h"
+#include "OtcConversion.h"
+#include "OtcSource.h"
 #include "YahooConversion.h"
 #include "YahooSource.h"
 
@@ -38,7 +40,8 @@ const std::vector<SourceRow>& sourceTable()
         {"OTC Markets", "OTCtickers.txt",
          {"AAMC", "ALDA", "AMZG", "BDCO", "SPY", "DJIA", "OTCM", "RBS-G", "IBM", "MSK", "NDX", "GLD",
           "DTRX", "SPX", "MHGU", "ONVO", "QQQ", "ROIL"},
-         "OTC_MarketDataDir", "Update from OTC_Markets %1.txt", false, false, &NoEndpoints, nullptr, nullptr},
+         "OTC_MarketDataDir", "Update from OTC_Markets %1.txt", false, false, &OtcSource::Endpoints, make<OtcSource>,
+         ConvertOtc},
     };
     return rows;
 }

@@ -166,6 +166,10 @@ void CurlHttpClient::perform(const std::string& url, Transfer& transfer, const s
     curl_easy_setopt(e, CURLOPT_MAXREDIRS, m_options.maxRedirects);
     // A redirect may lead to another web address, never to a file or another protocol.
     curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    // A form post that was moved (301, 302) is posted again, form and all, to the new
+    // address: sent on as a plain GET it would ask for nothing. A 303 still means "get
+    // the answer there".
+    curl_easy_setopt(e, CURLOPT_POSTREDIR, long(CURL_REDIR_POST_301 | CURL_REDIR_POST_302));
     curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, onHeader);
     curl_easy_setopt(e, CURLOPT_HEADERDATA, &transfer);
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, onBody);

@@ -21,5 +21,6 @@ const std::vector<Route>& routes();
 // Each source's routes.
 std::vector<Route> yahooRoutes();
 std::vector<Route> googleRoutes();
+std::vector<Route> otcRoutes();
 
 } // namespace standin
