@@ -15,6 +15,9 @@ struct CurlHttpClient::Transfer {
     std::FILE* file = nullptr;   // the body into a file
     std::string statusLine;
     bool writeFailed = false;
+    std::uint64_t limit = 0; // the most body bytes kept
+    std::uint64_t received = 0;
+    bool tooLarge = false;
     bool connected = false; // the connection stands (new or reused): the read time-out runs
     Clock::time_point lastByte = Clock::now();
 
@@ -72,6 +75,11 @@ std::size_t onBody(char* data, std::size_t size, std::size_t count, void* user)
     transfer->lastByte = Clock::now();
     if (!transfer->success())
         return length; // an error body is never kept
+    transfer->received += length;
+    if (transfer->received > transfer->limit) {
+        transfer->tooLarge = true;
+        return 0;
+    }
     if (transfer->text) {
         transfer->text->append(data, length);
     } else if (transfer->file) {
@@ -125,6 +133,7 @@ std::string CurlHttpClient::getText(const std::string& url)
     std::string body;
     Transfer transfer;
     transfer.text = &body;
+    transfer.limit = m_options.maxTextBytes;
     perform(url, transfer, nullptr);
     return body;
 }
@@ -133,6 +142,7 @@ void CurlHttpClient::getToFile(const std::string& url, std::FILE* file)
 {
     Transfer transfer;
     transfer.file = file;
+    transfer.limit = m_options.maxFileBytes;
     perform(url, transfer, nullptr);
 }
 
@@ -146,6 +156,7 @@ void CurlHttpClient::postForm(const std::string& url, const FormFields& form, st
     }
     Transfer transfer;
     transfer.file = file;
+    transfer.limit = m_options.maxFileBytes;
     perform(url, transfer, &body);
 }
 
@@ -249,6 +260,10 @@ void CurlHttpClient::perform(const std::string& url, Transfer& transfer, const s
     }
     if (result == CURLE_GOT_NOTHING)
         throw SilentError();
+    if (transfer.tooLarge) {
+        m_freshConnection = true;
+        throw TransportError("The answer is larger than " + std::to_string(transfer.limit) + " bytes.");
+    }
     if (transfer.writeFailed)
         throw std::runtime_error("The answer could not be written to the download file.");
     if (result != CURLE_OK) {
