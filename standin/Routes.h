@@ -20,5 +20,6 @@ const std::vector<Route>& routes();
 
 // Each source's routes.
 std::vector<Route> yahooRoutes();
+std::vector<Route> msnRoutes();
 
 } // namespace standin
