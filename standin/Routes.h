@@ -24,6 +24,7 @@ const std::vector<Route>& routes();
 std::vector<Route> yahooRoutes();
 std::vector<Route> googleRoutes();
 std::vector<Route> otcRoutes();
+std::vector<Route> msnRoutes();
 std::vector<Route> yahooChartRoutes();
 
 } // namespace standin
