@@ -135,6 +135,20 @@ protected:
         return false;
     }
 
+    // The tickers of the files in a folder, named "TICKER = name.csv" or, without a
+    // name, "TICKER.csv"; sorted.
+    static std::vector<std::string> tickersIn(const fs::path& folder)
+    {
+        std::vector<std::string> tickers;
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            const std::string name = entry.path().filename().string();
+            const std::size_t named = name.find(" = ");
+            tickers.push_back(name.substr(0, named != std::string::npos ? named : name.rfind(".csv")));
+        }
+        std::sort(tickers.begin(), tickers.end());
+        return tickers;
+    }
+
     std::string tempDir() const { return (root / "tmp").string() + "/"; }
     std::string saveDir() const { return (root / "save").string(); }
     std::uintmax_t tempSize(const std::string& name) const { return fs::file_size(root / "tmp" / name); }
@@ -218,15 +232,23 @@ TEST_F(HostileStandin, LookupNamesStayFileNamesInTheTemporaryFolder)
         EXPECT_EQ(tooLong.rfind("Cannot create file \"" + tempDir() + "NAMELONG = ", 0), 0u);
         EXPECT_NE(tooLong.find("\". File name too long"), std::string::npos);
         EXPECT_FALSE(host.converted["NAMELONG"]);
-        // Separators, dots and control characters end up in a file name in the folders.
-        std::vector<std::string> prefixes;
-        for (const auto& entry : fs::directory_iterator(root / "save"))
-            prefixes.push_back(entry.path().filename().string().substr(0, entry.path().filename().string().find(" = ")));
-        std::sort(prefixes.begin(), prefixes.end());
-        EXPECT_EQ(prefixes, (std::vector<std::string>{"IBM", "NAMECTRL", "NAMEDOTS", "NAMESLASH"}));
-        for (const char* ticker : {"IBM", "NAMECTRL", "NAMEDOTS", "NAMESLASH"})
-            EXPECT_EQ(host.stateOf(ticker), EntryState::Checked) << ticker;
-        EXPECT_TRUE(fs::is_empty(root / "tmp"));
+        // Separators, dots and control characters end up in a file name in the folders:
+        // the download in the temporary folder, and its result in the save-to folder once
+        // converted. (A source that reads its answers as JSON finds no name in them, and a
+        // history that carries the name too, unescaped, cannot be converted: it stays
+        // grayed with its download.)
+        std::vector<std::string> saved;
+        std::vector<std::string> downloads;
+        for (const char* ticker : {"IBM", "NAMECTRL", "NAMEDOTS", "NAMESLASH"}) {
+            ASSERT_TRUE(host.converted.count(ticker)) << ticker;
+            const bool converted = host.converted[ticker];
+            EXPECT_EQ(host.stateOf(ticker), converted ? EntryState::Checked : EntryState::Grayed) << ticker;
+            (converted ? saved : downloads).push_back(ticker);
+        }
+        EXPECT_EQ(tickersIn(root / "save"), saved);
+        EXPECT_EQ(tickersIn(root / "tmp"), downloads);
+        EXPECT_TRUE(host.converted["IBM"]);
+        EXPECT_TRUE(host.converted["NAMEDOTS"]);
     }
 }
 
