@@ -119,6 +119,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const pelmora::ServiceAddresses addresses = [] {
         pelmora::ServiceAddresses a = pelmora::defaultServiceAddresses();
         a.replaceAll(std::string("http://") + ServiceHost + ":" + ServicePort);
+        // Pauses between requests spare the real services; here they would only slow
+        // every input down. Every numeric service setting is a pause.
+        for (const pelmora::SourceRow& row : pelmora::sourceTable()) {
+            if (!row.serviceSettings)
+                continue;
+            for (const pelmora::ServiceSetting& setting : *row.serviceSettings) {
+                const std::string_view value = setting.defaultValue;
+                if (!value.empty() && value.find_first_not_of("0123456789") == std::string_view::npos)
+                    a.setSetting(setting.key, "0");
+            }
+        }
         return a;
     }();
     // The entry is the first line, as the list readers give it (no CR, LF or zero byte);
