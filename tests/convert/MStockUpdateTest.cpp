@@ -109,6 +109,8 @@ TEST_F(UpdateFile, AnUnusableNameKeepsEveryDownload)
 
 TEST_F(UpdateFile, AFailureAtTheLastStepKeepsEveryDownload)
 {
+    if (!FileSizeLimit::works())
+        GTEST_SKIP() << "no way to fill the disk for one process here";
     std::vector<std::string> slots = {fetched("X", {csvHeader, "3/5/2024,1,2,3,4,5", "3/6/2024,1,2,3,4,5"}),
                                       fetched("Y", {csvHeader, "3/5/2024,1,2,3,4,5"})};
     writeFile(savePath("update.txt"), "yesterday\r\n");
