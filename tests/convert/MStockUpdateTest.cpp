@@ -1,4 +1,5 @@
 #include "ConvertFixture.h"
+#include "TestSystem.h"
 
 #include "MStockUpdate.h"
 #include "TextFiles.h"
@@ -137,7 +138,7 @@ TEST_F(UpdateFile, NamesThatCannotBeTheUpdateFileAreRefusedWithAReason)
     const Case cases[] = {
         {folder, "update.txt", ""},
         {folder, "Update from YAHOO 05Mar2024", ""}, // replaced after the user said yes
-        {folder, "...", ""},
+        {folder, "...", onWindows ? "end with" : ""}, // Windows drops the dots: the folder itself
         {folder, "name with spaces & signs!", ""},
         {folder + "/", "update.txt", ""},
         {folder, "", "empty"},
