@@ -6,6 +6,8 @@
 #include "SplitToList.h"
 #include "TextFiles.h"
 
+#include <algorithm>
+
 namespace pelmora {
 
 namespace {
@@ -79,6 +81,12 @@ void WriteMStockUpdate(std::vector<std::string>& updateWorkList, const std::stri
     std::vector<std::string> used;
     for (const std::string& slot : updateWorkList) {
         if (!isDownloadInTempDir(slot, context.tempDir))
+            continue;
+        // A ticker listed twice was fetched into one file: its records go in once.
+        const auto sameFile = [&](const std::string& done) {
+            return platform::sameFileName(done, slot);
+        };
+        if (std::any_of(used.begin(), used.end(), sameFile))
             continue;
         const std::string ascPath = changeExtension(slot, ".asc");
         if (!fileExists(ascPath))

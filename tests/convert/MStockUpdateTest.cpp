@@ -80,6 +80,16 @@ TEST_F(UpdateFile, OnlyDownloadsInTheTemporaryFolderAreTouched)
     EXPECT_TRUE(std::filesystem::exists(outside));
 }
 
+TEST_F(UpdateFile, ATickerListedTwiceIsCopiedOnce)
+{
+    // Both entries were fetched into one download. A name in another letter case is
+    // another file on Linux (here without an ".asc" file) and the same file on Windows.
+    const std::string x = fetched("X", {csvHeader, "3/5/2024,1,2,3,4,5"});
+    EXPECT_EQ(write({x, fetched("Y", {csvHeader, "3/5/2024,6,7,8,9,10"}), x, tempPath("x.csv")}),
+              crlf({updateHeader, "X,D,03/05/24,1,2,3,4,5,0", "Y,D,03/05/24,6,7,8,9,10,0"}));
+    EXPECT_TRUE(filesIn(temp).empty());
+}
+
 TEST_F(UpdateFile, ReplacesAnEarlierFileAndKeepsTheNameAsTyped)
 {
     writeFile(savePath("Update from YAHOO 05Mar2024"), "old contents\r\n");
