@@ -242,6 +242,9 @@ int runCommandLine(const QStringList& arguments, const pelmora::ClientFactory& m
                                   .arg(now.addDays(-3650).toString(Qt::ISODate),
                                        now.addDays(-7).toString(Qt::ISODate)));
     }
+    if (start < now.addDays(-1800) && source.weeklyForLongRanges)
+        say(err, QStringLiteral("pelmora: warning: %1 sends weekly data for about five or more years.")
+                     .arg(QLatin1String(source.name)));
 
     // The tickers: the source's own list, or the file given.
     const QString tickerFile = parser.isSet(o.tickers)

@@ -1,14 +1,15 @@
 // The option rules, the start date, the save folder, help and the Done button.
 #include "TMainForm.h"
 
+#include "DesktopHelp.h"
 #include "Dialogs.h"
+#include "HelpIntfs.h"
 #include "ShellOpener.h"
 #include "Widgets.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDir>
 #include <QLabel>
 #include <QPushButton>
 
@@ -147,16 +148,22 @@ bool TMainForm::FormKeyDown(int key)
 {
     if (key != Qt::Key_F1)
         return false;
-    // The bare name, found in the current folder as the desktop resolves it.
-    m_services.shell->open(
-        QUrl::fromLocalFile(QDir::current().absoluteFilePath(QStringLiteral("Pelmora2Help.chm"))));
+    // The help file beside the program, as the help event opens it: the current folder
+    // may be any. Without a desktop program for it, the program's own help window.
+    const QUrl helpFile = QUrl::fromLocalFile(FHelpFile);
+    if (!pelmora::help::desktopOpensChm() || !m_services.shell->open(helpFile))
+        pelmora::help::HelpShowTableOfContents(FHelpFile, this);
     QCoreApplication::processEvents();
     return true;
 }
 
 void TMainForm::FormHelp()
 {
-    m_services.shell->open(QUrl::fromLocalFile(FHelpFile));
+    if (pelmora::help::desktopOpensChm())
+        m_services.shell->open(QUrl::fromLocalFile(FHelpFile));
+    // The application's own help processing goes on: the registered viewer gets the
+    // request too.
+    pelmora::help::HelpShowTableOfContents(FHelpFile, this);
 }
 
 void TMainForm::btnDoneClick()

@@ -2,6 +2,7 @@
 #include "CurlHttpClient.h"
 #include "Dialogs.h"
 #include "EscKeyWatcher.h"
+#include "HTMLHelpViewer2005.h"
 #include "ShellOpener.h"
 #include "TMainForm.h"
 
@@ -30,6 +31,13 @@ int main(int argc, char* argv[])
 
     QApplication app(argc, argv);
     nameTheApplication();
+    // The help viewer is registered before the window exists, and the help system is
+    // let go before the application.
+    pelmora::help::THTMLHelpViewer::Register();
+    struct HelpSystemEnd {
+        ~HelpSystemEnd() { pelmora::help::ShutDownHelpSystem(); }
+    } helpSystemEnd;
+
     QtDialogs dialogs;
     DesktopShellOpener shell;
     EscKeyWatcher esc;

@@ -288,7 +288,8 @@ bool TAsciiFileReader::WriteOutput()
             output.write(line);
         }
     } else {
-        output.write(FLastField == 5 ? "Date,Open,High,Low,Close,Volume\r\n" : "Date,Close,Volume\r\n");
+        output.write(FLastField == 5 ? QuoteHeader : "Date,Close,Volume");
+        output.write("\r\n");
         const ShortDateFormat dates(FFormatSettings);
         for (std::int64_t i = FCount - 1; i >= 0 && ok; --i) {
             ok = records.read(i, record);

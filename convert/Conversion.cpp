@@ -1,5 +1,7 @@
 #include "Conversion.h"
 
+#include "NumberText.h"
+
 #include "AsciiFileReader.h"
 #include "SplitToList.h"
 #include "TextFiles.h"
@@ -14,6 +16,35 @@ bool SourceFormat::skipBeforeDate(const Fields&) const
 ErrorScope SourceFormat::errorScope() const
 {
     return ErrorScope::WholeConversion;
+}
+
+std::array<std::string_view, 3> dateParts(std::string_view field, std::string_view delimiter)
+{
+    std::array<std::string_view, 3> parts;
+    std::size_t found = 0;
+    forEachPiece(field, delimiter, [&](std::string_view piece) {
+        if (found < 3)
+            parts[found++] = piece;
+    });
+    if (found < 3)
+        throw BadLine("date without three parts");
+    return parts;
+}
+
+int datePartNumber(std::string_view part)
+{
+    const auto value = parseInteger(part);
+    if (!value || *value < 0 || *value > 99999)
+        throw BadLine("date part is not a number");
+    return int(*value);
+}
+
+CivilDate realDate(int year, int month, int day)
+{
+    const auto date = makeDate(year, month, day);
+    if (!date)
+        throw BadLine("no such day");
+    return *date;
 }
 
 std::string_view fieldAt(const SourceFormat::Fields& fields, std::size_t number)

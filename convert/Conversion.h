@@ -3,6 +3,7 @@
 #include "CalendarDate.h"
 #include "ConversionContext.h"
 
+#include <array>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -70,6 +71,17 @@ bool convertWith(const SourceFormat& source, const std::string& inputPath,
 
 // The file a conversion writes for the given input, by output mode.
 std::string conversionOutputPath(const std::string& inputPath, const ConversionContext& context);
+
+// The header of every CSV quote file but Yahoo's adjusted-close form.
+inline constexpr std::string_view QuoteHeader = "Date,Open,High,Low,Close,Volume";
+
+// The first three non-empty pieces of a date field between delimiter, as SplitToList
+// gives them (the rest is ignored); BadLine when there are fewer.
+std::array<std::string_view, 3> dateParts(std::string_view field, std::string_view delimiter);
+// A date part that must be a whole number; BadLine otherwise.
+int datePartNumber(std::string_view part);
+// The day, or BadLine when there is no such day.
+CivilDate realDate(int year, int month, int day);
 
 // The field of a 1-based number, or BadLine when the line has no such field.
 std::string_view fieldAt(const SourceFormat::Fields& fields, std::size_t number);

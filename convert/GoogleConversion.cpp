@@ -9,7 +9,7 @@ namespace pelmora {
 
 std::string GoogleFormat::headerLine(const ConversionContext&) const
 {
-    return "Date,Open,High,Low,Close,Volume";
+    return std::string(QuoteHeader);
 }
 
 bool GoogleFormat::skipBeforeDate(const Fields& fields) const
@@ -29,14 +29,7 @@ int yearOfTwoDigits(int twoDigits, int currentYear)
 
 CivilDate GoogleFormat::readDate(std::string_view field) const
 {
-    std::string_view parts[3];
-    std::size_t found = 0;
-    forEachPiece(field, "-", [&](std::string_view piece) {
-        if (found < 3)
-            parts[found++] = piece;
-    });
-    if (found < 3)
-        throw BadLine("date without three parts");
+    const auto parts = dateParts(field, "-");
     // A month the table does not know fails the line rather than borrowing another's.
     const int month = monthOfAbbreviation(parts[1]);
     if (month == 0)
@@ -47,10 +40,7 @@ CivilDate GoogleFormat::readDate(std::string_view field) const
     if (!day || !year || *day < 0 || *day > 31 || *year < 0 || *year > 99)
         throw BadLine("date part is not a number");
     const int currentYear = int(Clock::today().year());
-    const auto date = makeDate(yearOfTwoDigits(int(*year), currentYear), month, int(*day));
-    if (!date)
-        throw BadLine("no such day");
-    return *date;
+    return realDate(yearOfTwoDigits(int(*year), currentYear), month, int(*day));
 }
 
 bool GoogleFormat::recordFields(const Fields& fields, const CivilDate&, const LineState&,

@@ -21,31 +21,13 @@ void appendUngrouped(std::string& out, std::string_view value)
 
 std::string OtcFormat::headerLine(const ConversionContext&) const
 {
-    return "Date,Open,High,Low,Close,Volume";
+    return std::string(QuoteHeader);
 }
 
 CivilDate OtcFormat::readDate(std::string_view field) const
 {
-    // Month, day and year: the first three non-empty pieces between "/".
-    std::string_view parts[3];
-    std::size_t found = 0;
-    forEachPiece(field, "/", [&](std::string_view piece) {
-        if (found < 3)
-            parts[found++] = piece;
-    });
-    if (found < 3)
-        throw BadLine("date without three parts");
-    int numbers[3];
-    for (int i = 0; i < 3; ++i) {
-        const auto value = parseInteger(parts[i]);
-        if (!value || *value < 0 || *value > 99999)
-            throw BadLine("date part is not a number");
-        numbers[i] = int(*value);
-    }
-    const auto date = makeDate(numbers[2], numbers[0], numbers[1]);
-    if (!date)
-        throw BadLine("no such day");
-    return *date;
+    const auto parts = dateParts(field, "/");
+    return realDate(datePartNumber(parts[2]), datePartNumber(parts[0]), datePartNumber(parts[1]));
 }
 
 bool OtcFormat::recordFields(const Fields& fields, const CivilDate&, const LineState&,

@@ -7,31 +7,13 @@ namespace pelmora {
 
 std::string YahooFormat::headerLine(const ConversionContext& context) const
 {
-    return context.saveAdjClose ? "Date,AdjClose,Volume" : "Date,Open,High,Low,Close,Volume";
+    return context.saveAdjClose ? "Date,AdjClose,Volume" : std::string(QuoteHeader);
 }
 
 CivilDate YahooFormat::readDate(std::string_view field) const
 {
-    // The first three non-empty pieces between "-", as SplitToList gives them.
-    std::string_view parts[3];
-    std::size_t found = 0;
-    forEachPiece(field, "-", [&](std::string_view piece) {
-        if (found < 3)
-            parts[found++] = piece;
-    });
-    if (found < 3)
-        throw BadLine("date without three parts");
-    int numbers[3];
-    for (int i = 0; i < 3; ++i) {
-        const auto value = parseInteger(parts[i]);
-        if (!value || *value < 0 || *value > 99999)
-            throw BadLine("date part is not a number");
-        numbers[i] = int(*value);
-    }
-    const auto date = makeDate(numbers[0], numbers[1], numbers[2]);
-    if (!date)
-        throw BadLine("no such day");
-    return *date;
+    const auto parts = dateParts(field, "-");
+    return realDate(datePartNumber(parts[0]), datePartNumber(parts[1]), datePartNumber(parts[2]));
 }
 
 bool YahooFormat::recordFields(const Fields& fields, const CivilDate& date,

@@ -6,6 +6,8 @@
 #include "OtcSource.h"
 #include "YahooConversion.h"
 #include "YahooSource.h"
+#include "MsnConversion.h"
+#include "MsnSource.h"
 
 namespace pelmora {
 
@@ -31,7 +33,8 @@ const std::vector<SourceRow>& sourceTable()
         {"Msn", "MSNtickers.txt",
          {"$AU:AOI", "$CA:OSPTX", "$DE:DAX", "$FR:PX1", "$GB:UKX", "$JP:N225", "$NL:AEX", "$US:COMPX",
           "$US:HGX", "$US:INDU", "$US:INX", "EURUSD", "GB:RBS", "RBS", "DE:VOW", "FR:BNP", "MSFT"},
-         "MSNDataDir", "Update from MSN %1.txt", false, true, &NoEndpoints, nullptr, nullptr},
+         "MSNDataDir", "Update from MSN %1.txt", false, true, &MsnSource::Endpoints, make<MsnSource>,
+         ConvertMsn},
         {"Google", "GOOGLEtickers.txt",
          {"GOOG", "QQQ", "SPY", "DIA", "AAPL", "OIL", "GLD", "LON:BP", "LON:RBS", "ETR:VOW",
           "PINK:VLKAY", "IBM"},

@@ -6,7 +6,7 @@ const std::vector<Route>& routes()
 {
     static const std::vector<Route> all = [] {
         std::vector<Route> table;
-        for (auto* source : {yahooRoutes, googleRoutes, otcRoutes})
+        for (auto* source : {yahooRoutes, msnRoutes, googleRoutes, otcRoutes})
             for (const Route& route : source())
                 table.push_back(route);
         return table;

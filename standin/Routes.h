@@ -22,5 +22,6 @@ const std::vector<Route>& routes();
 std::vector<Route> yahooRoutes();
 std::vector<Route> googleRoutes();
 std::vector<Route> otcRoutes();
+std::vector<Route> msnRoutes();
 
 } // namespace standin

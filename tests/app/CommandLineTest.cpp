@@ -215,3 +215,20 @@ TEST_F(CommandLine, TheSameFilesAsTheWindowsGetData)
     for (const QString& name : filesIn(saveDir()))
         EXPECT_EQ(readBytes(cli + u'/' + name), readBytes(saveDir() + u'/' + name)) << name.toStdString();
 }
+
+TEST_F(CommandLine, EverySourceOfTheTable)
+{
+    const std::pair<const char*, QStringList> sources[] = {
+        {"msn", {"msft", "$indu"}},
+        {"google", {"NASDAQ:GOOG", "IBM"}},
+        {"otc", {"MHGU", "ONVO"}},
+    };
+    for (const auto& [name, tickers] : sources) {
+        writeTickers(QStringLiteral("list.txt"), tickers);
+        const QString folder = sandbox.root() + u'/' + QLatin1String(name);
+        const Result r = run({"--get", "--source", name, "--metastock", "--tickers",
+                              sandbox.tickerFile(QStringLiteral("list.txt")), "--save-to", folder});
+        EXPECT_EQ(r.exitCode, 0) << name << ": " << r.err.toStdString();
+        EXPECT_EQ(filesIn(folder).size(), 2) << name << ": " << filesIn(folder).join(u' ').toStdString();
+    }
+}

@@ -1,3 +1,4 @@
+#include "DesktopChmViewer.h"
 #include "FormDriver.h"
 
 #include "Widgets.h"
@@ -220,6 +221,7 @@ TEST_F(OptionRules, DoneClosesTheWindow)
 
 TEST_F(OptionRules, F1OpensTheHelpFileAndNoControlSeesIt)
 {
+    DesktopChmViewer desktop(sandbox, true);
     start();
     auto* edit = find<QWidget>("edSymbol");
     KeyCounter counter(Qt::Key_F1);
@@ -230,14 +232,16 @@ TEST_F(OptionRules, F1OpensTheHelpFileAndNoControlSeesIt)
         QTest::keyClick(edit, Qt::Key_F1, modifiers);
     EXPECT_EQ(counter.presses, 0);
     ASSERT_EQ(shell.opened.size(), 3);
-    EXPECT_EQ(shell.opened[0],
-              QUrl::fromLocalFile(QDir::current().absoluteFilePath(QStringLiteral("Pelmora2Help.chm"))));
+    // Beside the program, as the help event opens it; the current folder may be any.
+    EXPECT_EQ(shell.opened[0], QUrl::fromLocalFile(QCoreApplication::applicationDirPath() +
+                                                   QStringLiteral("/Pelmora2Help.chm")));
     QTest::keyClick(edit, Qt::Key_A);
     EXPECT_EQ(letters.presses, 1); // other keys pass on
 }
 
 TEST_F(OptionRules, TheHelpEventOpensTheHelpFileBesideTheProgram)
 {
+    DesktopChmViewer desktop(sandbox, true);
     start();
     QHelpEvent help(QEvent::WhatsThis, QPoint(5, 5), QPoint(5, 5));
     QCoreApplication::sendEvent(find<QWidget>("cbSource"), &help);

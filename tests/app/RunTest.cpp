@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QApplication>
 #include <QProgressBar>
+#include <QRegularExpression>
+#include <QSet>
 #include <QTest>
 #include <QTimer>
 
@@ -333,4 +335,166 @@ TEST_F(ScriptedRun, AnUpdateFileNameThatCannotBeUsedIsRefusedBeforeAnyDownload)
         EXPECT_TRUE(record->sent.empty()) << bad.toStdString();
         EXPECT_EQ(states(), QList<TCheckBoxState>{cbUnchecked});
     }
+}
+
+// MSN runs against the stand-in: its answers carry note lines, days without an open and
+// index levels in exponent form.
+class MsnRun : public DownloadRun {
+protected:
+    void startWith(const QStringList& msn)
+    {
+        writeBytes(sandbox.tickerFile(QStringLiteral("MSNtickers.txt")), tickerFileText(msn).toLatin1());
+        start();
+        pickSource(1);
+    }
+    QDate dateOf(const QString& text)
+    {
+        const auto date = pelmora::ShortDateFormat(form().regionalSettings()).parse(text.toStdString());
+        return date ? QDate(date->year, date->month, date->day) : QDate();
+    }
+    static QStringList sorted(QStringList names)
+    {
+        names.sort();
+        return names;
+    }
+    // The records of a CSV quote file, each split into its fields.
+    QList<QStringList> records(const QString& name)
+    {
+        const QStringList lines = QString::fromLatin1(readBytes(saveDir() + u'/' + name)).split(QStringLiteral("\r\n"));
+        EXPECT_EQ(lines.value(0), QStringLiteral("Date,Open,High,Low,Close,Volume")) << name.toStdString();
+        EXPECT_EQ(lines.last(), QString()) << name.toStdString(); // the last line ends too
+        QList<QStringList> out;
+        for (qsizetype i = 1; i + 1 < lines.size(); ++i)
+            out.append(lines[i].split(u','));
+        return out;
+    }
+};
+
+TEST_F(MsnRun, CsvFilesNamedAsTheServiceListsThem)
+{
+    startWith({"msft", "MS", "PG", "$indu", "a/b", "LOWER"});
+    clickBox("ckAddName");
+    getData();
+
+    EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.texts().join(u'|').toStdString();
+    const QString indu = QStringLiteral("$indu = Dow Jones Industrial Average.csv");
+    if (form().regionalSettings().decimalSeparator != '.')
+        EXPECT_FALSE(filesIn(saveDir()).contains(indu));
+    else
+        EXPECT_EQ(states(), QList<TCheckBoxState>(6, cbChecked));
+    // MS takes the name of the ticker listed first; a ticker listed in lower case is found.
+    QStringList saved = filesIn(saveDir());
+    saved.removeOne(indu);
+    EXPECT_EQ(sorted(saved), sorted({"msft = Microsoft Corp.csv", "MS = Microsoft Corp.csv",
+                                     "PG = Procter & Gamble Company The.csv", "a b = A-B Holdings Inc.csv",
+                                     "LOWER = LOWER Holdings Inc.csv"}));
+
+    // msft goes out in lower case everywhere.
+    int msftRequests = 0;
+    for (const auto& request : server.requests()) {
+        for (const std::string& line : request.lines) {
+            EXPECT_EQ(line.find("MSFT"), std::string::npos) << line;
+            msftRequests += line.find("=msft&") != std::string::npos;
+        }
+    }
+    EXPECT_EQ(msftRequests, 3); // the lookup, the history and its Referer
+
+    // Every business day of the months asked for but the one a month sent without an open.
+    const QList<QStringList> msft = records(QStringLiteral("msft = Microsoft Corp.csv"));
+    ASSERT_GT(msft.size(), 200);
+    QSet<QDate> written;
+    QSet<int> months;
+    for (const QStringList& record : msft) {
+        ASSERT_EQ(record.size(), 6) << record.join(u',').toStdString();
+        EXPECT_NE(record[1], QStringLiteral("0"));
+        const QDate date = dateOf(record[0]);
+        ASSERT_TRUE(date.isValid()) << record[0].toStdString();
+        written.insert(date);
+        months.insert(date.year() * 12 + date.month());
+    }
+    int left = 0;
+    for (QDate day = dateOf(msft.last()[0]); day <= dateOf(msft.first()[0]); day = day.addDays(1))
+        left += day.dayOfWeek() <= 5 && !written.contains(day);
+    EXPECT_LE(left, months.size());
+    EXPECT_GE(left, months.size() - 2); // a February or this month may have none
+
+    // Index levels, sent in exponent form, with two decimals; where the decimal separator
+    // is not "." they cannot be read, and the index is not converted.
+    if (form().regionalSettings().decimalSeparator != '.') {
+        EXPECT_EQ(states()[entries().indexOf(QStringLiteral("$indu"))], cbGrayed);
+        return;
+    }
+    const QRegularExpression twoDecimals(QStringLiteral("^[0-9]+\\.[0-9]{2}$"));
+    const QList<QStringList> levels = records(indu);
+    EXPECT_GT(levels.size(), 200);
+    for (const QStringList& record : levels) {
+        ASSERT_EQ(record.size(), 6) << record.join(u',').toStdString();
+        for (qsizetype i = 1; i <= 4; ++i)
+            EXPECT_TRUE(twoDecimals.match(record[i]).hasMatch()) << record.join(u',').toStdString();
+    }
+    EXPECT_TRUE(filesIn(form().tempDir()).isEmpty());
+}
+
+TEST_F(MsnRun, MetaStockHistoryFiles)
+{
+    startWith({"msft", "DE:VOW"});
+    clickBox("ckMStokHist");
+    getData();
+    EXPECT_EQ(states(), (QList<TCheckBoxState>{cbChecked, cbChecked}));
+    EXPECT_EQ(sorted(filesIn(saveDir())), sorted({"msft.asc", "DE-VOW.asc"}));
+    for (const char* ticker : {"msft", "DE-VOW"}) {
+        const QByteArray asc = readBytes(saveDir() + u'/' + QLatin1String(ticker) + QStringLiteral(".asc"));
+        EXPECT_TRUE(asc.startsWith("<ticker>,<per>,<date>,<open>,<high>,<low>,<close>,<vol>,<o/i>\r\n" +
+                                   QByteArray(ticker) + ",D,"))
+            << asc.left(120).toStdString();
+        EXPECT_EQ(asc.count("\r\n"), asc.count('\n'));
+    }
+    EXPECT_TRUE(filesIn(form().tempDir()).isEmpty());
+}
+
+TEST_F(MsnRun, DailyUpdateFollowsRedirectsUpToFifteen)
+{
+    startWith({"msft", "GB:RBS", "MOVED3", "MOVED16"});
+    ASSERT_EQ(entries(), (QStringList{"GB:RBS", "MOVED16", "MOVED3", "msft"}));
+    clickBox("ckMStokUpdate");
+    const QString name = find<QLineEdit>("edFileName")->text();
+    EXPECT_TRUE(name.startsWith(QStringLiteral("Update from MSN "))) << name.toStdString();
+    dialogs.setNextAnswer(MessageAnswer::Yes);
+    getData();
+
+    // Three hops are followed; sixteen are too many, and that is asked about.
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_TRUE(dialogs.shown[0].text.startsWith(QStringLiteral("We have problem: ")))
+        << dialogs.shown[0].text.toStdString();
+    EXPECT_EQ(states(), (QList<TCheckBoxState>{cbChecked, cbUnchecked, cbChecked, cbChecked}));
+    const QByteArray update = readBytes(saveDir() + u'/' + name);
+    EXPECT_TRUE(update.startsWith("<ticker>,<per>,<date>,<open>,<high>,<low>,<close>,<vol>,<o/i>\r\nGB-RBS,D,"))
+        << update.left(120).toStdString();
+    for (const char* ticker : {"GB-RBS", "MOVED3", "msft"})
+        EXPECT_EQ(update.count("\r\n" + QByteArray(ticker) + ",D,"), 5) << ticker;
+    EXPECT_FALSE(update.contains("MOVED16"));
+    int hops = 0;
+    for (const auto& request : server.requests())
+        hops += request.lines.at(0).rfind("GET /hop/", 0) == 0 && request.lines.at(0).find("=MOVED3&") != std::string::npos;
+    EXPECT_EQ(hops, 3);
+    // The download that failed stays; every other one went with its update.
+    EXPECT_EQ(filesIn(form().tempDir()), QStringList{"MOVED16.csv"});
+}
+
+TEST_F(MsnRun, EveryKindOfFailure)
+{
+    startWith({"CLOSE", "FAIL404", "FAIL404OLD", "FAIL500", "BROKEN", "MOVED", "MOVEDFILE"});
+    ASSERT_EQ(entries(), (QStringList{"BROKEN", "CLOSE", "FAIL404", "FAIL404OLD", "FAIL500", "MOVED", "MOVEDFILE"}));
+    dialogs.setNextAnswer(MessageAnswer::Yes);
+    getData();
+    // A broken table is downloaded but not converted; a moved address is fetched from
+    // its new place; one that leads to a file is a transport fault.
+    EXPECT_EQ(states(), (QList<TCheckBoxState>{cbGrayed, cbUnchecked, cbUnchecked, cbUnchecked, cbUnchecked,
+                                               cbChecked, cbUnchecked}));
+    EXPECT_EQ(filesIn(saveDir()), QStringList{"MOVED.csv"});
+    EXPECT_EQ(sorted(filesIn(form().tempDir())),
+              sorted({"CLOSE.csv", "FAIL404OLD.csv", "FAIL500.csv", "BROKEN.csv", "MOVEDFILE.csv"}));
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_TRUE(dialogs.shown[0].text.startsWith(QStringLiteral("We have problem: ")))
+        << dialogs.shown[0].text.toStdString();
 }

@@ -2,6 +2,7 @@
 #include "RunDriver.h"
 #include "TextHelpers.h"
 #include "YahooSource.h"
+#include "MsnSource.h"
 
 #include "ScriptedClient.h"
 
@@ -376,4 +377,59 @@ TEST_F(FetchLoopTest, ASourceChoosesItsDateRangeAndCanStopAnEntryWithAQuestion)
                                                     EntryState::Unchecked}));
     EXPECT_FALSE(update.recorded[1]);
     EXPECT_EQ(host.fetching, (std::vector<std::pair<int, int>>{{1, 3}, {2, 3}}));
+}
+
+TEST_F(FetchLoopTest, MsnFollowsRedirectsSendsTheTickerAsTypedAndNamesFromTheFirstListed)
+{
+    script->lookupAnswer = "jsonp1371708008695({\"status\":200,\"data\":[{\"Ticker\":\"MSFT\",\"Item\":\"MSFT\","
+                           "\"Name\":\"Microsoft Corporation\",\"LocalLongName\":\"\"},{\"Ticker\":\"MS\","
+                           "\"Item\":\"MS\",\"Name\":\"Morgan Stanley\",\"LocalLongName\":\"\"}]})";
+    FakeHost host({"msft", "MS", "a/b"});
+    settings.addName = true;
+    run(host, MsnSource(ServiceAddresses(MsnSource::Endpoints)));
+    EXPECT_EQ(record->followRedirects, std::vector<bool>{true});
+    for (const char* name : {"msft = Microsoft Corp.csv", "MS = Microsoft Corp.csv", "a b.csv"})
+        EXPECT_TRUE(exists(name)) << name;
+    EXPECT_EQ(convert.items[2], path("a b.csv"));
+
+    ASSERT_EQ(record->sent.size(), 6u);
+    const ScriptedClient::Sent& lookup = record->sent[0];
+    EXPECT_EQ(lookup.url, "http://autosuggest.money.msn.com/autosuggest?pattern=msft&callback=jsonp1371708008695");
+    EXPECT_EQ(lookup.fields.accept, "*/*");
+    EXPECT_EQ(lookup.fields.acceptLanguage, "en-us,en;q=0.5");
+    EXPECT_EQ(lookup.fields.connection, "keep-alive");
+    EXPECT_EQ(lookup.fields.contentType, "text/html");
+    EXPECT_EQ(lookup.fields.referer, "http://money.msn.com/");
+    EXPECT_EQ(lookup.fields.userAgent, BrowserUserAgent);
+    EXPECT_EQ(lookup.fields.extraHeaders, (std::vector<std::pair<std::string, std::string>>{{"DNT", "1"}}));
+    const ScriptedClient::Sent& history = record->sent[1];
+    EXPECT_EQ(history.url, "http://data.moneycentral.msn.com/scripts/chrtsrv.dll?Symbol=msft&FileDownload=1&C1=2&C2="
+                           "&C5=5&C6=2012&C7=6&C8=2013&C9=0&CE=0&CF=0&D3=0&D4=1&D5=1");
+    EXPECT_EQ(history.fields.referer.rfind("http://investor.msn.com/investor/charts/chartdl.asp?Symbol=msft&", 0), 0u);
+    EXPECT_EQ(history.fields.accept, "*/*"); // as the lookup left it
+    EXPECT_EQ(history.fields.connection, "keep-alive");
+}
+
+TEST_F(FetchLoopTest, MsnWithoutALookupAndInTheMetaStockModes)
+{
+    FakeHost host({"msft"});
+    settings.mode = omMStockFormat;
+    settings.addName = true;
+    script->lookupAnswer = "{\"status\":200,{\"Ticker\":\"msft\",\"Item\":\"\",\"Name\":\"Microsoft\",\"LocalLongName\"";
+    run(host, MsnSource(ServiceAddresses(MsnSource::Endpoints)));
+    EXPECT_TRUE(exists("msft.csv")); // never a name in these modes
+
+    // The history request sets only its own fields: the rest stay at the client's defaults.
+    record->sent.clear();
+    FakeHost again({"msft"});
+    settings.addName = false;
+    run(again, MsnSource(ServiceAddresses(MsnSource::Endpoints)));
+    ASSERT_EQ(record->sent.size(), 1u);
+    const RequestFields& fields = record->sent[0].fields;
+    EXPECT_EQ(fields.accept, "text/html, */*");
+    EXPECT_EQ(fields.connection, "");
+    EXPECT_TRUE(fields.extraHeaders.empty());
+    EXPECT_EQ(fields.acceptLanguage, "en-us,en;q=0.5");
+    EXPECT_EQ(fields.contentType, "text/html");
+    EXPECT_EQ(fields.userAgent, BrowserUserAgent);
 }

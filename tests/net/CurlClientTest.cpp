@@ -1,6 +1,7 @@
 #include "CurlHttpClient.h"
 #include "StandinServer.h"
 #include "YahooSource.h"
+#include "MsnSource.h"
 
 #include <gtest/gtest.h>
 
@@ -190,4 +191,55 @@ TEST_F(CurlClient, DisconnectOpensANewConnectionAndPostsGoOutAsHttp10)
         EXPECT_NE(std::find(post.lines.begin(), post.lines.end(), sent), post.lines.end()) << set;
     }
     EXPECT_EQ(server.connectionsAccepted(), 5); // each post on a connection of its own
+}
+
+TEST_F(CurlClient, MsnRequestsCarryExactlyTheirFieldsAndTheTickerAsTyped)
+{
+    ServiceAddresses addresses(MsnSource::Endpoints);
+    addresses.replaceAll(server.baseUrl());
+    const MsnSource msn(addresses);
+    FetchSettings settings;
+    settings.today = {2013, 6, 20};
+    settings.pickerDate = {2012, 6, 20};
+    auto c = client(true);
+    EXPECT_EQ(msn.lookupName(*c, "msft"), "Microsoft Corp");
+    std::FILE* file = std::tmpfile();
+    msn.requestHistory(*c, "msft", msn.dateRange(settings), file);
+    std::rewind(file);
+    char head[512] = {};
+    std::fread(head, 1, sizeof head - 1, file);
+    std::fclose(file);
+    // The chart server's file: notes, the header, the newest day of the last month first.
+    EXPECT_NE(std::string(head).find("\r\nDATE,OPEN,HIGH,LOW,CLOSE,VOLUME\r\n6/28/2013,"), std::string::npos) << head;
+
+    const auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 2u);
+    const std::string host = "Host: 127.0.0.1:" + std::to_string(server.port());
+    const std::string agent = std::string("User-Agent: ") + BrowserUserAgent;
+    EXPECT_EQ(requests[0].lines,
+              (std::vector<std::string>{"GET /autosuggest?pattern=msft&callback=jsonp1371708008695 HTTP/1.1", host,
+                                        "Accept: */*", "Accept-Language: en-us,en;q=0.5", "Connection: keep-alive",
+                                        "Content-Type: text/html", "Referer: " + server.baseUrl() + "/", agent,
+                                        "DNT: 1"}));
+    EXPECT_EQ(requests[1].lines,
+              (std::vector<std::string>{
+                  "GET /scripts/chrtsrv.dll?Symbol=msft&FileDownload=1&C1=2&C2=&C5=5&C6=2012&C7=6&C8=2013&C9=0&CE=0&"
+                  "CF=0&D3=0&D4=1&D5=1 HTTP/1.1",
+                  host, "Cookie: MC1=standin", "Accept: */*", "Accept-Language: en-us,en;q=0.5",
+                  "Connection: keep-alive", "Content-Type: text/html",
+                  "Referer: " + server.baseUrl() +
+                      "/investor/charts/chartdl.asp?Symbol=msft&PT=7&CP=2&C5=5&C6=2012&C7=6&C8=2013&C9=0&CE=0&"
+                      "CompSyms=&D4=1&D5=1&D7=&D6=&D3=0&ShowTablBt=Show+Table",
+                  agent, "DNT: 1"}));
+    EXPECT_EQ(server.connectionsAccepted(), 1);
+
+    // The daily update of 3 June 2013 asks from May.
+    settings.mode = omMStockUpdate;
+    settings.today = {2013, 6, 3};
+    file = std::tmpfile();
+    msn.requestHistory(*c, "msft", msn.dateRange(settings), file);
+    std::fclose(file);
+    EXPECT_EQ(server.requests().back().lines.at(0),
+              "GET /scripts/chrtsrv.dll?Symbol=msft&FileDownload=1&C1=2&C2=&C5=5&C6=2013&C7=6&C8=2013&C9=0&CE=0&"
+              "CF=0&D3=0&D4=1&D5=1 HTTP/1.1");
 }
