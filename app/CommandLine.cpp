@@ -48,14 +48,31 @@ void say(std::FILE* stream, const QString& text)
     std::fputs((text + u'\n').toLocal8Bit().constData(), stream);
 }
 
-// A source by its name in the source box, case ignored, or by the name's first word.
+// The short name of each source on the command line: the first word of its name in the
+// source box, or, when an earlier source has that word already, the whole name with
+// "-" for its blanks ("yahoo" is Yahoo, "yahoo-chart" is Yahoo Chart).
+QStringList shortSourceNames()
+{
+    QStringList names;
+    for (const pelmora::SourceRow& row : pelmora::sourceTable()) {
+        const QString full = QString::fromLatin1(row.name).toLower();
+        const QString word = full.section(u' ', 0, 0);
+        names.append(names.contains(word) ? QString(full).replace(u' ', u'-') : word);
+    }
+    return names;
+}
+
+// A source by its name in the source box, case ignored, that name with "-" for its
+// blanks, or its short name.
 std::optional<int> sourceNamed(const QString& name)
 {
     const auto& rows = pelmora::sourceTable();
+    const QStringList shortNames = shortSourceNames();
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const QString full = QLatin1String(rows[i].name);
         if (name.compare(full, Qt::CaseInsensitive) == 0 ||
-            name.compare(full.section(u' ', 0, 0), Qt::CaseInsensitive) == 0)
+            name.compare(QString(full).replace(u' ', u'-'), Qt::CaseInsensitive) == 0 ||
+            name.compare(shortNames.at(qsizetype(i)), Qt::CaseInsensitive) == 0)
             return int(i);
     }
     return std::nullopt;
@@ -63,10 +80,7 @@ std::optional<int> sourceNamed(const QString& name)
 
 QString sourceNames()
 {
-    QStringList names;
-    for (const pelmora::SourceRow& row : pelmora::sourceTable())
-        names.append(QString::fromLatin1(row.name).section(u' ', 0, 0).toLower());
-    return names.join(QStringLiteral(", "));
+    return shortSourceNames().join(QStringLiteral(", "));
 }
 
 // One CSV field: quoted when it holds a comma, a quote or a line break.
@@ -127,7 +141,7 @@ struct Options {
     QCommandLineOption csv{QStringLiteral("csv"), QStringLiteral("One CSV file per ticker (the default).")};
     QCommandLineOption ascending{QStringLiteral("ascending"), QStringLiteral("CSV files oldest day first.")};
     QCommandLineOption noAscending{QStringLiteral("no-ascending"), QStringLiteral("CSV files in the order the service sends them.")};
-    QCommandLineOption adjClose{QStringLiteral("adj-close"), QStringLiteral("Only the adjusted close and the volume (Yahoo).")};
+    QCommandLineOption adjClose{QStringLiteral("adj-close"), QStringLiteral("Only the adjusted close and the volume (Yahoo, Yahoo Chart).")};
     QCommandLineOption noAdjClose{QStringLiteral("no-adj-close"), QStringLiteral("All columns.")};
     QCommandLineOption names{QStringLiteral("names"), QStringLiteral("Add the company name to each CSV file's name.")};
     QCommandLineOption noNames{QStringLiteral("no-names"), QStringLiteral("No company names in file names.")};

@@ -146,6 +146,13 @@ pelmora::ServiceAddresses SettingsStore::readServices() const
             if (!stored.isEmpty())
                 services.set(endpoint.key, stored.toStdString());
         }
+        if (source.serviceSettings) {
+            for (const pelmora::ServiceSetting& setting : *source.serviceSettings) {
+                const QString stored = settings.value(QLatin1String(setting.key)).toString();
+                if (!stored.isEmpty())
+                    services.setSetting(setting.key, stored.toStdString());
+            }
+        }
     }
     services.replaceAll(qEnvironmentVariable("PELMORA_SERVICES").toStdString());
     return services;

@@ -67,6 +67,7 @@ public:
     WorkFolders readFolders(QStringList& errors) const;
     SiteSettings readSite() const;
     // The scheme and host of every service; PELMORA_SERVICES, when set, replaces them all.
+    // Also the services' other settings (the same group), which it leaves alone.
     pelmora::ServiceAddresses readServices() const;
 
     // False when the settings could not be written; the reason goes to error.

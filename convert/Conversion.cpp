@@ -76,9 +76,14 @@ std::string conversionOutputPath(const std::string& inputPath, const ConversionC
 bool convertWith(const SourceFormat& source, const std::string& inputPath,
                  const ConversionContext& context)
 {
+    return convertWith(source, inputPath, context, conversionOutputPath(inputPath, context));
+}
+
+bool convertWith(const SourceFormat& source, const std::string& inputPath,
+                 const ConversionContext& context, const std::string& outputPath)
+{
     if (!fileExists(inputPath))
         return false;
-    const std::string outputPath = conversionOutputPath(inputPath, context);
     // A failure before the first data line: false, or the caller's to report.
     const bool callerTakesEarlyErrors = source.errorScope() == ErrorScope::DataLines;
     auto failEarly = [&](const IoError& error) {

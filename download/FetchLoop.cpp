@@ -105,6 +105,11 @@ void fetchLoop(const FetchSource& source, RunHost& host, const ClientFactory& ma
     host.beginFetching(toFetch);
     const DateRange range = source.dateRange(settings);
     std::unique_ptr<HttpClient> client = makeClient(source.followRedirects());
+    if (const RequestPacing pacing = source.pacing(); pacing.paced())
+        client = std::make_unique<PacedClient>(std::move(client), pacing,
+                                               [&host](std::chrono::milliseconds pause, bool stopOnEsc) {
+                                                   return waitAnswering(host, pause, stopOnEsc);
+                                               });
 
     for (int i = 0; i < count; ++i) {
         host.processMessages();

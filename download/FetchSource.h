@@ -3,6 +3,7 @@
 #include "CalendarDate.h"
 #include "HttpClient.h"
 #include "OutputMode.h"
+#include "PacedClient.h"
 #include "ServiceAddresses.h"
 #include "TextHelpers.h"
 
@@ -36,6 +37,8 @@ public:
     virtual ~FetchSource() = default;
 
     virtual bool followRedirects() const { return false; }
+    // How often its service may be asked; by default as often as the loop asks.
+    virtual RequestPacing pacing() const { return {}; }
     // The run's first and last day. Most sources reach back 30 days before the picker's
     // date, or one week for the daily update, to today.
     virtual DateRange dateRange(const FetchSettings& settings) const;

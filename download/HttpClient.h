@@ -1,6 +1,8 @@
 #pragma once
 
+#include <chrono>
 #include <cstdio>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -42,11 +44,15 @@ public:
 // An answer that is no success; the message is the whole status line.
 class HttpStatusError : public HttpFailure {
 public:
-    explicit HttpStatusError(const std::string& statusLine);
+    // retryAfter: how long the server asked the client to wait (its Retry-After header).
+    explicit HttpStatusError(const std::string& statusLine,
+                             std::optional<std::chrono::seconds> retryAfter = std::nullopt);
     int statusCode() const { return m_statusCode; }
+    std::optional<std::chrono::seconds> retryAfter() const { return m_retryAfter; }
 
 private:
     int m_statusCode;
+    std::optional<std::chrono::seconds> m_retryAfter;
 };
 // Time-outs, refused connections, bad addresses and every other transport fault.
 class TransportError : public HttpFailure {

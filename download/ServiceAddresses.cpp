@@ -37,4 +37,15 @@ void ServiceAddresses::replaceAll(const std::string& override)
         address = base;
 }
 
+void ServiceAddresses::setSetting(const std::string& key, std::string value)
+{
+    m_settings[key] = std::move(value);
+}
+
+std::string ServiceAddresses::setting(const std::string& key) const
+{
+    const auto found = m_settings.find(key);
+    return found == m_settings.end() ? std::string() : found->second;
+}
+
 } // namespace pelmora

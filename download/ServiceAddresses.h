@@ -13,6 +13,13 @@ struct Endpoint {
     const char* defaultAddress;
 };
 
+// Another setting of a source's service (group "Services"), such as the browser its
+// requests claim to come from, and its value unless the setting says otherwise.
+struct ServiceSetting {
+    const char* key;
+    const char* defaultValue;
+};
+
 // The scheme and host of every service endpoint, by setting name. The environment
 // variable PELMORA_SERVICES, when set (for example http://127.0.0.1:8642), replaces
 // every one of them, so tests and scripts/run can use the local stand-in.
@@ -28,8 +35,13 @@ public:
     // Every address replaced by override when it is not empty.
     void replaceAll(const std::string& override);
 
+    // The other service settings, which replaceAll leaves alone. Empty when unknown.
+    void setSetting(const std::string& key, std::string value);
+    std::string setting(const std::string& key) const;
+
 private:
     std::map<std::string, std::string> m_addresses;
+    std::map<std::string, std::string> m_settings;
 };
 
 } // namespace pelmora

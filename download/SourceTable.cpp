@@ -4,6 +4,8 @@
 #include "GoogleSource.h"
 #include "OtcConversion.h"
 #include "OtcSource.h"
+#include "YahooChartConversion.h"
+#include "YahooChartSource.h"
 #include "YahooConversion.h"
 #include "YahooSource.h"
 #include "MsnConversion.h"
@@ -45,6 +47,11 @@ const std::vector<SourceRow>& sourceTable()
           "DTRX", "SPX", "MHGU", "ONVO", "QQQ", "ROIL"},
          "OTC_MarketDataDir", "Update from OTC_Markets %1.txt", false, false, &OtcSource::Endpoints, make<OtcSource>,
          ConvertOtc},
+        {"Yahoo Chart", "YAHOOCHARTtickers.txt",
+         {"^AORD", "^FTSE", "^GDAXI", "^GSPC", "^GSPTSE", "^IXIC", "^MXX", "^NDX", "^N225", "YHOO",
+          "EURUSD=X", "BP.L", "CP.TO", "UG.PA", "VOW.DE"},
+         "YahooChartDataDir", "Update from YAHOO_Chart %1.txt", true, false, &YahooChartSource::Endpoints,
+         make<YahooChartSource>, ConvertYahooChart, &YahooChartSource::Settings},
     };
     return rows;
 }
@@ -58,9 +65,13 @@ const SourceRow* sourceAt(int index)
 ServiceAddresses defaultServiceAddresses()
 {
     ServiceAddresses addresses;
-    for (const SourceRow& row : sourceTable())
+    for (const SourceRow& row : sourceTable()) {
         for (const Endpoint& endpoint : *row.endpoints)
             addresses.set(endpoint.key, endpoint.defaultAddress);
+        if (row.serviceSettings)
+            for (const ServiceSetting& setting : *row.serviceSettings)
+                addresses.setSetting(setting.key, setting.defaultValue);
+    }
     return addresses;
 }
 

@@ -23,12 +23,15 @@ struct SourceRow {
     // Null while the source cannot be downloaded from yet.
     std::unique_ptr<FetchSource> (*makeFetch)(const ServiceAddresses& addresses);
     bool (*convert)(const std::string& path, const ConversionContext& context);
+    // Its other settings in group "Services"; null when it has none.
+    const std::vector<ServiceSetting>* serviceSettings = nullptr;
 };
 
 const std::vector<SourceRow>& sourceTable();
 // The row at a source box index; null for any other index.
 const SourceRow* sourceAt(int index);
-// Every endpoint of every source, at its default address.
+// Every endpoint of every source at its default address, and every other service
+// setting at its default value.
 ServiceAddresses defaultServiceAddresses();
 
 } // namespace pelmora

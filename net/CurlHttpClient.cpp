@@ -3,6 +3,8 @@
 #include <curl/curl.h>
 
 #include <cstring>
+#include <ctime>
+#include <optional>
 #include <mutex>
 #include <stdexcept>
 
@@ -14,6 +16,7 @@ struct CurlHttpClient::Transfer {
     std::string* text = nullptr; // the body as text, or
     std::FILE* file = nullptr;   // the body into a file
     std::string statusLine;
+    std::optional<std::chrono::seconds> retryAfter; // of the last answer
     bool writeFailed = false;
     bool connected = false; // the connection stands (new or reused): the read time-out runs
     Clock::time_point lastByte = Clock::now();
@@ -43,6 +46,26 @@ void initialiseCurlOnce()
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
+// A Retry-After value: seconds, or the date to wait until; empty when it is neither.
+std::optional<std::chrono::seconds> retryAfterOf(std::string value)
+{
+    const std::size_t first = value.find_first_not_of(" \t");
+    const std::size_t last = value.find_last_not_of(" \t\r\n");
+    if (first == std::string::npos)
+        return std::nullopt;
+    value = value.substr(first, last - first + 1);
+    if (value.find_first_not_of("0123456789") == std::string::npos) {
+        if (value.size() > 9)
+            return std::chrono::seconds(999999999);
+        return std::chrono::seconds(std::stol(value));
+    }
+    const time_t until = curl_getdate(value.c_str(), nullptr);
+    if (until < 0)
+        return std::nullopt;
+    const time_t now = std::time(nullptr);
+    return std::chrono::seconds(until > now ? std::int64_t(until - now) : 0);
+}
+
 std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* user)
 {
     auto* transfer = static_cast<CurlHttpClient::Transfer*>(user);
@@ -53,6 +76,9 @@ std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* user
         while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
             line.pop_back();
         transfer->statusLine = line; // one per hop; the last one counts
+        transfer->retryAfter.reset();
+    } else if (length > 12 && curl_strnequal(data, "Retry-After:", 12)) {
+        transfer->retryAfter = retryAfterOf(std::string(data + 12, length - 12));
     }
     return length;
 }
@@ -256,7 +282,7 @@ void CurlHttpClient::perform(const std::string& url, Transfer& transfer, const s
         throw TransportError(text);
     }
     if (!transfer.success())
-        throw HttpStatusError(transfer.statusLine);
+        throw HttpStatusError(transfer.statusLine, transfer.retryAfter);
 }
 
 ClientFactory curlClientFactory(std::function<void()> pump)

@@ -19,6 +19,8 @@ const std::vector<FaultCase>& faultCases()
         {"BROKEN", Fault::Broken, "a table with an impossible date and missing fields"},
         {"LOWER", Fault::Lower, "a lookup that lists the symbol only in lower case"},
         {"HUGE", Fault::Huge, "50 MB of one character, without a line end"},
+        {"TOOMANY", Fault::TooMany,
+         "HTTP/1.1 429 Too Many Requests with Retry-After: 1 the first time a request is made; asked again, the normal answer"},
     };
     return cases;
 }

@@ -20,6 +20,7 @@ enum class Fault {
     Broken,      // the source's answer with an impossible date and missing fields
     Lower,       // a lookup that lists the symbol in lower case only
     Huge,        // 50 MB of one character without a line end
+    TooMany,     // HTTP/1.1 429 Too Many Requests with Retry-After: 1, once per request
 };
 
 struct FaultCase {

@@ -33,5 +33,7 @@ Response notFound();
 
 // The fields of "a=1&b=2": keys and values as they stand, "+" and %XX decoded when decode.
 std::map<std::string, std::string> fieldsOf(const std::string& text, bool decode);
+// A piece of a path with its %XX decoded ("+" stays).
+std::string pathDecoded(const std::string& text);
 
 } // namespace standin

@@ -51,7 +51,7 @@ std::string companyName(const std::string& symbol)
     return found != names.end() ? found->second : symbol + " Holdings, Incorporated";
 }
 
-std::vector<Quote> quotes(const std::string& symbol, Day start, Day end)
+std::vector<Quote> quotes(const std::string& symbol, Day start, Day end, bool everyDay)
 {
     using namespace std::chrono;
     std::vector<Quote> out;
@@ -64,7 +64,7 @@ std::vector<Quote> quotes(const std::string& symbol, Day start, Day end)
     const sys_days last{end};
     for (sys_days d = last; d >= first; d -= days{1}) {
         const weekday wd{d};
-        if (wd == Saturday || wd == Sunday)
+        if (!everyDay && (wd == Saturday || wd == Sunday))
             continue;
         const std::int64_t n = d.time_since_epoch().count();
         const auto key = std::uint64_t(n);

@@ -18,8 +18,9 @@ struct Quote {
     double adjustedClose; // below the close for dividend payers
 };
 
-// The business days from start to end, newest first.
-std::vector<Quote> quotes(const std::string& symbol, Day start, Day end);
+// The business days from start to end, newest first; with everyDay, weekends too (a
+// market that never closes).
+std::vector<Quote> quotes(const std::string& symbol, Day start, Day end, bool everyDay = false);
 
 // The company name a lookup answers with.
 std::string companyName(const std::string& symbol);

@@ -9,10 +9,12 @@ namespace standin {
 // One service request the stand-in answers. Each source adds its own routes; the server
 // finds the route by method and path, takes the ticker from the named field (of the
 // query, or of the form of a post) and applies that ticker's fault before answering.
+// A route without a symbol field has the ticker in its path: its path is the part
+// before the ticker, and the rest of the request's path, %XX decoded, is the ticker.
 struct Route {
     const char* method;
     const char* path;
-    const char* symbolField;
+    const char* symbolField; // null: the ticker ends the path
     Response (*answer)(const Request& request);
 };
 
@@ -23,5 +25,6 @@ std::vector<Route> yahooRoutes();
 std::vector<Route> googleRoutes();
 std::vector<Route> otcRoutes();
 std::vector<Route> msnRoutes();
+std::vector<Route> yahooChartRoutes();
 
 } // namespace standin

@@ -234,13 +234,22 @@ std::string StandinServer::answer(Request& request, bool& slow)
         request.query.merge(fieldsOf(request.body, true));
 
     const Route* route = nullptr;
-    for (const Route& r : routes())
-        if (request.method == r.method && request.path == r.path)
+    for (const Route& r : routes()) {
+        const bool tickerInPath = r.symbolField == nullptr;
+        const std::size_t length = std::strlen(r.path);
+        if (request.method == r.method &&
+            (tickerInPath ? request.path.size() > length && request.path.compare(0, length, r.path) == 0
+                          : request.path == r.path))
             route = &r;
+    }
     if (!route)
         return notFound().bytes();
-    const auto field = request.query.find(route->symbolField);
-    request.symbol = field == request.query.end() ? std::string() : field->second;
+    if (route->symbolField) {
+        const auto field = request.query.find(route->symbolField);
+        request.symbol = field == request.query.end() ? std::string() : field->second;
+    } else {
+        request.symbol = pathDecoded(request.path.substr(std::strlen(route->path)));
+    }
     int hops = 1;
     request.fault = faultOf(request.symbol, &hops);
 
@@ -275,6 +284,15 @@ std::string StandinServer::answer(Request& request, bool& slow)
     case Fault::Slow:
         slow = true;
         break;
+    case Fault::TooMany: {
+        // Once for each request: asked again, it answers.
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_tooManyAnswered.insert(request.target).second)
+            return Response{"HTTP/1.1 429 Too Many Requests", "text/html", "Retry-After: 1\r\n",
+                            "<html>Too Many Requests</html>"}
+                .bytes();
+        break;
+    }
     case Fault::Huge:
         return Response{"HTTP/1.1 200 OK", "text/plain", "", std::string(50 << 20, 'x')}.bytes();
     default:

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -56,6 +57,7 @@ private:
     std::thread m_acceptThread;
     mutable std::mutex m_mutex;
     std::vector<Recorded> m_requests;
+    std::set<std::string> m_tooManyAnswered; // the requests TOOMANY has answered with 429
     std::vector<std::thread> m_workers;
     std::vector<int> m_sockets;
 };

@@ -216,6 +216,32 @@ TEST_F(CommandLine, TheSameFilesAsTheWindowsGetData)
         EXPECT_EQ(readBytes(cli + u'/' + name), readBytes(saveDir() + u'/' + name)) << name.toStdString();
 }
 
+TEST_F(CommandLine, TheChartSourceByItsNameOrWithAHyphenWhileYahooStaysYahoo)
+{
+    writeTickers(QStringLiteral("YAHOOCHARTtickers.txt"), {"IBM", "EURUSD=X"});
+    sandbox.storeSetting(QStringLiteral("Services/YahooChartRequestInterval"), QStringLiteral("0"));
+    Result r = run({"--get", "--source", "yahoo-chart"});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(filesIn(saveDir()), (QStringList{"EURUSD=X.csv", "IBM.csv"}));
+    ASSERT_EQ(server.requests().size(), 2u);
+    EXPECT_EQ(server.requests()[0].lines[0].rfind("GET /v8/finance/chart/EURUSD%3DX?period1=", 0), 0u)
+        << server.requests()[0].lines[0];
+
+    const QString other = sandbox.root() + QStringLiteral("/other");
+    r = run({"--get", "--source", "Yahoo Chart", "--metastock", "--save-to", other});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(filesIn(other), (QStringList{"EURUSD=X.asc", "IBM.asc"}));
+
+    server.clearRequests();
+    r = run({"--get", "--source", "yahoo", "--save-to", other});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    ASSERT_EQ(server.requests().size(), 2u);
+    EXPECT_EQ(server.requests()[0].lines[0].rfind("GET /table.csv?s=IBM&", 0), 0u) << server.requests()[0].lines[0];
+
+    const Result help = run({"--help"});
+    EXPECT_TRUE(help.out.contains(QStringLiteral("yahoo-chart"))) << help.out.toStdString();
+}
+
 TEST_F(CommandLine, EverySourceOfTheTable)
 {
     const std::pair<const char*, QStringList> sources[] = {

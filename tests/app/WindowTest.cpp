@@ -75,9 +75,10 @@ TEST_F(Window, ControlsSitWhereTheLayoutPutsThemWithTheirCaptionsAndHints)
     EXPECT_TRUE(progress->isHidden());
     EXPECT_FALSE(progress->isEnabled());
     auto* sources = find<QComboBox>("cbSource");
-    ASSERT_EQ(sources->count(), 4);
+    ASSERT_EQ(sources->count(), 5);
     EXPECT_EQ(sources->itemText(1), QStringLiteral("Msn"));
     EXPECT_EQ(sources->itemText(3), QStringLiteral("OTC Markets"));
+    EXPECT_EQ(sources->itemText(4), QStringLiteral("Yahoo Chart"));
     EXPECT_FALSE(sources->isEditable());
     EXPECT_EQ(list()->selectionMode(), QAbstractItemView::SingleSelection);
 }

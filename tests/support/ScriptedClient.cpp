@@ -45,6 +45,8 @@ void ScriptedClient::answer(const std::string& kind, const std::string& url,
             throw pelmora::HttpStatusError("HTTP/1.1 302 Found");
         case Answer::Transport:
             throw pelmora::TransportError("Read timed out.");
+        case Answer::TooMany:
+            throw pelmora::HttpStatusError("HTTP/1.1 429 Too Many Requests");
         case Answer::Normal:
             return;
         }

@@ -14,7 +14,8 @@
 // request is recorded; copies made by a factory share the record.
 class ScriptedClient : public pelmora::HttpClient {
 public:
-    enum class Answer { Normal, Silent, NotFound, NotFoundOld, ServerError, Transport, Redirect };
+    enum class Answer { Normal, Silent, NotFound, NotFoundOld, ServerError, Transport, Redirect,
+                        TooMany };
 
     struct Script {
         std::map<std::string, Answer> answers; // by ticker; Normal when not listed

@@ -1,0 +1,87 @@
+#include "PacedClient.h"
+
+#include "FetchLoop.h"
+#include "RunHost.h"
+
+#include <algorithm>
+#include <thread>
+
+namespace pelmora {
+
+using std::chrono::milliseconds;
+
+PacedClient::PacedClient(std::unique_ptr<HttpClient> client, RequestPacing pacing, Wait wait,
+                         std::function<Clock::time_point()> now)
+    : m_client(std::move(client)), m_pacing(pacing), m_wait(std::move(wait)), m_now(std::move(now))
+{
+    fields = m_client->fields;
+}
+
+void PacedClient::send(const std::function<void()>& request)
+{
+    milliseconds waited{0};
+    for (int retry = 0;; ++retry) {
+        if (m_lastStart) {
+            const auto due = *m_lastStart + m_pacing.minInterval;
+            const auto now = m_now();
+            if (now < due)
+                m_wait(std::chrono::ceil<milliseconds>(due - now), false);
+        }
+        m_lastStart = m_now();
+        m_client->fields = fields;
+        try {
+            request();
+            return;
+        } catch (const HttpStatusError& error) {
+            if (error.statusCode() != 429 || m_pacing.busyPause.count() <= 0 || retry == MostRetries)
+                throw;
+            const milliseconds pause = error.retryAfter() ? milliseconds(*error.retryAfter())
+                                                          : m_pacing.busyPause * (1 << retry);
+            // Waiting longer than that would hold up the whole list: the 429 stands.
+            if (waited + pause > MostWaiting)
+                throw;
+            if (!m_wait(pause, true))
+                throw EQuitXfer();
+            waited += pause;
+        }
+    }
+}
+
+std::string PacedClient::getText(const std::string& url)
+{
+    std::string text;
+    send([&] { text = m_client->getText(url); });
+    return text;
+}
+
+void PacedClient::getToFile(const std::string& url, std::FILE* file)
+{
+    // A 429 answer writes nothing into the file, so the next try starts on it afresh.
+    send([&] { m_client->getToFile(url, file); });
+}
+
+void PacedClient::postForm(const std::string& url, const FormFields& form, std::FILE* file)
+{
+    send([&] { m_client->postForm(url, form, file); });
+}
+
+void PacedClient::disconnect()
+{
+    m_client->disconnect();
+}
+
+bool waitAnswering(RunHost& host, milliseconds pause, bool stopOnEsc)
+{
+    const auto until = PacedClient::Clock::now() + pause;
+    for (;;) {
+        host.processMessages();
+        if (stopOnEsc && host.escDown())
+            return false;
+        const auto left = until - PacedClient::Clock::now();
+        if (left <= PacedClient::Clock::duration::zero())
+            return true;
+        std::this_thread::sleep_for(std::min<PacedClient::Clock::duration>(left, milliseconds(10)));
+    }
+}
+
+} // namespace pelmora

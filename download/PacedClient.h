@@ -1,0 +1,60 @@
+#pragma once
+
+#include "HttpClient.h"
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+namespace pelmora {
+
+class RunHost;
+
+// How a source's service wants to be asked.
+struct RequestPacing {
+    // At least this long from the start of one request to the start of the next.
+    std::chrono::milliseconds minInterval{0};
+    // The first pause after "429 Too Many Requests"; each further one is twice as long,
+    // unless the answer's Retry-After names its own. Zero: a 429 is an answer like any
+    // other.
+    std::chrono::milliseconds busyPause{0};
+
+    bool paced() const { return minInterval.count() > 0 || busyPause.count() > 0; }
+};
+
+// An HTTP client that keeps a source's pacing: it waits between requests as long as
+// the pacing asks, and asks again after a 429 answer, a few times within about a minute,
+// before it lets the 429 stand. Waiting goes through wait, which keeps the window
+// answering; a wait after a 429 that is cut short (ESC) stops the entry with EQuitXfer.
+class PacedClient : public HttpClient {
+public:
+    using Clock = std::chrono::steady_clock;
+    // Waits for pause; false when it was cut short. stopOnEsc: ESC may cut it short.
+    using Wait = std::function<bool(std::chrono::milliseconds pause, bool stopOnEsc)>;
+
+    static constexpr int MostRetries = 4;
+    static constexpr std::chrono::milliseconds MostWaiting{60000}; // after 429s, per request
+
+    PacedClient(std::unique_ptr<HttpClient> client, RequestPacing pacing, Wait wait,
+                std::function<Clock::time_point()> now = Clock::now);
+
+    std::string getText(const std::string& url) override;
+    void getToFile(const std::string& url, std::FILE* file) override;
+    void postForm(const std::string& url, const FormFields& form, std::FILE* file) override;
+    void disconnect() override;
+
+private:
+    void send(const std::function<void()>& request);
+
+    std::unique_ptr<HttpClient> m_client;
+    RequestPacing m_pacing;
+    Wait m_wait;
+    std::function<Clock::time_point()> m_now;
+    std::optional<Clock::time_point> m_lastStart;
+};
+
+// Waits for pause while the host keeps handling the window's messages; false as soon as
+// ESC is held, when stopOnEsc.
+bool waitAnswering(RunHost& host, std::chrono::milliseconds pause, bool stopOnEsc);
+
+} // namespace pelmora

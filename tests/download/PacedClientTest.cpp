@@ -1,0 +1,228 @@
+#include "FetchLoop.h"
+#include "PacedClient.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <functional>
+
+using namespace pelmora;
+using namespace std::chrono_literals;
+using std::chrono::milliseconds;
+
+namespace {
+
+// An inner client that answers from a queue: nothing (a good answer) or a failure.
+class QueuedClient : public HttpClient {
+public:
+    std::deque<std::function<void()>> answers; // each throws, or returns for a good answer
+    std::vector<RequestFields> sent;
+
+    std::string getText(const std::string&) override
+    {
+        answer();
+        return "text";
+    }
+    void getToFile(const std::string&, std::FILE* file) override
+    {
+        answer();
+        std::fputs("body", file);
+    }
+    void postForm(const std::string&, const FormFields&, std::FILE*) override { answer(); }
+    void disconnect() override {}
+
+private:
+    void answer()
+    {
+        sent.push_back(fields);
+        if (answers.empty())
+            return;
+        const auto next = answers.front();
+        answers.pop_front();
+        next();
+    }
+};
+
+auto busy(std::optional<std::chrono::seconds> retryAfter = std::nullopt)
+{
+    return [retryAfter] { throw HttpStatusError("HTTP/1.1 429 Too Many Requests", retryAfter); };
+}
+auto fine()
+{
+    return [] {};
+}
+
+// A paced client on a clock of its own: every wait moves the clock on and is noted.
+class Paced : public ::testing::Test {
+protected:
+    PacedClient& make(RequestPacing pacing)
+    {
+        auto client = std::make_unique<QueuedClient>();
+        inner = client.get();
+        paced = std::make_unique<PacedClient>(
+            std::move(client), pacing,
+            [this](milliseconds pause, bool stopOnEsc) {
+                waits.push_back(pause);
+                stoppable.push_back(stopOnEsc);
+                now += pause;
+                return !escDuringWait;
+            },
+            [this] { return now; });
+        return *paced;
+    }
+
+    PacedClient::Clock::time_point now{};
+    std::vector<milliseconds> waits;
+    std::vector<bool> stoppable;
+    bool escDuringWait = false;
+    QueuedClient* inner = nullptr;
+    std::unique_ptr<PacedClient> paced;
+};
+
+// The window as a wait sees it, ESC held from a chosen call of processMessages on.
+class Host : public RunHost {
+public:
+    std::vector<std::string> entries;
+    std::vector<EntryState> states;
+    std::deque<bool> answers;
+    std::vector<std::string> questions;
+    int calls = 0;
+    int escFromCall = 0; // 0: never
+
+    explicit Host(std::vector<std::string> list) : entries(std::move(list)), states(entries.size()) {}
+    int entryCount() const override { return int(entries.size()); }
+    std::string entryText(int i) const override { return entries[std::size_t(i)]; }
+    EntryState entryState(int i) const override { return states[std::size_t(i)]; }
+    void setEntryState(int i, EntryState s) override { states[std::size_t(i)] = s; }
+    void processMessages() override { ++calls; }
+    bool escDown() const override { return escFromCall > 0 && calls >= escFromCall; }
+    void beginFetching(int) override {}
+    void showFetching(int, int) override {}
+    void scrollList() override {}
+    void endFetching() override {}
+    bool askTryRemaining(const std::string& problem, bool) override
+    {
+        questions.push_back(problem);
+        const bool yes = answers.front();
+        answers.pop_front();
+        return yes;
+    }
+};
+
+} // namespace
+
+TEST_F(Paced, RequestsKeepTheirIntervalAndTheirFields)
+{
+    PacedClient& client = make({500ms, 0ms});
+    client.fields.userAgent = "Agent";
+    EXPECT_EQ(client.getText("a"), "text");
+    client.getText("b");
+    now += 200ms;
+    client.getText("c");
+    now += 700ms;
+    client.getText("d");
+    // The first goes at once, the second after 500 ms, the third 300 ms after its wait,
+    // the fourth without one; these waits let ESC be: the next entry sees it.
+    EXPECT_EQ(waits, (std::vector<milliseconds>{500ms, 300ms}));
+    EXPECT_EQ(stoppable, (std::vector<bool>{false, false}));
+    ASSERT_EQ(inner->sent.size(), 4u);
+    EXPECT_EQ(inner->sent[0].userAgent, "Agent");
+}
+
+TEST_F(Paced, TooManyRequestsWaitsLongerEachTimeThenStands)
+{
+    PacedClient& client = make({0ms, 4000ms});
+    for (int i = 0; i < 6; ++i)
+        inner->answers.push_back(busy());
+    try {
+        client.getText("a");
+        FAIL() << "the 429 did not stand";
+    } catch (const HttpStatusError& error) {
+        EXPECT_EQ(error.statusCode(), 429);
+    }
+    // Five tries within a minute.
+    EXPECT_EQ(waits, (std::vector<milliseconds>{4000ms, 8000ms, 16000ms, 32000ms}));
+    EXPECT_EQ(stoppable, (std::vector<bool>(4, true)));
+    EXPECT_EQ(inner->sent.size(), 5u);
+
+    // Asked again later, it answers: the file gets the good answer only.
+    waits.clear();
+    inner->answers = {busy(), fine()};
+    std::FILE* file = std::tmpfile();
+    client.getToFile("b", file);
+    EXPECT_EQ(waits, std::vector<milliseconds>{4000ms});
+    std::rewind(file);
+    char text[16] = {};
+    EXPECT_EQ(std::fread(text, 1, sizeof text, file), 4u);
+    EXPECT_STREQ(text, "body");
+    std::fclose(file);
+}
+
+TEST_F(Paced, RetryAfterNamesThePauseWithinAMinute)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::function<void()>> answers;
+        std::vector<milliseconds> waits;
+        bool answered;
+    };
+    const Case cases[] = {
+        {"its own pause", {busy(7s), fine()}, {7000ms}, true},
+        {"no pause at all", {busy(0s), fine()}, {0ms}, true},
+        {"then the growing one", {busy(1s), busy(), fine()}, {1000ms, 8000ms}, true},
+        {"longer than a minute", {busy(120s), fine()}, {}, false},
+        {"a minute in all at most", {busy(30s), busy(31s), fine()}, {30000ms}, false},
+        {"exactly a minute", {busy(30s), busy(30s), fine()}, {30000ms, 30000ms}, true},
+    };
+    for (const Case& c : cases) {
+        PacedClient& client = make({0ms, 4000ms});
+        waits.clear();
+        inner->answers.assign(c.answers.begin(), c.answers.end());
+        bool answered = true;
+        try {
+            client.getText("a");
+        } catch (const HttpStatusError&) {
+            answered = false;
+        }
+        EXPECT_EQ(answered, c.answered) << c.name;
+        EXPECT_EQ(waits, c.waits) << c.name;
+    }
+}
+
+TEST_F(Paced, OnlyA429IsAskedAgainAndEscStopsTheWait)
+{
+    PacedClient& client = make({0ms, 4000ms});
+    inner->answers = {[] { throw HttpStatusError("HTTP/1.1 500 Internal Server Error"); }};
+    EXPECT_THROW(client.getText("a"), HttpStatusError);
+    inner->answers = {[] { throw TransportError("Read timed out."); }};
+    EXPECT_THROW(client.getText("a"), TransportError);
+    EXPECT_TRUE(waits.empty());
+    EXPECT_EQ(inner->sent.size(), 2u);
+
+    escDuringWait = true;
+    inner->answers = {busy(), fine()};
+    EXPECT_THROW(client.getText("a"), EQuitXfer);
+    EXPECT_EQ(inner->sent.size(), 3u);
+
+    // Without a pause for it, a 429 is an answer like any other.
+    PacedClient& unpaced = make({500ms, 0ms});
+    inner->answers = {busy(1s), fine()};
+    EXPECT_THROW(unpaced.getText("a"), HttpStatusError);
+}
+
+TEST(WaitAnswering, TheWindowAnswersWhileItWaitsAndEscEndsIt)
+{
+    Host host({});
+    EXPECT_TRUE(waitAnswering(host, 30ms, true));
+    EXPECT_GE(host.calls, 2); // at the start, and again every few milliseconds
+
+    host.calls = 0;
+    host.escFromCall = 3;
+    EXPECT_FALSE(waitAnswering(host, 60000ms, true));
+    EXPECT_EQ(host.calls, 3);
+
+    // Where ESC may not end it, the wait runs its course.
+    host.calls = 0;
+    EXPECT_TRUE(waitAnswering(host, 20ms, false));
+}
+

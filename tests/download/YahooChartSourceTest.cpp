@@ -1,0 +1,230 @@
+#include "FetchLoop.h"
+#include "SourceTable.h"
+#include "YahooChartSource.h"
+
+#include "ScriptedClient.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <filesystem>
+#include <random>
+
+using namespace pelmora;
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+using std::chrono::milliseconds;
+
+namespace {
+
+const std::string site = "http://127.0.0.1:8642";
+
+YahooChartSource chartAt(const std::string& address,
+                         const std::vector<std::pair<const char*, const char*>>& settings = {})
+{
+    ServiceAddresses addresses = defaultServiceAddresses();
+    addresses.replaceAll(address);
+    for (const auto& [key, value] : settings)
+        addresses.setSetting(key, value);
+    return YahooChartSource(addresses);
+}
+
+// The window as the loop sees it, ESC held from a chosen call of processMessages on.
+class Host : public RunHost {
+public:
+    std::vector<std::string> entries;
+    std::vector<EntryState> states;
+    std::deque<bool> answers;
+    std::vector<std::string> questions;
+    int calls = 0;
+    int escFromCall = 0; // 0: never
+
+    explicit Host(std::vector<std::string> list) : entries(std::move(list)), states(entries.size()) {}
+    int entryCount() const override { return int(entries.size()); }
+    std::string entryText(int i) const override { return entries[std::size_t(i)]; }
+    EntryState entryState(int i) const override { return states[std::size_t(i)]; }
+    void setEntryState(int i, EntryState s) override { states[std::size_t(i)] = s; }
+    void processMessages() override { ++calls; }
+    bool escDown() const override { return escFromCall > 0 && calls >= escFromCall; }
+    void beginFetching(int) override {}
+    void showFetching(int, int) override {}
+    void scrollList() override {}
+    void endFetching() override {}
+    bool askTryRemaining(const std::string& problem, bool) override
+    {
+        questions.push_back(problem);
+        const bool yes = answers.front();
+        answers.pop_front();
+        return yes;
+    }
+};
+
+class ChartFetch : public ::testing::Test {
+protected:
+    ChartFetch()
+    {
+        std::random_device random;
+        temp = fs::temp_directory_path() / ("pelmora-chart-test-" + std::to_string(random()));
+        fs::create_directories(temp);
+        settings.tempDir = temp.string() + "/";
+        settings.today = {2026, 12, 15};
+        settings.pickerDate = {2025, 12, 15};
+    }
+    ~ChartFetch() override { fs::remove_all(temp); }
+
+    void run(Host& host, const YahooChartSource& source)
+    {
+        fetchLoop(source, host, scriptedClients(script, record), settings, update, convert);
+    }
+
+    fs::path temp;
+    FetchSettings settings;
+    std::shared_ptr<ScriptedClient::Script> script = std::make_shared<ScriptedClient::Script>();
+    std::shared_ptr<ScriptedClient::Record> record = std::make_shared<ScriptedClient::Record>();
+    WorkList update, convert;
+};
+
+} // namespace
+
+TEST(YahooChartSource, ItsRowInTheSourceTable)
+{
+    const SourceRow* row = sourceAt(4);
+    ASSERT_NE(row, nullptr);
+    EXPECT_STREQ(row->name, "Yahoo Chart");
+    EXPECT_STREQ(row->tickerFile, "YAHOOCHARTtickers.txt");
+    EXPECT_STREQ(row->dataDirSetting, "YahooChartDataDir");
+    EXPECT_STREQ(row->updateFilePattern, "Update from YAHOO_Chart %1.txt");
+    EXPECT_TRUE(row->offersAdjClose);
+    EXPECT_FALSE(row->weeklyForLongRanges);
+    // The Yahoo defaults to begin with.
+    ASSERT_EQ(row->defaultTickers.size(), sourceAt(0)->defaultTickers.size());
+    for (std::size_t i = 0; i < row->defaultTickers.size(); ++i)
+        EXPECT_STREQ(row->defaultTickers[i], sourceAt(0)->defaultTickers[i]);
+    ASSERT_NE(row->makeFetch, nullptr);
+    ASSERT_NE(row->convert, nullptr);
+
+    // Its address and settings have defaults; PELMORA_SERVICES moves only the address.
+    ServiceAddresses addresses = defaultServiceAddresses();
+    EXPECT_EQ(addresses.of("YahooChart"), "https://query1.finance.yahoo.com");
+    EXPECT_EQ(addresses.setting("YahooChartRequestInterval"), "500");
+    addresses.replaceAll(site);
+    EXPECT_EQ(addresses.of("YahooChart"), site);
+    EXPECT_EQ(addresses.setting("YahooChartBusyPause"), "4000");
+    EXPECT_NE(addresses.setting("YahooChartUserAgent").find("Mozilla/5.0"), std::string::npos);
+}
+
+TEST(YahooChartSource, SymbolsDatesAndRequests)
+{
+    const YahooChartSource chart = chartAt(site);
+    struct Case {
+        const char* entry;
+        const char* inUrl;
+        const char* inFileName;
+    };
+    const Case cases[] = {
+        {" ^gspc ", "%5EGSPC", "^gspc"},
+        {"EURUSD=X", "EURUSD%3DX", "EURUSD=X"},
+        {"brk-b", "BRK-B", "brk-b"},
+        {"bp.l", "BP.L", "bp.l"}, // the exchange stays in the file's name
+        {"a:b", "A%3AB", "a-b"},
+        {"SOCI\xC9T\xC9", "SOCI%C9T%C9", "SOCI\xC9T\xC9"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(YahooChartSource::percentEncoded(YahooChartSource::urlSymbol(c.entry)), c.inUrl) << c.entry;
+        EXPECT_EQ(chart.fileSymbol(c.entry, true), c.inFileName) << c.entry;
+    }
+    // From the first day's midnight UTC to the midnight after the last day.
+    EXPECT_EQ(YahooChartSource::unixSeconds({1970, 1, 1}), 0);
+    EXPECT_EQ(YahooChartSource::unixSeconds({2020, 1, 1}), 1577836800);
+    EXPECT_EQ(chart.historyUrl("^GSPC", {{2019, 12, 31}, {2020, 1, 2}}),
+              site + "/v8/finance/chart/%5EGSPC?period1=1577750400&period2=1578009600&interval=1d"
+                     "&events=div%7Csplit&includePrePost=false");
+    EXPECT_EQ(chart.nameUrl("BP.L"), site + "/v8/finance/chart/BP.L?range=1d&interval=1d&includePrePost=false");
+}
+
+TEST(YahooChartSource, TheNameIsTheLongNameElseTheShortName)
+{
+    struct Case {
+        const char* answer;
+        const char* name;
+    };
+    const Case cases[] = {
+        {R"({"chart":{"result":[{"meta":{"longName":"Apple Inc.","shortName":"Apple"}}],"error":null}})", "Apple Inc."},
+        {R"({"chart":{"result":[{"meta":{"shortName":"OCADO GROUP PLC ORD 2P"}}],"error":null}})",
+         "OCADO GROUP PLC ORD 2P"},
+        {R"({"chart":{"result":[{"meta":{"longName":"","shortName":"Short"}}]}})", "Short"},
+        {R"({"chart":{"result":[{"meta":{"longName":null,"shortName":7}}]}})", ""},
+        {R"({"chart":{"result":[{"meta":{}}]}})", ""},
+        {R"({"chart":{"result":null,"error":{"code":"Not Found"}}})", ""},
+        {R"({"chart":{"result":[{"meta":[]}]}})", ""},
+        {"<html>", ""},
+        {"", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(YahooChartSource::cutName(c.answer), c.name) << c.answer;
+}
+
+TEST(YahooChartSource, PacingFromItsSettings)
+{
+    struct Case {
+        const char* interval;
+        const char* pause;
+        milliseconds minInterval;
+        milliseconds busyPause;
+    };
+    const Case cases[] = {
+        {"500", "4000", 500ms, 4000ms},
+        {"0", "20", 0ms, 20ms},
+        {"60000", "0", 60000ms, 0ms},
+        // Not a whole number of milliseconds up to a minute: the default.
+        {"-1", "x", 500ms, 4000ms},
+        {"60001", "12.5", 500ms, 4000ms},
+        {"", " 100", 500ms, 4000ms},
+    };
+    for (const Case& c : cases) {
+        const RequestPacing pacing =
+            chartAt(site, {{"YahooChartRequestInterval", c.interval}, {"YahooChartBusyPause", c.pause}}).pacing();
+        EXPECT_EQ(pacing.minInterval, c.minInterval) << c.interval;
+        EXPECT_EQ(pacing.busyPause, c.busyPause) << c.pause;
+    }
+}
+
+TEST_F(ChartFetch, ARequestTheServiceKeepsRefusingEndsAsAnotherStatus)
+{
+    script->answers = {{"BUSY", ScriptedClient::Answer::TooMany}};
+    Host host({"BUSY", "IBM"});
+    run(host, chartAt(site, {{"YahooChartRequestInterval", "0"}, {"YahooChartBusyPause", "1"}}));
+    // Five tries for BUSY, then its empty download is recorded as for any other status.
+    ASSERT_EQ(record->sent.size(), 6u);
+    EXPECT_EQ(host.states, (std::vector<EntryState>{EntryState::Unchecked, EntryState::Grayed}));
+    EXPECT_TRUE(convert.recorded[0]);
+    EXPECT_EQ(fs::file_size(temp / "BUSY.csv"), 0u);
+    EXPECT_TRUE(host.questions.empty());
+    // Each went out as JSON from a browser.
+    for (const auto& sent : record->sent) {
+        EXPECT_EQ(sent.fields.accept, "application/json");
+        EXPECT_NE(sent.fields.userAgent.find("Firefox"), std::string::npos);
+        EXPECT_TRUE(sent.fields.referer.empty());
+    }
+}
+
+TEST_F(ChartFetch, EscWhileWaitingOutA429AsksWhetherToGoOn)
+{
+    script->answers = {{"BUSY", ScriptedClient::Answer::TooMany}};
+    Host host({"BUSY", "IBM"});
+    host.escFromCall = 2; // not at the entry's turn, but during the wait after its 429
+    host.answers = {false};
+    run(host, chartAt(site, {{"YahooChartRequestInterval", "0"}, {"YahooChartBusyPause", "60000"}}));
+    EXPECT_EQ(host.questions, std::vector<std::string>{"Xfer Stopped"});
+    EXPECT_EQ(record->sent.size(), 1u);
+    EXPECT_EQ(host.states, (std::vector<EntryState>{EntryState::Unchecked, EntryState::Unchecked}));
+    EXPECT_FALSE(convert.recorded[0]);
+}
+
+TEST_F(ChartFetch, AUserAgentSettingCannotBreakTheRequest)
+{
+    Host host({"IBM"});
+    run(host, chartAt(site, {{"YahooChartUserAgent", "Agent/1\r\nX-Evil: 1"}}));
+    ASSERT_EQ(record->sent.size(), 1u);
+    EXPECT_EQ(record->sent[0].fields.userAgent, "Agent/1X-Evil: 1");
+}
