@@ -5,6 +5,7 @@
 
 #include "Clock.h"
 #include "Conversion.h"
+#include "ExchangeDay.h"
 #include "FileNames.h"
 #include "MStockUpdate.h"
 #include "Platform.h"
@@ -218,4 +219,47 @@ TEST_F(SystemFiles, UpdateFileNamesWindowsCannotKeep)
             EXPECT_EQ(reason, "") << name;
     }
     EXPECT_EQ(updateFileNameProblem(context.saveToDir, "CON_.txt"), "");
+}
+
+TEST(ExchangeDays, TheDayAtAPlaceFollowsItsRulesOfThatDay)
+{
+    // The instant of a UTC day and time, in seconds since 1 January 1970.
+    const auto at = [](int year, int month, int day, int hour, int minute) {
+        return (dayNumber({year, month, day}) - 25569) * 86400 + hour * 3600 + minute * 60;
+    };
+    struct Case {
+        const char* zone;
+        std::int64_t instant;
+        CivilDate day;
+    };
+    const Case listed[] = {
+        {"America/New_York", at(2013, 7, 4, 3, 30), {2013, 7, 3}}, // summer: UTC-4
+        {"America/New_York", at(2013, 1, 4, 4, 30), {2013, 1, 3}}, // winter: UTC-5
+        {"America/New_York", at(1950, 7, 4, 3, 30), {1950, 7, 3}},
+        {"Australia/Sydney", at(2013, 1, 15, 13, 30), {2013, 1, 16}}, // its summer: UTC+11
+        {"Australia/Sydney", at(2013, 7, 15, 13, 30), {2013, 7, 15}}, // its winter: UTC+10
+        {"Asia/Kolkata", at(2013, 7, 15, 18, 29), {2013, 7, 15}},
+        {"Asia/Kolkata", at(2013, 7, 15, 18, 30), {2013, 7, 16}},
+        {"Etc/GMT+5", at(2013, 7, 4, 4, 0), {2013, 7, 3}},
+    };
+    for (const Case& c : listed)
+        EXPECT_EQ(localDayAt(c.instant, c.zone), std::optional<CivilDate>(c.day))
+            << c.zone << " " << c.day.year;
+    for (const char* zone :
+         {"Mars/Olympus_Mons", "", "../../../../etc/passwd", "America/New_York/"})
+        EXPECT_EQ(localDayAt(at(2013, 7, 4, 3, 30), zone), std::nullopt) << zone;
+
+    // After a zone's last listed change (2037) its standing rule: Windows reads it from the
+    // zone file; Linux goes through the date library, which keeps the last listed offset.
+    if (onWindows) {
+        const Case ruled[] = {
+            {"America/New_York", at(2150, 7, 4, 4, 30), {2150, 7, 4}},
+            {"America/New_York", at(2150, 1, 4, 4, 30), {2150, 1, 3}},
+            {"Australia/Sydney", at(2100, 1, 15, 13, 30), {2100, 1, 16}},
+            {"Australia/Sydney", at(2100, 7, 15, 13, 30), {2100, 7, 15}},
+        };
+        for (const Case& c : ruled)
+            EXPECT_EQ(localDayAt(c.instant, c.zone), std::optional<CivilDate>(c.day))
+                << c.zone << " " << c.day.year;
+    }
 }
