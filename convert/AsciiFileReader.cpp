@@ -2,8 +2,10 @@
 
 #include "CalendarDate.h"
 #include "Conversion.h"
+#include "FileNames.h"
 #include "MetaStockText.h"
 #include "NumberText.h"
+#include "Platform.h"
 #include "SplitToList.h"
 #include "TextFiles.h"
 
@@ -26,7 +28,7 @@ constexpr std::size_t RecordSize = sizeof(TDailyRecord);
 // block is read once.
 class RecordFileReader {
 public:
-    explicit RecordFileReader(const std::string& path) : m_file(std::fopen(path.c_str(), "rb"))
+    explicit RecordFileReader(const std::string& path) : m_file(platform::openForReading(path))
     {
         if (!m_file)
             return;
@@ -165,12 +167,13 @@ bool TAsciiFileReader::ConvertToRecords()
 {
     const std::string_view name = fileNameOf(m_symbolPath.empty() ? FFileName : m_symbolPath);
     const std::size_t dot = name.rfind('.');
-    FSymbol = std::string(dot == std::string_view::npos ? name : name.substr(0, dot));
+    // The ticker, also where the file name had to differ from it (CON_.asc is CON's).
+    FSymbol = tickerOfFileName(dot == std::string_view::npos ? name : name.substr(0, dot));
 
     FCount = 0;
     {
         LineReader input(FFileName, false);
-        FilePtr records(input.isOpen() ? std::fopen(FTempName.c_str(), "wb") : nullptr);
+        FilePtr records(input.isOpen() ? platform::openForWriting(FTempName) : nullptr);
         if (!records)
             return false; // abandoned: the file stays as it was
         const ShortDateFormat dates(FFormatSettings);

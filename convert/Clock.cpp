@@ -1,5 +1,7 @@
 #include "Clock.h"
 
+#include "Platform.h"
+
 #include <ctime>
 
 namespace pelmora {
@@ -11,9 +13,7 @@ std::chrono::year_month_day Clock::today()
 {
     if (fixedToday)
         return *fixedToday;
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
+    const std::tm local = platform::localTime(std::time(nullptr));
     return std::chrono::year_month_day{std::chrono::year{local.tm_year + 1900},
                                        std::chrono::month{unsigned(local.tm_mon + 1)},
                                        std::chrono::day{unsigned(local.tm_mday)}};

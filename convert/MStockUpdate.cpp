@@ -1,26 +1,29 @@
 #include "MStockUpdate.h"
 
+#include "FileNames.h"
 #include "MetaStockText.h"
+#include "Platform.h"
 #include "SplitToList.h"
 #include "TextFiles.h"
 
-#include <filesystem>
+#include <algorithm>
 
 namespace pelmora {
 
 namespace {
 
 // Only a file directly in the program's temporary folder is ever read or deleted here.
+// The folders are compared as the file system compares names.
 bool isDownloadInTempDir(const std::string& slot, const std::string& tempDir)
 {
     if (tempDir.empty())
         return false;
     const std::string_view folder = folderOf(slot);
     std::string_view temp = tempDir;
-    while (temp.size() > 1 && (temp.back() == '/' || temp.back() == '\\'))
+    while (temp.size() > 1 && platform::pathSeparators.find(temp.back()) != std::string_view::npos)
         temp.remove_suffix(1);
     const std::string_view name = fileNameOf(slot);
-    return folder == temp && !name.empty() && name != "." && name != "..";
+    return platform::sameFileName(folder, temp) && !name.empty() && name != "." && name != "..";
 }
 
 // Deletes the download and the ".asc" file of every slot whose records were copied.
@@ -40,12 +43,20 @@ std::string updateFileNameProblem(const std::string& saveToDir, const std::strin
         return "The MStock Update File Name is empty.";
     if (name == "." || name == "..")
         return "\"" + name + "\" is not a file name.";
-    if (name.find_first_of(std::string_view("/\\\0", 3)) != std::string::npos)
+    if (name.find_first_of(platform::pathSeparators) != std::string::npos ||
+        name.find('\0') != std::string::npos)
         return "\"" + name + "\": a file name cannot hold \"/\" or \"\\\".";
-    std::error_code error;
-    if (!std::filesystem::is_directory(saveToDir, error))
+    if (!isPlainFileName(name))
+        return "\"" + name +
+               "\": a file name cannot hold a control character or any of : * ? \" < > |.";
+    // Windows drops them: "..." would be the folder itself, "update." would be "update".
+    if (platform::dropsTrailingDotsAndBlanks && (name.back() == '.' || name.back() == ' '))
+        return "\"" + name + "\": a file name cannot end with \".\" or a blank.";
+    if (namesDevice(name))
+        return "\"" + name + "\" names a device, not a file.";
+    if (!platform::isFolder(saveToDir))
         return "The folder \"" + saveToDir + "\" does not exist.";
-    if (std::filesystem::is_directory(joinPath(saveToDir, name), error))
+    if (platform::isFolder(joinPath(saveToDir, name)))
         return "\"" + name + "\" is a folder in \"" + saveToDir + "\".";
     return {};
 }
@@ -71,6 +82,12 @@ void WriteMStockUpdate(std::vector<std::string>& updateWorkList, const std::stri
     for (const std::string& slot : updateWorkList) {
         if (!isDownloadInTempDir(slot, context.tempDir))
             continue;
+        // A ticker listed twice was fetched into one file: its records go in once.
+        const auto sameFile = [&](const std::string& done) {
+            return platform::sameFileName(done, slot);
+        };
+        if (std::any_of(used.begin(), used.end(), sameFile))
+            continue;
         const std::string ascPath = changeExtension(slot, ".asc");
         if (!fileExists(ascPath))
             continue;
@@ -83,7 +100,8 @@ void WriteMStockUpdate(std::vector<std::string>& updateWorkList, const std::stri
                 throw error;
             }
             const std::string_view name = fileNameOf(ascPath);
-            const std::string_view ticker = name.substr(0, name.find('.'));
+            // The ticker, also where the file name had to differ from it (CON_.asc is CON's).
+            const std::string ticker = tickerOfFileName(name.substr(0, name.find('.')));
             int written = 0;
             while (written < 5 && asc.next(line)) {
                 if (line.find("Date") != std::string::npos)

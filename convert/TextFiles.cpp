@@ -1,8 +1,9 @@
 #include "TextFiles.h"
 
+#include "Platform.h"
+
 #include <algorithm>
 #include <cerrno>
-#include <filesystem>
 #include <cstring>
 #include <random>
 #include <system_error>
@@ -42,7 +43,7 @@ bool closeFile(FilePtr& file)
 }
 
 LineReader::LineReader(const std::string& path, bool stopAtCtrlZ)
-    : m_file(std::fopen(path.c_str(), "rb")), m_stopAtCtrlZ(stopAtCtrlZ)
+    : m_file(platform::openForReading(path)), m_stopAtCtrlZ(stopAtCtrlZ)
 {
     m_buffer.resize(ChunkSize);
 }
@@ -111,7 +112,7 @@ ReplacingFile::ReplacingFile(std::string target) : m_target(std::move(target))
         char suffix[16];
         std::snprintf(suffix, sizeof suffix, ".tmp-%08x", unsigned(random()));
         m_temp = m_target + suffix;
-        m_file.reset(std::fopen(m_temp.c_str(), "wbx")); // never an existing file
+        m_file.reset(platform::createNewFile(m_temp)); // never an existing file
         if (!m_file && errno != EEXIST)
             break;
     }
@@ -174,9 +175,9 @@ bool ReplacingFile::commit()
 {
     if (!m_created || !finish())
         return false;
-    if (std::rename(m_temp.c_str(), m_target.c_str()) != 0) {
+    if (const int error = platform::replaceFile(m_temp, m_target); error != 0) {
         m_failed = true;
-        m_error = errno;
+        m_error = error;
         return false;
     }
     m_created = false; // it is the target now
@@ -185,8 +186,7 @@ bool ReplacingFile::commit()
 
 bool fileExists(const std::string& path)
 {
-    std::error_code error;
-    return std::filesystem::is_regular_file(path, error);
+    return platform::isFile(path);
 }
 
 void removeFile(const std::string& path)
@@ -196,13 +196,13 @@ void removeFile(const std::string& path)
 
 std::string_view fileNameOf(std::string_view path)
 {
-    const std::size_t slash = path.find_last_of("/\\");
+    const std::size_t slash = path.find_last_of(platform::pathSeparators);
     return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
 std::string_view folderOf(std::string_view path)
 {
-    const std::size_t slash = path.find_last_of("/\\");
+    const std::size_t slash = path.find_last_of(platform::pathSeparators);
     return slash == std::string_view::npos ? std::string_view() : path.substr(0, slash);
 }
 
@@ -219,8 +219,8 @@ std::string changeExtension(std::string_view path, std::string_view ext)
 std::string joinPath(std::string_view folder, std::string_view name)
 {
     std::string out(folder);
-    if (!out.empty() && out.back() != '/' && out.back() != '\\')
-        out += '/';
+    if (!out.empty() && platform::pathSeparators.find(out.back()) == std::string_view::npos)
+        out += platform::pathSeparators.front();
     out += name;
     return out;
 }

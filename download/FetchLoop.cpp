@@ -1,5 +1,9 @@
 #include "FetchLoop.h"
 
+#include "FileNames.h"
+#include "Platform.h"
+#include "TextFiles.h"
+
 #include <cerrno>
 #include <cstring>
 #include <system_error>
@@ -31,10 +35,11 @@ std::string downloadPath(const std::string& tempDir, const std::string& fileSymb
     if (!name.empty())
         fileName += " = " + name;
     fileName += ".csv";
-    // A ticker or a looked-up name never takes the file out of the temporary folder.
-    if (fileName.find_first_of(std::string("/\\\0", 3)) != std::string::npos)
+    // A ticker or a looked-up name never takes the file out of the temporary folder, nor
+    // names what the file system refuses.
+    if (!isPlainFileName(fileName))
         return {};
-    return tempDir + fileName;
+    return tempDir + deviceSafeFileName(fileName);
 }
 
 namespace {
@@ -59,7 +64,7 @@ public:
     // Replaces what was there; a file that cannot be created is an error of its own.
     void create(const std::string& path)
     {
-        m_file = std::fopen(path.c_str(), "wb");
+        m_file = platform::openForWriting(path);
         if (!m_file)
             throw std::runtime_error("Cannot create file \"" + path + "\". " + systemReason());
         m_path = path;
@@ -165,7 +170,7 @@ void fetchLoop(const FetchSource& source, RunHost& host, const ClientFactory& ma
             break;
         case Outcome::NotFound:
             if (!path.empty())
-                std::remove(path.c_str());
+                removeFile(path);
             advance = false;
             break;
         case Outcome::Transport:

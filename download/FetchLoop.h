@@ -34,7 +34,9 @@ constexpr int MaxFetchedEntries = 125;
 
 // The temporary file of an entry: the file symbol, then " = " and the name when there
 // is one, then ".csv", in the temporary folder. Empty when the file would not be a plain
-// file of that folder (a path separator in it, or a symbol that is empty, "." or "..").
+// file of that folder (a path separator or a character the file system refuses in it, or
+// a symbol that is empty, "." or ".."). A name that would be a device gets a "_" (see
+// deviceSafeFileName).
 std::string downloadPath(const std::string& tempDir, const std::string& fileSymbol,
                          const std::string& name);
 

@@ -6,6 +6,10 @@
 #include <random>
 #include <sstream>
 
+#ifndef _WIN32
+#include <sys/resource.h>
+#endif
+
 namespace fs = std::filesystem;
 
 ConvertTest::ConvertTest()
@@ -17,7 +21,7 @@ ConvertTest::ConvertTest()
     fs::create_directories(temp);
     fs::create_directories(save);
     context.saveToDir = save.string();
-    context.tempDir = temp.string() + "/";
+    context.tempDir = (temp / "").string(); // with the system's separator at its end
     context.runSerial = &runSerial;
 }
 
@@ -74,18 +78,40 @@ pelmora::RegionalSettings germanSettings()
     return german;
 }
 
-FileSizeLimit::FileSizeLimit(rlim_t bytes)
+#ifdef _WIN32
+
+FileSizeLimit::FileSizeLimit(std::uint64_t) {}
+FileSizeLimit::~FileSizeLimit() = default;
+bool FileSizeLimit::works()
+{
+    return false;
+}
+
+#else
+
+FileSizeLimit::FileSizeLimit(std::uint64_t bytes)
 {
     // A write beyond the limit then fails with EFBIG instead of ending the process.
     m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    getrlimit(RLIMIT_FSIZE, &m_old);
-    rlimit limited = m_old;
-    limited.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &limited);
+    rlimit limit{};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    m_oldLimit = limit.rlim_cur;
+    limit.rlim_cur = rlim_t(bytes);
+    setrlimit(RLIMIT_FSIZE, &limit);
 }
 
 FileSizeLimit::~FileSizeLimit()
 {
-    setrlimit(RLIMIT_FSIZE, &m_old);
+    rlimit limit{};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = rlim_t(m_oldLimit);
+    setrlimit(RLIMIT_FSIZE, &limit);
     std::signal(SIGXFSZ, m_oldHandler);
 }
+
+bool FileSizeLimit::works()
+{
+    return true;
+}
+
+#endif

@@ -4,8 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -37,14 +36,17 @@ std::string crlf(const std::vector<std::string>& lines);
 pelmora::RegionalSettings germanSettings();
 
 // While it lives, files of this process cannot grow beyond the limit, as on a full disk.
+// Windows has no such limit for a process: there it limits nothing (see works()).
 class FileSizeLimit {
 public:
-    explicit FileSizeLimit(rlim_t bytes);
+    explicit FileSizeLimit(std::uint64_t bytes);
     ~FileSizeLimit();
     FileSizeLimit(const FileSizeLimit&) = delete;
     FileSizeLimit& operator=(const FileSizeLimit&) = delete;
 
+    static bool works();
+
 private:
-    rlimit m_old{};
-    void (*m_oldHandler)(int);
+    std::uint64_t m_oldLimit = 0;
+    void (*m_oldHandler)(int) = nullptr;
 };

@@ -1,4 +1,5 @@
 #include "ConvertFixture.h"
+#include "TestSystem.h"
 
 #include "MStockUpdate.h"
 #include "TextFiles.h"
@@ -79,6 +80,16 @@ TEST_F(UpdateFile, OnlyDownloadsInTheTemporaryFolderAreTouched)
     EXPECT_TRUE(std::filesystem::exists(outside));
 }
 
+TEST_F(UpdateFile, ATickerListedTwiceIsCopiedOnce)
+{
+    // Both entries were fetched into one download. A name in another letter case is
+    // another file on Linux (here without an ".asc" file) and the same file on Windows.
+    const std::string x = fetched("X", {csvHeader, "3/5/2024,1,2,3,4,5"});
+    EXPECT_EQ(write({x, fetched("Y", {csvHeader, "3/5/2024,6,7,8,9,10"}), x, tempPath("x.csv")}),
+              crlf({updateHeader, "X,D,03/05/24,1,2,3,4,5,0", "Y,D,03/05/24,6,7,8,9,10,0"}));
+    EXPECT_TRUE(filesIn(temp).empty());
+}
+
 TEST_F(UpdateFile, ReplacesAnEarlierFileAndKeepsTheNameAsTyped)
 {
     writeFile(savePath("Update from YAHOO 05Mar2024"), "old contents\r\n");
@@ -109,6 +120,8 @@ TEST_F(UpdateFile, AnUnusableNameKeepsEveryDownload)
 
 TEST_F(UpdateFile, AFailureAtTheLastStepKeepsEveryDownload)
 {
+    if (!FileSizeLimit::works())
+        GTEST_SKIP() << "no way to fill the disk for one process here";
     std::vector<std::string> slots = {fetched("X", {csvHeader, "3/5/2024,1,2,3,4,5", "3/6/2024,1,2,3,4,5"}),
                                       fetched("Y", {csvHeader, "3/5/2024,1,2,3,4,5"})};
     writeFile(savePath("update.txt"), "yesterday\r\n");
@@ -135,7 +148,7 @@ TEST_F(UpdateFile, NamesThatCannotBeTheUpdateFileAreRefusedWithAReason)
     const Case cases[] = {
         {folder, "update.txt", ""},
         {folder, "Update from YAHOO 05Mar2024", ""}, // replaced after the user said yes
-        {folder, "...", ""},
+        {folder, "...", onWindows ? "end with" : ""}, // Windows drops the dots: the folder itself
         {folder, "name with spaces & signs!", ""},
         {folder + "/", "update.txt", ""},
         {folder, "", "empty"},

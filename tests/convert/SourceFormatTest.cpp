@@ -155,7 +155,7 @@ TEST_F(SkeletonHooks, FailuresBeforeTheFirstDataLineAreTheCallersWhereTheSourceS
         context.saveToDir = saveTo;
 
         // The header cannot be written: the disk is full.
-        {
+        if (FileSizeLimit::works()) {
             const FileSizeLimit full(8);
             if (caller)
                 EXPECT_THROW(convert(good), IoError);

@@ -66,7 +66,7 @@ protected:
         std::random_device random;
         temp = fs::temp_directory_path() / ("pelmora-fetch-test-" + std::to_string(random()));
         fs::create_directories(temp);
-        settings.tempDir = temp.string() + "/";
+        settings.tempDir = (temp / "").string();
         settings.today = {2013, 6, 20};
         settings.pickerDate = {2012, 6, 20};
     }

@@ -150,7 +150,7 @@ protected:
         std::random_device random;
         temp = fs::temp_directory_path() / ("pelmora-google-test-" + std::to_string(random()));
         fs::create_directories(temp);
-        settings.tempDir = temp.string() + "/";
+        settings.tempDir = (temp / "").string();
         settings.today = {2013, 6, 20};
         settings.pickerDate = {2012, 6, 20};
         script->lookupAnswer = "{\"matches\":[{\"t\":\"GOOG\",\"n\":\"Google Inc.\",\"e\":\"NASDAQ\"},"

@@ -1,12 +1,11 @@
 #include "FetchLoop.h"
 #include "OtcSource.h"
 
+#include "TestSystem.h"
 #include "ScriptedClient.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <ctime>
 #include <deque>
 #include <filesystem>
 #include <random>
@@ -65,7 +64,7 @@ protected:
         std::random_device random;
         temp = fs::temp_directory_path() / ("pelmora-otc-test-" + std::to_string(random()));
         fs::create_directories(temp);
-        settings.tempDir = temp.string() + "/";
+        settings.tempDir = (temp / "").string();
         settings.today = {2013, 6, 20};
         settings.pickerDate = {2012, 6, 20};
     }
@@ -112,19 +111,11 @@ TEST(OtcSource, TheSameCalendarDayAlwaysGivesTheSameMidnight)
     };
     // Whatever zone the machine is in, from twelve hours behind to fourteen ahead.
     const char* zones[] = {"UTC0", "XXX+12", "XXX-14", "XXX-5:30"};
-    const char* oldZone = std::getenv("TZ");
-    const std::string saved = oldZone ? oldZone : "";
     for (const char* zone : zones) {
-        setenv("TZ", zone, 1);
-        tzset();
+        const LocalZone local(zone);
         for (const auto& [day, milliseconds] : days)
             EXPECT_EQ(OtcSource::midnightMilliseconds(day), milliseconds) << zone << " " << day.year;
     }
-    if (oldZone)
-        setenv("TZ", saved.c_str(), 1);
-    else
-        unsetenv("TZ");
-    tzset();
 }
 
 TEST(OtcSource, NamesFromTheSearchAnswer)

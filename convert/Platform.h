@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdio>
+#include <ctime>
+#include <string>
+#include <string_view>
+
+// What differs between the systems the core runs on, behind one interface: one file per
+// system (PlatformPosix.cpp, PlatformWindows.cpp), chosen in CMake. Paths are 8-bit text;
+// on Windows in the system's ANSI code page, the one every 8-bit file call there reads.
+namespace pelmora::platform {
+
+// Files are always opened in binary mode: bytes go in and out as they are, CR LF stays
+// CR LF and a byte 0x1A does not end the file. Each returns null with errno set on failure.
+std::FILE* openForReading(const std::string& path);
+// Creates the file, or empties the one that is there.
+std::FILE* openForWriting(const std::string& path);
+// Creates a new file; fails with EEXIST when anything of that name is there already.
+std::FILE* createNewFile(const std::string& path);
+
+// Puts the file from in the place of to, replacing a file there. 0, or the errno value
+// of the failure.
+int replaceFile(const std::string& from, const std::string& to);
+
+bool isFile(const std::string& path);
+bool isFolder(const std::string& path);
+
+// The local calendar day and time of a moment.
+std::tm localTime(std::time_t moment);
+
+// The separators of the folders in a path; the first is the one the program puts in.
+extern const std::string_view pathSeparators;
+// Characters that a file name cannot hold here (beyond the separators).
+extern const std::string_view refusedInFileNames;
+// True where the system drops the dots and blanks that end a file name.
+extern const bool dropsTrailingDotsAndBlanks;
+
+// True when a file name whose text before its first "." is stem names a device here
+// (Windows: CON, PRN, AUX, NUL, COM1 to COM9, LPT1 to LPT9 ..., letter case and blanks
+// after it ignored), so that writing it would not make a file.
+bool isDeviceName(std::string_view stem);
+
+// Whether two paths name the same file as the file system compares names: on Windows
+// letter case is ignored and "/" is "\".
+bool sameFileName(std::string_view a, std::string_view b);
+
+} // namespace pelmora::platform

@@ -1,0 +1,157 @@
+#include "Platform.h"
+
+#include <array>
+#include <cerrno>
+#include <string>
+
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+#include <windows.h>
+
+namespace pelmora::platform {
+
+namespace {
+
+constexpr auto refusedCharacters = [] {
+    std::array<char, 32 + 7> chars{};
+    for (std::size_t i = 0; i < 32; ++i)
+        chars[i] = char(i); // control characters
+    const char others[] = "<>:\"|?*";
+    for (std::size_t i = 0; i < 7; ++i)
+        chars[32 + i] = others[i];
+    return chars;
+}();
+
+// The errno value closest to a failure of the system's file calls, so that messages read
+// as they do for the C library's own failures.
+int errnoOf(DWORD error)
+{
+    switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+        return ENOENT;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+        return EACCES;
+    case ERROR_ALREADY_EXISTS:
+    case ERROR_FILE_EXISTS:
+        return EEXIST;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+        return ENOSPC;
+    case ERROR_INVALID_NAME:
+    case ERROR_BAD_PATHNAME:
+        return EINVAL;
+    case ERROR_NOT_SAME_DEVICE:
+        return EXDEV;
+    default:
+        return EIO;
+    }
+}
+
+// The ANSI text as the file system sees it.
+std::wstring wide(std::string_view text)
+{
+    if (text.empty())
+        return {};
+    const int size = MultiByteToWideChar(CP_ACP, 0, text.data(), int(text.size()), nullptr, 0);
+    std::wstring out(std::size_t(size), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, text.data(), int(text.size()), out.data(), size);
+    return out;
+}
+
+} // namespace
+
+const std::string_view pathSeparators = "\\/";
+const std::string_view refusedInFileNames(refusedCharacters.data(), refusedCharacters.size());
+const bool dropsTrailingDotsAndBlanks = true;
+
+std::FILE* openForReading(const std::string& path)
+{
+    return std::fopen(path.c_str(), "rb");
+}
+
+std::FILE* openForWriting(const std::string& path)
+{
+    return std::fopen(path.c_str(), "wb");
+}
+
+std::FILE* createNewFile(const std::string& path)
+{
+    // The C library here takes no "x" in fopen's mode: it would open an existing file.
+    const int fd = _open(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
+                         _S_IREAD | _S_IWRITE);
+    if (fd < 0)
+        return nullptr;
+    std::FILE* file = _fdopen(fd, "wb");
+    if (!file) {
+        const int error = errno;
+        _close(fd);
+        errno = error;
+    }
+    return file;
+}
+
+int replaceFile(const std::string& from, const std::string& to)
+{
+    // rename() refuses an existing target here; the file is beside its target, so the
+    // move never has to copy.
+    if (MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING))
+        return 0;
+    return errnoOf(GetLastError());
+}
+
+bool isFile(const std::string& path)
+{
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES &&
+           (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0;
+}
+
+bool isFolder(const std::string& path)
+{
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+std::tm localTime(std::time_t moment)
+{
+    std::tm local{};
+    localtime_s(&local, &moment);
+    return local;
+}
+
+bool isDeviceName(std::string_view stem)
+{
+    std::wstring name = wide(stem);
+    while (!name.empty() && name.back() == L' ')
+        name.pop_back();
+    for (wchar_t& c : name)
+        if (c >= L'a' && c <= L'z')
+            c = wchar_t(c - L'a' + L'A');
+    for (const wchar_t* device : {L"CON", L"PRN", L"AUX", L"NUL", L"CONIN$", L"CONOUT$"})
+        if (name == device)
+            return true;
+    if (name.size() != 4 || (name.compare(0, 3, L"COM") != 0 && name.compare(0, 3, L"LPT") != 0))
+        return false;
+    // COM0 to COM9 and the superscript ones, COM¹, COM², COM³; LPT alike.
+    const wchar_t number = name[3];
+    return (number >= L'0' && number <= L'9') || number == L'\u00B9' || number == L'\u00B2' ||
+           number == L'\u00B3';
+}
+
+bool sameFileName(std::string_view a, std::string_view b)
+{
+    std::wstring left = wide(a);
+    std::wstring right = wide(b);
+    for (std::wstring* path : {&left, &right})
+        for (wchar_t& c : *path)
+            if (c == L'/')
+                c = L'\\';
+    return CompareStringOrdinal(left.data(), int(left.size()), right.data(), int(right.size()),
+                                TRUE) == CSTR_EQUAL;
+}
+
+} // namespace pelmora::platform
