@@ -12,6 +12,7 @@
 
 #include <exception>
 #include <memory>
+#include <system_error>
 
 namespace {
 
@@ -179,7 +180,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 const std::string folder = temp.string() + "/";
                 require(path.rfind(folder, 0) == 0 && path.find_first_of("/\\", folder.size()) == std::string::npos,
                         what + ": the slot names a file outside the temporary folder: " + path);
-                require(made.empty() ? !fs::exists(path) : path == folder + made[0],
+                // (A name too long to look up is not there either, hence no throwing test.)
+                std::error_code unreadable;
+                require(made.empty() ? !fs::exists(path, unreadable) : path == folder + made[0],
                         what + ": the slot does not name the file made");
             } else {
                 require(recordedIn.items[0] == entry, what + ": an unrecorded slot lost its ticker");
