@@ -82,29 +82,11 @@ void TMainForm::PasteClick()
     if (!data || !data->hasText())
         return;
 
-    // The clipboard's 8-bit text, line by line: CR is skipped, LF ends an entry, and
-    // nothing more is taken once the list is full.
-    const QByteArray text = toAnsi(data->text());
-    QString line;
-    qsizetype i = 0;
-    for (; i < text.size(); ++i) {
-        if (DownloadChkList->count() >= MaxListEntries)
-            break;
-        const char c = text.at(i);
-        if (c == '\0')
-            break;
-        if (c == '\r')
-            continue;
-        if (c == '\n') {
-            DownloadChkList->addEntry(upperAsciiLetters(line));
-            line.clear();
-        } else {
-            line += QChar::fromLatin1(c);
-        }
-    }
-    const bool reachedEnd = i >= text.size() || text.at(i) == '\0';
-    if (reachedEnd && !line.isEmpty() && DownloadChkList->count() < MaxListEntries)
-        DownloadChkList->addEntry(upperAsciiLetters(line));
+    // The clipboard's 8-bit text, line by line, as long as the list has room.
+    const QStringList entries =
+        pastedEntries(toAnsi(data->text()), qMax(0, MaxListEntries - DownloadChkList->count()));
+    for (const QString& entry : entries)
+        DownloadChkList->addEntry(entry);
 
     clipboard->clear();
     Paste->setEnabled(false);
@@ -141,17 +123,9 @@ void TMainForm::WMDropFiles(const QStringList& files)
         return;
     const QString& path = files.constFirst();
     if (!path.isEmpty() && QFileInfo(path).isFile()) {
-        // Only the entries that sort first can stay, so only they are kept while reading:
-        // a file of any size never grows the list past its limit.
         QStringList kept;
         try {
-            readFileLines(path, [&kept](const QString& line) {
-                if (kept.size() == MaxListEntries && !tickerLess(line, kept.constLast()))
-                    return;
-                kept.insert(std::upper_bound(kept.begin(), kept.end(), line, tickerLess), line);
-                if (kept.size() > MaxListEntries)
-                    kept.removeLast();
-            });
+            kept = firstSortedLines(path, MaxListEntries);
         } catch (const FileError& error) {
             showError(error.message());
             return;

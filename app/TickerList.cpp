@@ -54,3 +54,18 @@ void readFileLines(const QString& path, const std::function<void(const QString&)
     }
     splitter.finish();
 }
+
+QStringList firstSortedLines(const QString& path, qsizetype limit)
+{
+    QStringList kept;
+    if (limit <= 0)
+        return kept;
+    readFileLines(path, [&kept, limit](const QString& line) {
+        if (kept.size() == limit && !tickerLess(line, kept.constLast()))
+            return;
+        kept.insert(std::upper_bound(kept.begin(), kept.end(), line, tickerLess), line);
+        if (kept.size() > limit)
+            kept.removeLast();
+    });
+    return kept;
+}

@@ -29,3 +29,8 @@ private:
 // Hands each line of a text file to onLine, reading it in pieces.
 // Throws FileError when the file cannot be opened or read.
 void readFileLines(const QString& path, const std::function<void(const QString&)>& onLine);
+
+// The lines of a dropped file that sort first, at most limit of them, in ticker order;
+// duplicates stay. Only those lines are kept while reading, so a file of any size never
+// grows the list past its limit. Throws FileError when the file cannot be read.
+QStringList firstSortedLines(const QString& path, qsizetype limit);

@@ -36,6 +36,32 @@ void LineSplitter::finish()
     m_afterCR = false;
 }
 
+QStringList pastedEntries(const QByteArray& text, qsizetype room)
+{
+    QStringList entries;
+    QString line;
+    qsizetype i = 0;
+    for (; i < text.size(); ++i) {
+        if (entries.size() >= room)
+            break;
+        const char c = text.at(i);
+        if (c == '\0')
+            break;
+        if (c == '\r')
+            continue;
+        if (c == '\n') {
+            entries.append(upperAsciiLetters(line));
+            line.clear();
+        } else {
+            line += QChar::fromLatin1(c);
+        }
+    }
+    const bool reachedEnd = i >= text.size() || text.at(i) == '\0';
+    if (reachedEnd && !line.isEmpty() && entries.size() < room)
+        entries.append(upperAsciiLetters(line));
+    return entries;
+}
+
 QString upperAsciiLetters(QString text)
 {
     for (QChar& c : text) {

@@ -30,6 +30,11 @@ private:
     bool m_stopped = false;
 };
 
+// The entries pasted text adds to a list with room for room more: CR is skipped, LF ends
+// an entry (a-z upper-cased, nothing trimmed), a zero byte ends the text, and a last line
+// without LF counts when the text ended before the list was full.
+QStringList pastedEntries(const QByteArray& text, qsizetype room);
+
 // Only a-z become A-Z; every other character stays as typed.
 QString upperAsciiLetters(QString text);
 

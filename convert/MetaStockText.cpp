@@ -19,6 +19,9 @@ void appendMetaStockDate(std::string& out, const CivilDate& date, bool longForm)
         out += '/';
         appendWhole(out, std::uint64_t(date.day));
         out += '/';
+        // Four digits at least: the year 20 is 0020, which no reader takes for 2020.
+        for (int below = 1000; below > 1 && date.year < below; below /= 10)
+            out += '0';
         appendWhole(out, std::uint64_t(date.year));
         return;
     }

@@ -8,13 +8,17 @@ namespace pelmora {
 namespace {
 
 // The record is comma-separated, so a thousands separator left in a value would shift
-// every column after it.
+// every column after it. A value of separators alone would leave an empty field, which
+// shifts them just the same: the line breaks the rules.
 void appendUngrouped(std::string& out, std::string_view value)
 {
     out += ',';
+    const std::size_t start = out.size();
     for (char c : value)
         if (c != ',')
             out += c;
+    if (out.size() == start)
+        throw BadLine("a value of thousands separators alone");
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "Platform.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <random>
@@ -11,6 +12,9 @@ namespace pelmora {
 
 namespace {
 constexpr std::size_t ChunkSize = 1 << 16;
+// Far longer than any line of an answer or a quote file. Past it the rest of a line is
+// read over, so that an answer without line ends never has to fit in memory.
+constexpr std::size_t MaxLineLength = 1 << 20;
 }
 
 IoError IoError::cannotOpen(const std::string& path)
@@ -82,7 +86,8 @@ bool LineReader::next(std::string& line)
         for (const char* p = begin; p < stop;) {
             const char* cr = static_cast<const char*>(std::memchr(p, '\r', std::size_t(stop - p)));
             const char* pieceEnd = cr ? cr : stop;
-            line.append(p, std::size_t(pieceEnd - p));
+            if (line.size() < MaxLineLength)
+                line.append(p, std::min(std::size_t(pieceEnd - p), MaxLineLength - line.size()));
             p = cr ? cr + 1 : stop;
         }
         any = any || stop > begin;

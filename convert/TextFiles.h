@@ -29,7 +29,8 @@ using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 bool closeFile(FilePtr& file);
 
 // Reads a text file a line at a time through a large buffer. A line ends at LF; every
-// CR is dropped. With stopAtCtrlZ a byte 0x1A ends the text.
+// CR is dropped. With stopAtCtrlZ a byte 0x1A ends the text. A line is kept up to its
+// first mebibyte; the rest of a longer one is skipped.
 class LineReader {
 public:
     LineReader(const std::string& path, bool stopAtCtrlZ);

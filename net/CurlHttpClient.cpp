@@ -18,6 +18,9 @@ struct CurlHttpClient::Transfer {
     std::string statusLine;
     std::optional<std::chrono::seconds> retryAfter; // of the last answer
     bool writeFailed = false;
+    std::uint64_t limit = 0; // the most body bytes kept
+    std::uint64_t received = 0;
+    bool tooLarge = false;
     bool connected = false; // the connection stands (new or reused): the read time-out runs
     Clock::time_point lastByte = Clock::now();
 
@@ -98,6 +101,11 @@ std::size_t onBody(char* data, std::size_t size, std::size_t count, void* user)
     transfer->lastByte = Clock::now();
     if (!transfer->success())
         return length; // an error body is never kept
+    transfer->received += length;
+    if (transfer->received > transfer->limit) {
+        transfer->tooLarge = true;
+        return 0;
+    }
     if (transfer->text) {
         transfer->text->append(data, length);
     } else if (transfer->file) {
@@ -151,6 +159,7 @@ std::string CurlHttpClient::getText(const std::string& url)
     std::string body;
     Transfer transfer;
     transfer.text = &body;
+    transfer.limit = m_options.maxTextBytes;
     perform(url, transfer, nullptr);
     return body;
 }
@@ -159,6 +168,7 @@ void CurlHttpClient::getToFile(const std::string& url, std::FILE* file)
 {
     Transfer transfer;
     transfer.file = file;
+    transfer.limit = m_options.maxFileBytes;
     perform(url, transfer, nullptr);
 }
 
@@ -172,6 +182,7 @@ void CurlHttpClient::postForm(const std::string& url, const FormFields& form, st
     }
     Transfer transfer;
     transfer.file = file;
+    transfer.limit = m_options.maxFileBytes;
     perform(url, transfer, &body);
 }
 
@@ -275,6 +286,10 @@ void CurlHttpClient::perform(const std::string& url, Transfer& transfer, const s
     }
     if (result == CURLE_GOT_NOTHING)
         throw SilentError();
+    if (transfer.tooLarge) {
+        m_freshConnection = true;
+        throw TransportError("The answer is larger than " + std::to_string(transfer.limit) + " bytes.");
+    }
     if (transfer.writeFailed)
         throw std::runtime_error("The answer could not be written to the download file.");
     if (result != CURLE_OK) {

@@ -4,6 +4,7 @@
 #include "HttpClient.h"
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 
 typedef void CURL;
@@ -20,6 +21,11 @@ public:
     struct Options {
         std::chrono::milliseconds connectTimeout{20000};
         std::chrono::milliseconds readTimeout{20000}; // between received bytes
+        // Far above any real answer: a lookup is a few kilobytes, ten years of history
+        // a few hundred. Past them a request is a transport error, so that an endless
+        // answer can neither fill the memory nor the disk.
+        std::uint64_t maxTextBytes = std::uint64_t(8) << 20;
+        std::uint64_t maxFileBytes = std::uint64_t(1) << 30;
         bool followRedirects = false;
         long maxRedirects = 15;
         std::function<void()> pump;

@@ -1,6 +1,7 @@
 #include "StandinServer.h"
 
 #include "Faults.h"
+#include "Market.h"
 #include "Routes.h"
 
 #include <arpa/inet.h>
@@ -48,6 +49,19 @@ bool splitHop(const std::string& target, int& hops, std::string& rest)
     hops = std::atoi(target.substr(5, slash - 5).c_str());
     rest = target.substr(slash);
     return true;
+}
+
+// The Host field of a request, lower case; empty when it has none.
+std::string hostOf(const Request& request)
+{
+    for (std::size_t i = 1; i < request.lines.size(); ++i) {
+        const std::string lower = lowerCase(request.lines[i]);
+        if (lower.rfind("host:", 0) == 0) {
+            const std::size_t start = lower.find_first_not_of(' ', 5);
+            return start == std::string::npos ? std::string() : lower.substr(start);
+        }
+    }
+    return {};
 }
 
 } // namespace
@@ -188,7 +202,12 @@ void StandinServer::serve(int socket)
         }
 
         bool slow = false;
-        const std::string bytes = answer(request, slow);
+        Hostile hostile = Hostile::None;
+        const std::string bytes = answer(request, slow, hostile);
+        if (hostile != Hostile::None) {
+            sendHostile(socket, hostile, request, bytes, m_port, m_running);
+            break;
+        }
         if (bytes.empty())
             break; // closed without an answer
         if (slow) {
@@ -208,7 +227,7 @@ void StandinServer::serve(int socket)
     std::erase(m_sockets, socket);
 }
 
-std::string StandinServer::answer(Request& request, bool& slow)
+std::string StandinServer::answer(Request& request, bool& slow, Hostile& hostile)
 {
     // The request line: method, target, version.
     const std::string& requestLine = request.lines.empty() ? std::string() : request.lines[0];
@@ -252,6 +271,21 @@ std::string StandinServer::answer(Request& request, bool& slow)
     }
     int hops = 1;
     request.fault = faultOf(request.symbol, &hops);
+    if (m_options.hostile) {
+        hostile = hostileOf(request.symbol);
+        // The other host a redirect sent the client to answers normally.
+        if (hostile == Hostile::Away && hostOf(request).rfind("localhost", 0) == 0)
+            hostile = Hostile::None;
+        if (const std::string name = hostileName(hostile); !name.empty()) {
+            Response response = route->answer(request);
+            const std::string own = companyName(request.symbol);
+            for (std::size_t at = 0; (at = response.body.find(own, at)) != std::string::npos; at += name.size())
+                response.body.replace(at, own.size(), name);
+            return response.bytes();
+        }
+        if (hostile != Hostile::None)
+            return route->answer(request).bytes();
+    }
 
     switch (request.fault) {
     case Fault::NotFound:

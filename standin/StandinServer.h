@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Hostile.h"
 #include "Http.h"
 
 #include <atomic>
@@ -28,6 +29,7 @@ public:
         std::string logFile;
         std::chrono::milliseconds stall{60000};  // how long STALL keeps quiet
         std::chrono::milliseconds slowStep{50};  // SLOW: pause between pieces
+        bool hostile = false;                    // the answers of Hostile.h, by ticker
     };
 
     explicit StandinServer(Options options);
@@ -47,7 +49,8 @@ private:
     void acceptLoop();
     void serve(int socket);
     // The bytes to send for one request, after its fault; empty to close without answer.
-    std::string answer(Request& request, bool& slow);
+    // hostile: what the hostile mode makes of them instead.
+    std::string answer(Request& request, bool& slow, Hostile& hostile);
 
     Options m_options;
     int m_listener = -1;

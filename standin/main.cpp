@@ -27,8 +27,10 @@ int main(int argc, char** argv)
             options.logFile = argv[++i];
         else if (arg == "--stall-ms" && i + 1 < argc)
             options.stall = std::chrono::milliseconds(std::atol(argv[++i]));
+        else if (arg == "--hostile")
+            options.hostile = true;
         else {
-            std::fprintf(stderr, "usage: pelmora-standin [--port N] [--log FILE] [--stall-ms N]\n");
+            std::fprintf(stderr, "usage: pelmora-standin [--port N] [--log FILE] [--stall-ms N] [--hostile]\n");
             return 2;
         }
     }

@@ -253,3 +253,15 @@ TEST_F(YahooConversion, AnyBytesGiveAResultOrAFailureAndLeaveNoStrayFile)
         }
     }
 }
+
+TEST_F(YahooConversion, OnlyTheFirstMebibyteOfALineIsRead)
+{
+    // A line without end is read past, not held: the day after it still converts, and a
+    // header marker beyond the first mebibyte of its line is not seen.
+    const std::string endless(3 << 20, 'x');
+    ASSERT_TRUE(convert(ibmHeader + "\n" + endless + "\n" + ibm21 + "\n"));
+    EXPECT_EQ(readFile(savePath("IBM.csv")),
+              crlf({"Date,Open,High,Low,Close,Volume", "6/21/2013,194.68,195.50,192.50,195.46,8939800"}));
+    EXPECT_FALSE(convert(std::string(1 << 20, 'x') + ibmHeader + "\n" + ibm21 + "\n", "LATE.csv"));
+    EXPECT_FALSE(std::filesystem::exists(savePath("LATE.csv")));
+}

@@ -1,0 +1,10 @@
+// The MSN conversion over any answer, in every output mode.
+#include "MsnConversion.h"
+
+#include "ConversionFuzz.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    fuzz::fuzzConversion(data, size, pelmora::ConvertMsn, false);
+    return 0;
+}

@@ -1,0 +1,10 @@
+// The Otc conversion over any answer, in every output mode.
+#include "OtcConversion.h"
+
+#include "ConversionFuzz.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    fuzz::fuzzConversion(data, size, pelmora::ConvertOtc, false);
+    return 0;
+}

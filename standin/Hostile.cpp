@@ -1,0 +1,179 @@
+#include "Hostile.h"
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+namespace standin {
+
+namespace {
+
+bool sendAll(int socket, const char* data, std::size_t size)
+{
+    while (size > 0) {
+        const ssize_t n = ::send(socket, data, size, MSG_NOSIGNAL);
+        if (n <= 0)
+            return false;
+        data += n;
+        size -= std::size_t(n);
+    }
+    return true;
+}
+
+bool sendText(int socket, const std::string& text)
+{
+    return sendAll(socket, text.data(), text.size());
+}
+
+// The same block again and again, count bytes in all (for ever when count is 0), while
+// the server runs and the client reads.
+void sendRepeated(int socket, const std::string& block, unsigned long long count, const std::atomic<bool>& running)
+{
+    unsigned long long sent = 0;
+    while (running && (count == 0 || sent < count)) {
+        const std::size_t size = count == 0 ? block.size() : std::size_t(std::min<unsigned long long>(block.size(), count - sent));
+        if (!sendAll(socket, block.data(), size))
+            return;
+        sent += size;
+    }
+}
+
+// The request's own address on this stand-in, without the scheme and host.
+std::string sameTarget(const Request& request)
+{
+    return request.target.empty() ? "/" : request.target;
+}
+
+} // namespace
+
+const std::vector<HostileCase>& hostileCases()
+{
+    static const std::vector<HostileCase> cases = {
+        {"ENDLESS", Hostile::Endless, "a body that never ends"},
+        {"NOLINES", Hostile::NoLineEnds, "100 MB without a line end"},
+        {"BIGHEADER", Hostile::BigHeader, "one header line of 1 MB, then the answer"},
+        {"MANYHEADERS", Hostile::ManyHeaders, "1 MB of short header lines, then the answer"},
+        {"TRICKLE", Hostile::Trickle, "the answer, one byte a second"},
+        {"RESET", Hostile::Reset, "half the answer, then the connection reset"},
+        {"AWAY", Hostile::Away, "HTTP/1.1 302 Found to another host (localhost), which answers normally"},
+        {"LOOP", Hostile::Loop, "HTTP/1.1 302 Found to the same address, for ever"},
+        {"NOREASON", Hostile::NoReason, "\"HTTP/1.1 200\" without a reason phrase, then the answer"},
+        {"NOREASON404", Hostile::NoReason404, "\"HTTP/1.1 404\" without a reason phrase"},
+        {"NAMESLASH", Hostile::NameSlashes, "a lookup name with \"/\" and \"\\\""},
+        {"NAMEDOTS", Hostile::NameDots, "a lookup name \"../..\""},
+        {"NAMECTRL", Hostile::NameControls, "a lookup name with control characters"},
+        {"NAMELONG", Hostile::NameLong, "a lookup name of 10,000 characters"},
+    };
+    return cases;
+}
+
+Hostile hostileOf(const std::string& ticker)
+{
+    for (const HostileCase& c : hostileCases())
+        if (ticker == c.ticker)
+            return c.kind;
+    return Hostile::None;
+}
+
+std::string hostileName(Hostile kind)
+{
+    switch (kind) {
+    case Hostile::NameSlashes:
+        return "Acme/Widgets\\Holdings/../../etc";
+    case Hostile::NameDots:
+        return "../..";
+    case Hostile::NameControls:
+        return std::string("Acme\x01\x07\x1b[2J\x7f") + "Holdings\tInc";
+    case Hostile::NameLong: {
+        std::string name;
+        while (name.size() < 10000)
+            name += "Acme Holdings ";
+        name.resize(10000);
+        return name;
+    }
+    default:
+        return {};
+    }
+}
+
+void sendHostile(int socket, Hostile kind, const Request& request, const std::string& normal, int port,
+                 const std::atomic<bool>& running)
+{
+    const std::string okHead = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n";
+    switch (kind) {
+    case Hostile::Endless:
+        // No length and no end: the body goes on while the client reads.
+        if (sendText(socket, okHead + "Connection: close\r\n\r\n"))
+            sendRepeated(socket, std::string(4095, '7') + "\n", 0, running);
+        break;
+    case Hostile::NoLineEnds: {
+        const unsigned long long size = 100ULL << 20;
+        if (sendText(socket, okHead + "Content-Length: " + std::to_string(size) + "\r\n\r\n"))
+            sendRepeated(socket, std::string(1 << 16, 'x'), size, running);
+        break;
+    }
+    case Hostile::BigHeader:
+    case Hostile::ManyHeaders: {
+        // The normal answer with 1 MB of header text after its status line.
+        const std::size_t lineEnd = normal.find("\r\n");
+        std::string filler;
+        if (kind == Hostile::BigHeader) {
+            filler = "X-Filler: " + std::string(1 << 20, 'h') + "\r\n";
+        } else {
+            const std::string line = "X-Filler: " + std::string(1000, 'h') + "\r\n";
+            while (filler.size() < (1u << 20))
+                filler += line;
+        }
+        sendText(socket, normal.substr(0, lineEnd + 2) + filler + normal.substr(lineEnd + 2));
+        break;
+    }
+    case Hostile::Trickle:
+        for (std::size_t at = 0; at < normal.size() && running; ++at) {
+            if (!sendAll(socket, normal.data() + at, 1))
+                break;
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+            while (running && std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        break;
+    case Hostile::Reset: {
+        // Half of it, then a reset instead of an orderly close.
+        const std::size_t bodyStart = normal.find("\r\n\r\n") + 4;
+        sendAll(socket, normal.data(), bodyStart + (normal.size() - bodyStart) / 2);
+        const linger reset{1, 0};
+        ::setsockopt(socket, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+        break;
+    }
+    case Hostile::Away:
+        sendText(socket, Response{"HTTP/1.1 302 Found", "text/html",
+                                  "Location: http://localhost:" + std::to_string(port) + sameTarget(request) +
+                                      "\r\nConnection: close\r\n",
+                                  "<html>Moved away</html>"}
+                             .bytes());
+        break;
+    case Hostile::Loop:
+        sendText(socket, Response{"HTTP/1.1 302 Found", "text/html",
+                                  "Location: " + sameTarget(request) + "\r\nConnection: close\r\n",
+                                  "<html>Moved here</html>"}
+                             .bytes());
+        break;
+    case Hostile::NoReason:
+        sendText(socket, "HTTP/1.1 200" + normal.substr(normal.find("\r\n")));
+        break;
+    case Hostile::NoReason404:
+        sendText(socket, Response{"HTTP/1.1 404", "text/html", "Connection: close\r\n", "<html>Gone</html>"}.bytes());
+        break;
+    case Hostile::NameSlashes:
+    case Hostile::NameDots:
+    case Hostile::NameControls:
+    case Hostile::NameLong:
+    case Hostile::None:
+        sendText(socket, normal);
+        break;
+    }
+}
+
+} // namespace standin
