@@ -198,6 +198,8 @@ void CurlHttpClient::perform(const std::string& url, Transfer& transfer, const s
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(e, CURLOPT_PROXY, ""); // never a proxy, whatever the environment says
     curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, long(m_options.connectTimeout.count()));
+    curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, m_options.slowBytesPerSecond);
+    curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, long(m_options.slowFor.count()));
     curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, m_options.followRedirects ? 1L : 0L);
     curl_easy_setopt(e, CURLOPT_MAXREDIRS, m_options.maxRedirects);

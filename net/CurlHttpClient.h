@@ -26,6 +26,10 @@ public:
         // answer can neither fill the memory nor the disk.
         std::uint64_t maxTextBytes = std::uint64_t(8) << 20;
         std::uint64_t maxFileBytes = std::uint64_t(1) << 30;
+        // An answer that keeps sending a byte now and then never meets the read
+        // time-out; slower than this for this long, it is a transport error too.
+        long slowBytesPerSecond = 64;
+        std::chrono::seconds slowFor{60};
         bool followRedirects = false;
         long maxRedirects = 15;
         std::function<void()> pump;

@@ -82,9 +82,20 @@ protected:
         return options;
     }
 
-    // A run of the source with the list, in the CSV form; short time-outs and small caps
-    // unless the client's own limits are asked for.
-    void run(const SourceRow& row, ListHost& host, bool addName, bool defaultLimits = false)
+    // Short time-outs and small caps, so that every hostile answer ends in a moment.
+    static CurlHttpClient::Options shortLimits()
+    {
+        CurlHttpClient::Options options;
+        options.connectTimeout = 2000ms;
+        options.readTimeout = 600ms;
+        options.maxTextBytes = 64 << 10;
+        options.maxFileBytes = 4 << 20;
+        return options;
+    }
+
+    // A run of the source with the list, in the CSV form, with the client's limits.
+    void run(const SourceRow& row, ListHost& host, bool addName,
+             const CurlHttpClient::Options& limits = shortLimits())
     {
         ServiceAddresses addresses = defaultServiceAddresses();
         addresses.replaceAll(server.baseUrl());
@@ -97,15 +108,9 @@ protected:
         request.conversion.outputMode = omCsv;
         request.conversion.saveToDir = saveDir();
         request.conversion.tempDir = tempDir();
-        const ClientFactory factory = [defaultLimits](bool follow) {
-            CurlHttpClient::Options options;
+        const ClientFactory factory = [limits](bool follow) {
+            CurlHttpClient::Options options = limits;
             options.followRedirects = follow;
-            if (!defaultLimits) {
-                options.connectTimeout = 2000ms;
-                options.readTimeout = 600ms;
-                options.maxTextBytes = 64 << 10;
-                options.maxFileBytes = 4 << 20;
-            }
             return std::make_unique<CurlHttpClient>(options);
         };
         WorkList update;
@@ -257,7 +262,7 @@ TEST_F(HostileStandin, AHundredMegabytesWithoutLineEndsInBoundedMemory)
     rusage before{};
     getrusage(RUSAGE_SELF, &before);
     ListHost host({"IBM", "NOLINES"});
-    run(*sourceAt(0), host, false, true);
+    run(*sourceAt(0), host, false, CurlHttpClient::Options());
     // Downloaded whole, not convertible: it stays grayed with its file.
     EXPECT_EQ(host.stateOf("NOLINES"), EntryState::Grayed);
     EXPECT_EQ(tempSize("NOLINES.csv"), 100u << 20);
@@ -266,4 +271,16 @@ TEST_F(HostileStandin, AHundredMegabytesWithoutLineEndsInBoundedMemory)
     rusage after{};
     getrusage(RUSAGE_SELF, &after);
     EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 32 * 1024) << "kilobytes";
+}
+
+TEST_F(HostileStandin, AnAnswerTrickledByteByByteEndsAsTooSlow)
+{
+    // A byte a second always beats the read time-out between bytes; the slowness itself
+    // ends the request (the client's rate, here over 2 s instead of a minute).
+    CurlHttpClient::Options limits;
+    limits.slowFor = 2s;
+    ListHost host({"IBM", "TRICKLE"});
+    run(*sourceAt(0), host, false, limits);
+    EXPECT_EQ(host.questions["TRICKLE"].rfind("Operation too slow", 0), 0u) << host.questions["TRICKLE"];
+    EXPECT_EQ(host.stateOf("IBM"), EntryState::Checked);
 }
