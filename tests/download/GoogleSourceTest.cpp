@@ -1,3 +1,4 @@
+#include "ListRunHost.h"
 #include "FetchLoop.h"
 #include "GoogleSource.h"
 
@@ -21,31 +22,6 @@ GoogleSource google()
     addresses.replaceAll(Base + "/");
     return GoogleSource(addresses);
 }
-
-// The download list as a run sees it; every question is answered Yes.
-class ListHost : public RunHost {
-public:
-    explicit ListHost(std::vector<std::string> list) : entries(std::move(list)), states(entries.size()) {}
-    int entryCount() const override { return int(entries.size()); }
-    std::string entryText(int i) const override { return entries[std::size_t(i)]; }
-    EntryState entryState(int i) const override { return states[std::size_t(i)]; }
-    void setEntryState(int i, EntryState s) override { states[std::size_t(i)] = s; }
-    void processMessages() override {}
-    bool escDown() const override { return false; }
-    void beginFetching(int) override {}
-    void showFetching(int, int) override {}
-    void scrollList() override {}
-    void endFetching() override {}
-    bool askTryRemaining(const std::string& problem, bool) override
-    {
-        questions.push_back(problem);
-        return true;
-    }
-
-    std::vector<std::string> entries;
-    std::vector<EntryState> states;
-    std::vector<std::string> questions;
-};
 
 } // namespace
 
@@ -159,7 +135,7 @@ protected:
     }
     ~GoogleFetch() override { fs::remove_all(temp); }
 
-    void run(ListHost& host) { fetchLoop(google(), host, scriptedClients(script, record), settings, update, convert); }
+    void run(ListRunHost& host) { fetchLoop(google(), host, scriptedClients(script, record), settings, update, convert); }
 
     fs::path temp;
     FetchSettings settings;
@@ -170,7 +146,7 @@ protected:
 
 TEST_F(GoogleFetch, ThePrefixGoesToTheServiceTheBareSymbolIntoTheFile)
 {
-    ListHost host({"nasdaq:goog", "nyse:brk.a"});
+    ListRunHost host({"nasdaq:goog", "nyse:brk.a"});
     settings.addName = true;
     run(host);
     EXPECT_EQ(host.states, (std::vector<EntryState>{EntryState::Grayed, EntryState::Grayed}));
@@ -201,7 +177,7 @@ TEST_F(GoogleFetch, ThePrefixGoesToTheServiceTheBareSymbolIntoTheFile)
 
 TEST_F(GoogleFetch, WithoutNamesOrInTheMetaStockModesTheFileIsTheSymbolAlone)
 {
-    ListHost host({"a:b:c", "nasdaq:goog"});
+    ListRunHost host({"a:b:c", "nasdaq:goog"});
     settings.addName = true;
     settings.mode = omMStockFormat;
     run(host);

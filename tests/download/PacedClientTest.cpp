@@ -1,3 +1,4 @@
+#include "ListRunHost.h"
 #include "FetchLoop.h"
 #include "PacedClient.h"
 
@@ -77,36 +78,6 @@ protected:
     bool escDuringWait = false;
     QueuedClient* inner = nullptr;
     std::unique_ptr<PacedClient> paced;
-};
-
-// The window as a wait sees it, ESC held from a chosen call of processMessages on.
-class Host : public RunHost {
-public:
-    std::vector<std::string> entries;
-    std::vector<EntryState> states;
-    std::deque<bool> answers;
-    std::vector<std::string> questions;
-    int calls = 0;
-    int escFromCall = 0; // 0: never
-
-    explicit Host(std::vector<std::string> list) : entries(std::move(list)), states(entries.size()) {}
-    int entryCount() const override { return int(entries.size()); }
-    std::string entryText(int i) const override { return entries[std::size_t(i)]; }
-    EntryState entryState(int i) const override { return states[std::size_t(i)]; }
-    void setEntryState(int i, EntryState s) override { states[std::size_t(i)] = s; }
-    void processMessages() override { ++calls; }
-    bool escDown() const override { return escFromCall > 0 && calls >= escFromCall; }
-    void beginFetching(int) override {}
-    void showFetching(int, int) override {}
-    void scrollList() override {}
-    void endFetching() override {}
-    bool askTryRemaining(const std::string& problem, bool) override
-    {
-        questions.push_back(problem);
-        const bool yes = answers.front();
-        answers.pop_front();
-        return yes;
-    }
 };
 
 } // namespace
@@ -212,7 +183,7 @@ TEST_F(Paced, OnlyA429IsAskedAgainAndEscStopsTheWait)
 
 TEST(WaitAnswering, TheWindowAnswersWhileItWaitsAndEscEndsIt)
 {
-    Host host({});
+    ListRunHost host({});
     EXPECT_TRUE(waitAnswering(host, 30ms, true));
     EXPECT_GE(host.calls, 2); // at the start, and again every few milliseconds
 

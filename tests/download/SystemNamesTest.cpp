@@ -1,5 +1,6 @@
 // Download names made from tickers and company names, on each system the core runs on
 // (the same tests pass on Linux and, cross-built, on Windows).
+#include "ListRunHost.h"
 #include "FetchLoop.h"
 #include "RunDriver.h"
 #include "YahooConversion.h"
@@ -18,35 +19,6 @@ using namespace pelmora;
 namespace fs = std::filesystem;
 
 namespace {
-
-// A download list that answers Yes to every question and keeps the questions.
-class ListHost : public RunHost {
-public:
-    explicit ListHost(std::vector<std::string> list)
-        : entries(std::move(list)), states(entries.size())
-    {
-    }
-
-    int entryCount() const override { return int(entries.size()); }
-    std::string entryText(int i) const override { return entries[std::size_t(i)]; }
-    EntryState entryState(int i) const override { return states[std::size_t(i)]; }
-    void setEntryState(int i, EntryState s) override { states[std::size_t(i)] = s; }
-    void processMessages() override {}
-    bool escDown() const override { return false; }
-    void beginFetching(int) override {}
-    void showFetching(int, int) override {}
-    void scrollList() override {}
-    void endFetching() override {}
-    bool askTryRemaining(const std::string& problem, bool) override
-    {
-        questions.push_back(problem);
-        return true;
-    }
-
-    std::vector<std::string> entries;
-    std::vector<EntryState> states;
-    std::vector<std::string> questions;
-};
 
 class DownloadNames : public ::testing::Test {
 protected:
@@ -76,7 +48,7 @@ protected:
         std::sort(names.begin(), names.end());
         return names;
     }
-    void run(ListHost& host)
+    void run(ListRunHost& host)
     {
         RunSteps steps;
         steps.convert = [&](const std::string& path) { return ConvertYahoo(path, context); };
@@ -97,7 +69,7 @@ protected:
 
 TEST_F(DownloadNames, TickersThatNameDevicesStillGiveFiles)
 {
-    ListHost host({"Aux", "CON", "IBM", "nul"});
+    ListRunHost host({"Aux", "CON", "IBM", "nul"});
     run(host);
     EXPECT_TRUE(host.questions.empty()) << host.questions.front();
     EXPECT_EQ(host.states, std::vector<EntryState>(4, EntryState::Checked));
@@ -124,7 +96,7 @@ TEST_F(DownloadNames, CharactersTheFileSystemRefusesMakeFilesThatCannotBeCreated
             << symbol << " = " << name;
     EXPECT_EQ(downloadPath(t, "CON", ""), t + (onWindows ? "CON_.csv" : "CON.csv"));
 
-    ListHost host({"A:B:C", "IBM"});
+    ListRunHost host({"A:B:C", "IBM"});
     run(host);
     if (onWindows) {
         ASSERT_EQ(host.questions.size(), 1u);

@@ -1,3 +1,4 @@
+#include "ListRunHost.h"
 #include "FetchLoop.h"
 #include "SourceTable.h"
 #include "YahooChartSource.h"
@@ -29,36 +30,6 @@ YahooChartSource chartAt(const std::string& address,
     return YahooChartSource(addresses);
 }
 
-// The window as the loop sees it, ESC held from a chosen call of processMessages on.
-class Host : public RunHost {
-public:
-    std::vector<std::string> entries;
-    std::vector<EntryState> states;
-    std::deque<bool> answers;
-    std::vector<std::string> questions;
-    int calls = 0;
-    int escFromCall = 0; // 0: never
-
-    explicit Host(std::vector<std::string> list) : entries(std::move(list)), states(entries.size()) {}
-    int entryCount() const override { return int(entries.size()); }
-    std::string entryText(int i) const override { return entries[std::size_t(i)]; }
-    EntryState entryState(int i) const override { return states[std::size_t(i)]; }
-    void setEntryState(int i, EntryState s) override { states[std::size_t(i)] = s; }
-    void processMessages() override { ++calls; }
-    bool escDown() const override { return escFromCall > 0 && calls >= escFromCall; }
-    void beginFetching(int) override {}
-    void showFetching(int, int) override {}
-    void scrollList() override {}
-    void endFetching() override {}
-    bool askTryRemaining(const std::string& problem, bool) override
-    {
-        questions.push_back(problem);
-        const bool yes = answers.front();
-        answers.pop_front();
-        return yes;
-    }
-};
-
 class ChartFetch : public ::testing::Test {
 protected:
     ChartFetch()
@@ -72,7 +43,7 @@ protected:
     }
     ~ChartFetch() override { fs::remove_all(temp); }
 
-    void run(Host& host, const YahooChartSource& source)
+    void run(ListRunHost& host, const YahooChartSource& source)
     {
         fetchLoop(source, host, scriptedClients(script, record), settings, update, convert);
     }
@@ -192,7 +163,7 @@ TEST(YahooChartSource, PacingFromItsSettings)
 TEST_F(ChartFetch, ARequestTheServiceKeepsRefusingEndsAsAnotherStatus)
 {
     script->answers = {{"BUSY", ScriptedClient::Answer::TooMany}};
-    Host host({"BUSY", "IBM"});
+    ListRunHost host({"BUSY", "IBM"});
     run(host, chartAt(site, {{"YahooChartRequestInterval", "0"}, {"YahooChartBusyPause", "1"}}));
     // Five tries for BUSY, then its empty download is recorded as for any other status.
     ASSERT_EQ(record->sent.size(), 6u);
@@ -211,7 +182,7 @@ TEST_F(ChartFetch, ARequestTheServiceKeepsRefusingEndsAsAnotherStatus)
 TEST_F(ChartFetch, EscWhileWaitingOutA429AsksWhetherToGoOn)
 {
     script->answers = {{"BUSY", ScriptedClient::Answer::TooMany}};
-    Host host({"BUSY", "IBM"});
+    ListRunHost host({"BUSY", "IBM"});
     host.escFromCall = 2; // not at the entry's turn, but during the wait after its 429
     host.answers = {false};
     run(host, chartAt(site, {{"YahooChartRequestInterval", "0"}, {"YahooChartBusyPause", "60000"}}));
@@ -223,7 +194,7 @@ TEST_F(ChartFetch, EscWhileWaitingOutA429AsksWhetherToGoOn)
 
 TEST_F(ChartFetch, AUserAgentSettingCannotBreakTheRequest)
 {
-    Host host({"IBM"});
+    ListRunHost host({"IBM"});
     run(host, chartAt(site, {{"YahooChartUserAgent", "Agent/1\r\nX-Evil: 1"}}));
     ASSERT_EQ(record->sent.size(), 1u);
     EXPECT_EQ(record->sent[0].fields.userAgent, "Agent/1X-Evil: 1");

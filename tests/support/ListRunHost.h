@@ -1,0 +1,44 @@
+#pragma once
+
+// The download list as a run sees it, for tests of the fetch loop and the sources: the
+// entries and their states, the questions asked (their problem text), answered from
+// answers in turn or Yes when none are left, and ESC held from a given call of
+// processMessages on.
+
+#include "RunHost.h"
+
+#include <deque>
+#include <string>
+#include <vector>
+
+class ListRunHost : public pelmora::RunHost {
+public:
+    explicit ListRunHost(std::vector<std::string> list) : entries(std::move(list)), states(entries.size()) {}
+
+    int entryCount() const override { return int(entries.size()); }
+    std::string entryText(int i) const override { return entries[std::size_t(i)]; }
+    pelmora::EntryState entryState(int i) const override { return states[std::size_t(i)]; }
+    void setEntryState(int i, pelmora::EntryState s) override { states[std::size_t(i)] = s; }
+    void processMessages() override { ++calls; }
+    bool escDown() const override { return escFromCall > 0 && calls >= escFromCall; }
+    void beginFetching(int) override {}
+    void showFetching(int, int) override {}
+    void scrollList() override {}
+    void endFetching() override {}
+    bool askTryRemaining(const std::string& problem, bool) override
+    {
+        questions.push_back(problem);
+        if (answers.empty())
+            return true;
+        const bool yes = answers.front();
+        answers.pop_front();
+        return yes;
+    }
+
+    std::vector<std::string> entries;
+    std::vector<pelmora::EntryState> states;
+    std::deque<bool> answers;
+    std::vector<std::string> questions;
+    int calls = 0;       // of processMessages
+    int escFromCall = 0; // 0: never
+};
