@@ -24,4 +24,15 @@ std::string cleanCompanyName(std::string_view name, const std::vector<Replacemen
                               {"Limited", "Ltd", false, true}});
 }
 
+const std::vector<Replacement>& jsonNameSteps()
+{
+    static const std::vector<Replacement> steps = {{",", "", true, true},
+                                                   {".", "", true, true},
+                                                   {"\\u0026", "&", true, true},
+                                                   {"\\u0027", "", true, true},
+                                                   {"\\", "-", true, false},
+                                                   {"/", "-", true, false}};
+    return steps;
+}
+
 } // namespace pelmora

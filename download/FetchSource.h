@@ -67,4 +67,8 @@ inline constexpr const char* BrowserUserAgent =
 // abbreviations every source ends with.
 std::string cleanCompanyName(std::string_view name, const std::vector<Replacement>& steps);
 
+// The cleaning steps of a name read from a JSON answer (Google, OTC Markets): "&" and "'"
+// come escaped there; "&amp;" is left as it is.
+const std::vector<Replacement>& jsonNameSteps();
+
 } // namespace pelmora

@@ -59,13 +59,7 @@ std::string GoogleSource::cutName(const std::string& answer, const std::string& 
 
 std::string GoogleSource::cleanName(const std::string& name)
 {
-    // The answer is JSON: "&" and "'" come escaped. "&amp;" is left as it is.
-    return cleanCompanyName(name, {{",", "", true, true},
-                                   {".", "", true, true},
-                                   {"\\u0026", "&", true, true},
-                                   {"\\u0027", "", true, true},
-                                   {"\\", "-", true, false},
-                                   {"/", "-", true, false}});
+    return cleanCompanyName(name, jsonNameSteps());
 }
 
 std::string GoogleSource::lookupName(HttpClient& client, const std::string& entry) const

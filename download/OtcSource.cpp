@@ -80,12 +80,7 @@ std::string OtcSource::cutName(const std::string& answer, const std::string& ent
 
 std::string OtcSource::cleanName(const std::string& name)
 {
-    return cleanCompanyName(name, {{",", "", true, true},
-                                   {".", "", true, true},
-                                   {"\\u0026", "&", true, true},
-                                   {"\\u0027", "", true, true},
-                                   {"\\", "-", true, false},
-                                   {"/", "-", true, false}});
+    return cleanCompanyName(name, jsonNameSteps());
 }
 
 std::string OtcSource::lookupName(HttpClient& client, const std::string& entry) const
