@@ -13,11 +13,6 @@
 
 namespace {
 
-QStringList filesIn(const QString& folder)
-{
-    return QDir(folder).entryList(QDir::Files, QDir::Name);
-}
-
 struct Result {
     int exitCode = -1;
     QString out;

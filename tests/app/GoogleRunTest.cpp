@@ -12,11 +12,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-QStringList filesIn(const QString& folder)
-{
-    return QDir(folder).entryList(QDir::Files, QDir::Name);
-}
-
 // The record lines of a saved file, its header left out.
 QList<QByteArray> records(const QByteArray& file)
 {

@@ -12,25 +12,9 @@
 
 namespace {
 
-QStringList filesIn(const QString& folder)
-{
-    return QDir(folder).entryList(QDir::Files, QDir::Name);
-}
-
 QString midnightOf(const QDate& date)
 {
     return QString::number(QDate(1970, 1, 1).daysTo(date) * 86400000LL);
-}
-
-// The lines of a saved file, without their CR LF.
-QList<QByteArray> linesOf(const QByteArray& bytes)
-{
-    QList<QByteArray> lines = bytes.split('\n');
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    for (QByteArray& line : lines)
-        line.chop(line.endsWith('\r') ? 1 : 0);
-    return lines;
 }
 
 } // namespace

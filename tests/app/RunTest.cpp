@@ -15,15 +15,6 @@
 
 using namespace std::chrono_literals;
 
-namespace {
-
-QStringList filesIn(const QString& folder)
-{
-    return QDir(folder).entryList(QDir::Files, QDir::Name);
-}
-
-} // namespace
-
 // Runs against the stand-in on a free local port.
 class DownloadRun : public FormTest {
 protected:

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <chrono>
@@ -34,3 +37,7 @@ private:
 
 QByteArray readBytes(const QString& path);
 void writeBytes(const QString& path, const QByteArray& bytes);
+// The names of the files in a folder, sorted.
+QStringList filesIn(const QString& folder);
+// The lines of a saved file, without their CR LF.
+QList<QByteArray> linesOf(const QByteArray& bytes);
