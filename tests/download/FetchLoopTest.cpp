@@ -1,3 +1,5 @@
+#include "FetchFixture.h"
+#include "ListRunHost.h"
 #include "FetchLoop.h"
 #include "RunDriver.h"
 #include "TextHelpers.h"
@@ -20,25 +22,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class FakeHost : public RunHost {
+class FakeHost : public ListRunHost {
 public:
-    std::vector<std::string> entries;
-    std::vector<EntryState> states;
-    std::deque<bool> answers; // Yes/No to the question, in turn
-    std::vector<std::string> questions;
     std::vector<std::pair<int, int>> fetching;
     int scrolls = 0;
     int escAtCall = -1; // ESC is down from this call of processMessages on
-    int calls = 0;
     int toFetch = -1;
     bool inFetch = false;
 
-    explicit FakeHost(std::vector<std::string> list) : entries(std::move(list)), states(entries.size()) {}
-    int entryCount() const override { return int(entries.size()); }
-    std::string entryText(int i) const override { return entries[std::size_t(i)]; }
-    EntryState entryState(int i) const override { return states[std::size_t(i)]; }
-    void setEntryState(int i, EntryState s) override { states[std::size_t(i)] = s; }
-    void processMessages() override { ++calls; }
+    explicit FakeHost(std::vector<std::string> list) : ListRunHost(std::move(list)) { asWindow = true; }
     bool escDown() const override { return escAtCall >= 0 && calls > escAtCall; }
     void beginFetching(int n) override
     {
@@ -48,34 +40,13 @@ public:
     void showFetching(int number, int total) override { fetching.emplace_back(number, total); }
     void scrollList() override { ++scrolls; }
     void endFetching() override { inFetch = false; }
-    bool askTryRemaining(const std::string& problem, bool transport) override
-    {
-        questions.push_back((transport ? "We have problem: " : "") + problem + "\n\r" +
-                            "Try remaining Symbols/Tickers?");
-        const bool yes = answers.empty() ? true : answers.front();
-        if (!answers.empty())
-            answers.pop_front();
-        return yes;
-    }
 };
 
-class FetchLoopTest : public ::testing::Test {
+class FetchLoopTest : public FetchFixture {
 protected:
-    FetchLoopTest()
-    {
-        std::random_device random;
-        temp = fs::temp_directory_path() / ("pelmora-fetch-test-" + std::to_string(random()));
-        fs::create_directories(temp);
-        settings.tempDir = (temp / "").string();
-        settings.today = {2013, 6, 20};
-        settings.pickerDate = {2012, 6, 20};
-    }
-    ~FetchLoopTest() override { fs::remove_all(temp); }
+    FetchLoopTest() : FetchFixture("fetch", {2013, 6, 20}, {2012, 6, 20}) {}
 
-    void run(FakeHost& host, const FetchSource& source)
-    {
-        fetchLoop(source, host, scriptedClients(script, record), settings, update, convert);
-    }
+    void run(FakeHost& host, const FetchSource& source) { fetch(source, host); }
     void run(FakeHost& host) { run(host, YahooSource(ServiceAddresses(YahooSource::Endpoints))); }
     std::vector<std::string> requested() const
     {
@@ -84,14 +55,6 @@ protected:
             urls.push_back(sent.url);
         return urls;
     }
-    bool exists(const std::string& name) const { return fs::exists(temp / name); }
-    std::string path(const std::string& name) const { return (temp / name).string(); }
-
-    fs::path temp;
-    FetchSettings settings;
-    std::shared_ptr<ScriptedClient::Script> script = std::make_shared<ScriptedClient::Script>();
-    std::shared_ptr<ScriptedClient::Record> record = std::make_shared<ScriptedClient::Record>();
-    WorkList update, convert;
 };
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "FetchFixture.h"
 #include "ListRunHost.h"
 #include "FetchLoop.h"
 #include "GoogleSource.h"
@@ -119,29 +120,16 @@ TEST(GoogleSource, CleaningTheName)
         EXPECT_EQ(GoogleSource::cleanName(raw), clean) << raw;
 }
 
-class GoogleFetch : public ::testing::Test {
+class GoogleFetch : public FetchFixture {
 protected:
-    GoogleFetch()
+    GoogleFetch() : FetchFixture("google", {2013, 6, 20}, {2012, 6, 20})
     {
-        std::random_device random;
-        temp = fs::temp_directory_path() / ("pelmora-google-test-" + std::to_string(random()));
-        fs::create_directories(temp);
-        settings.tempDir = (temp / "").string();
-        settings.today = {2013, 6, 20};
-        settings.pickerDate = {2012, 6, 20};
         script->lookupAnswer = "{\"matches\":[{\"t\":\"GOOG\",\"n\":\"Google Inc.\",\"e\":\"NASDAQ\"},"
                                "{\"t\":\"BRK.A\",\"n\":\"Berkshire Hathaway Inc.\",\"e\":\"NYSE\"}]}";
         script->history = "\xEF\xBB\xBF" "Date,Open,High,Low,Close,Volume\n20-Jun-13,1,2,3,4,5\n";
     }
-    ~GoogleFetch() override { fs::remove_all(temp); }
 
-    void run(ListRunHost& host) { fetchLoop(google(), host, scriptedClients(script, record), settings, update, convert); }
-
-    fs::path temp;
-    FetchSettings settings;
-    std::shared_ptr<ScriptedClient::Script> script = std::make_shared<ScriptedClient::Script>();
-    std::shared_ptr<ScriptedClient::Record> record = std::make_shared<ScriptedClient::Record>();
-    WorkList update, convert;
+    void run(ListRunHost& host) { fetch(google(), host); }
 };
 
 TEST_F(GoogleFetch, ThePrefixGoesToTheServiceTheBareSymbolIntoTheFile)

@@ -1,3 +1,5 @@
+#include "FetchFixture.h"
+#include "ListRunHost.h"
 #include "FetchLoop.h"
 #include "OtcSource.h"
 
@@ -26,61 +28,21 @@ OtcSource otcAt(const std::string& address)
 }
 
 // The window as the loop sees it, with ESC held at chosen calls of processMessages.
-class EscHost : public RunHost {
+class EscHost : public ListRunHost {
 public:
-    std::vector<std::string> entries;
-    std::vector<EntryState> states;
     std::set<int> escAtCalls; // 1-based numbers of processMessages calls
-    std::deque<bool> answers;
-    std::vector<std::string> questions;
     std::vector<int> fetched; // numbers shown by "Fetching %d of %d"
-    int calls = 0;
 
-    explicit EscHost(std::vector<std::string> list) : entries(std::move(list)), states(entries.size()) {}
-    int entryCount() const override { return int(entries.size()); }
-    std::string entryText(int i) const override { return entries[std::size_t(i)]; }
-    EntryState entryState(int i) const override { return states[std::size_t(i)]; }
-    void setEntryState(int i, EntryState s) override { states[std::size_t(i)] = s; }
-    void processMessages() override { ++calls; }
+    explicit EscHost(std::vector<std::string> list) : ListRunHost(std::move(list)) { asWindow = true; }
     bool escDown() const override { return escAtCalls.count(calls) != 0; }
-    void beginFetching(int) override {}
     void showFetching(int number, int) override { fetched.push_back(number); }
-    void scrollList() override {}
-    void endFetching() override {}
-    bool askTryRemaining(const std::string& problem, bool transport) override
-    {
-        questions.push_back((transport ? "We have problem: " : "") + problem + "\n\r" +
-                            "Try remaining Symbols/Tickers?");
-        const bool yes = answers.front();
-        answers.pop_front();
-        return yes;
-    }
 };
 
-class OtcFetch : public ::testing::Test {
+class OtcFetch : public FetchFixture {
 protected:
-    OtcFetch()
-    {
-        std::random_device random;
-        temp = fs::temp_directory_path() / ("pelmora-otc-test-" + std::to_string(random()));
-        fs::create_directories(temp);
-        settings.tempDir = (temp / "").string();
-        settings.today = {2013, 6, 20};
-        settings.pickerDate = {2012, 6, 20};
-    }
-    ~OtcFetch() override { fs::remove_all(temp); }
+    OtcFetch() : FetchFixture("otc", {2013, 6, 20}, {2012, 6, 20}) {}
 
-    void run(RunHost& host)
-    {
-        fetchLoop(otcAt(site), host, scriptedClients(script, record), settings, update, convert);
-    }
-    bool exists(const std::string& name) const { return fs::exists(temp / name); }
-
-    fs::path temp;
-    FetchSettings settings;
-    std::shared_ptr<ScriptedClient::Script> script = std::make_shared<ScriptedClient::Script>();
-    std::shared_ptr<ScriptedClient::Record> record = std::make_shared<ScriptedClient::Record>();
-    WorkList update, convert;
+    void run(RunHost& host) { fetch(otcAt(site), host); }
 };
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "FetchFixture.h"
 #include "ListRunHost.h"
 #include "FetchLoop.h"
 #include "SourceTable.h"
@@ -30,29 +31,11 @@ YahooChartSource chartAt(const std::string& address,
     return YahooChartSource(addresses);
 }
 
-class ChartFetch : public ::testing::Test {
+class ChartFetch : public FetchFixture {
 protected:
-    ChartFetch()
-    {
-        std::random_device random;
-        temp = fs::temp_directory_path() / ("pelmora-chart-test-" + std::to_string(random()));
-        fs::create_directories(temp);
-        settings.tempDir = temp.string() + "/";
-        settings.today = {2026, 12, 15};
-        settings.pickerDate = {2025, 12, 15};
-    }
-    ~ChartFetch() override { fs::remove_all(temp); }
+    ChartFetch() : FetchFixture("chart", {2026, 12, 15}, {2025, 12, 15}) {}
 
-    void run(ListRunHost& host, const YahooChartSource& source)
-    {
-        fetchLoop(source, host, scriptedClients(script, record), settings, update, convert);
-    }
-
-    fs::path temp;
-    FetchSettings settings;
-    std::shared_ptr<ScriptedClient::Script> script = std::make_shared<ScriptedClient::Script>();
-    std::shared_ptr<ScriptedClient::Record> record = std::make_shared<ScriptedClient::Record>();
-    WorkList update, convert;
+    void run(ListRunHost& host, const YahooChartSource& source) { fetch(source, host); }
 };
 
 } // namespace

@@ -1,7 +1,7 @@
 #pragma once
 
 // The download list as a run sees it, for tests of the fetch loop and the sources: the
-// entries and their states, the questions asked (their problem text), answered from
+// entries and their states, the questions asked, answered from
 // answers in turn or Yes when none are left, and ESC held from a given call of
 // processMessages on.
 
@@ -25,9 +25,11 @@ public:
     void showFetching(int, int) override {}
     void scrollList() override {}
     void endFetching() override {}
-    bool askTryRemaining(const std::string& problem, bool) override
+    bool askTryRemaining(const std::string& problem, bool transport) override
     {
-        questions.push_back(problem);
+        questions.push_back(!asWindow ? problem
+                                      : (transport ? "We have problem: " : "") + problem + "\n\r" +
+                                            "Try remaining Symbols/Tickers?");
         if (answers.empty())
             return true;
         const bool yes = answers.front();
@@ -41,4 +43,5 @@ public:
     std::vector<std::string> questions;
     int calls = 0;       // of processMessages
     int escFromCall = 0; // 0: never
+    bool asWindow = false; // questions kept as the window words them, not their problem alone
 };
