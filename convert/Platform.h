@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <ctime>
 #include <string>
@@ -21,6 +22,32 @@ std::FILE* createNewFile(const std::string& path);
 // Puts the file from in the place of to, replacing a file there. 0, or the errno value
 // of the failure.
 int replaceFile(const std::string& from, const std::string& to);
+
+// Sends what the system still holds of the file's bytes to the disk, so that a power cut
+// after the file is put in place cannot leave it empty. 0, or the errno value.
+int syncFile(std::FILE* file);
+
+// An exclusive lock on a file, held until release() or destruction, or until the process
+// ends, however it ends: the system drops it then, so a lock left by a process that is
+// gone is free to take. Two locks on one file exclude each other also within a process.
+class FileLock {
+public:
+    FileLock() = default;
+    ~FileLock() { release(); }
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+
+    // Creates the file when it is missing and takes the lock without waiting. False with
+    // error() EBUSY when another holder has it, or the errno value of the failure.
+    bool tryLock(const std::string& path);
+    void release();
+    bool isLocked() const { return m_handle != -1; }
+    int error() const { return m_error; }
+
+private:
+    std::intptr_t m_handle = -1;
+    int m_error = 0;
+};
 
 bool isFile(const std::string& path);
 bool isFolder(const std::string& path);

@@ -103,6 +103,46 @@ int replaceFile(const std::string& from, const std::string& to)
     return errnoOf(GetLastError());
 }
 
+int syncFile(std::FILE* file)
+{
+    if (std::fflush(file) != 0)
+        return errno;
+    if (!FlushFileBuffers(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)))))
+        return errnoOf(GetLastError());
+    return 0;
+}
+
+bool FileLock::tryLock(const std::string& path)
+{
+    release();
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        m_error = errnoOf(GetLastError());
+        return false;
+    }
+    // A lock of the file's first byte; Windows drops it when the process ends.
+    OVERLAPPED at{};
+    if (!LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) {
+        const DWORD error = GetLastError();
+        m_error = error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING ? EBUSY : errnoOf(error);
+        CloseHandle(file);
+        return false;
+    }
+    m_handle = reinterpret_cast<std::intptr_t>(file);
+    m_error = 0;
+    return true;
+}
+
+void FileLock::release()
+{
+    if (m_handle != -1) {
+        CloseHandle(reinterpret_cast<HANDLE>(m_handle)); // drops the lock
+        m_handle = -1;
+    }
+}
+
 bool isFile(const std::string& path)
 {
     const DWORD attributes = GetFileAttributesA(path.c_str());

@@ -163,7 +163,12 @@ bool ReplacingFile::finish()
 {
     if (!m_file)
         return m_created && !m_failed;
-    writeBuffer();
+    if (writeBuffer() && m_durable) {
+        if (const int error = platform::syncFile(m_file.get()); error != 0) {
+            m_failed = true;
+            m_error = error;
+        }
+    }
     if (!closeFile(m_file) && !m_failed) {
         m_failed = true;
         m_error = errno;

@@ -65,6 +65,9 @@ public:
     ReplacingFile& operator=(const ReplacingFile&) = delete;
 
     bool isOpen() const { return m_file != nullptr; }
+    // finish() also sends the bytes to the disk before the file is closed, so that the
+    // file put in place is never found empty after a power cut.
+    void setDurable() { m_durable = true; }
     // Errors are remembered and reported by finish() or commit().
     void write(std::string_view text);
     // Writes out and closes the new file, still under its temporary name (tempPath()),
@@ -86,6 +89,7 @@ private:
     FilePtr m_file;
     bool m_created = false;   // the temporary file exists and is ours
     bool m_failed = false;
+    bool m_durable = false;
     int m_error = 0;
     std::string m_buffer;
 };

@@ -1,0 +1,292 @@
+// The MetaStock data folder: what the writer makes, read back by the tests' own reader.
+#include "ConvertFixture.h"
+#include "MetaStockFixture.h"
+
+#include "MetaStockFolder.h"
+#include "Platform.h"
+
+#include <cmath>
+#include <cstring>
+
+#ifndef _WIN32
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+using namespace pelmora;
+using namespace pelmora::metastock;
+namespace fs = std::filesystem;
+
+namespace {
+
+const CivilDate march1{2024, 3, 1};
+
+std::string bytesOf(std::initializer_list<int> values)
+{
+    std::string out;
+    for (const int v : values)
+        out += char(v);
+    return out;
+}
+
+std::string padded(std::string text, std::size_t size, char pad)
+{
+    text.resize(size, pad);
+    return text;
+}
+
+} // namespace
+
+class MetaStockFolder : public ConvertTest {
+protected:
+    std::vector<Outcome> write(const std::vector<History>& histories, Merge merge = Merge::Extend)
+    {
+        WriteOptions options;
+        options.merge = merge;
+        return writeFolder(save.string(), histories, options);
+    }
+    msreader::Folder read() const { return msreader::readFolder(save.string()); }
+    std::string file(const std::string& name) const { return readFile(savePath(name)); }
+};
+
+TEST_F(MetaStockFolder, ANewFolderHoldsEachHistoryAsADailySecurity)
+{
+    const History ibm = makeHistory("IBM", "International Business Machines", march1, 5, 1);
+    const History msft = makeHistory("MSFT", "Microsoft", march1, 3, 2);
+    const auto outcomes = write({ibm, msft});
+    ASSERT_EQ(outcomes.size(), 2u);
+    EXPECT_EQ(outcomes[0].result, Outcome::Result::Added);
+    EXPECT_EQ(outcomes[0].fileName, "F1.DAT");
+    EXPECT_EQ(outcomes[1].fileName, "F2.DAT");
+
+    const msreader::Folder folder = read();
+    ASSERT_EQ(folder.securities.size(), 2u);
+    const msreader::Security& s = folder.securities[0];
+    EXPECT_EQ(s.file, "F1.DAT");
+    EXPECT_EQ(s.symbol, "IBM");
+    EXPECT_EQ(s.name, "International Business Machines"); // EMASTER's long name
+    EXPECT_EQ(s.period, 'D');
+    EXPECT_EQ(s.fields, 7);
+    EXPECT_EQ(s.firstDate, 20240301);
+    EXPECT_EQ(s.lastDate, 20240305);
+    EXPECT_EQ(s.days, expectedDays(ibm.days));
+    EXPECT_EQ(folder.securities[1].days, expectedDays(msft.days));
+    EXPECT_TRUE(folder.emasterOnly.empty());
+    EXPECT_EQ(filesIn(save), (std::vector<std::string>{"EMASTER", "F1.DAT", "F2.DAT", "MASTER", "pelmora.lock"}));
+
+    // MASTER's record of IBM, byte for byte.
+    const std::string expected =
+        bytesOf({1, 0x65, 0, 28, 7, 0, 0}) + "International Bu" + bytesOf({0, 0}) +
+        bytesOf({0x68, 0x67, 0x17, 0x95}) +                      // 1240301, MBF
+        bytesOf({0x88, 0x67, 0x17, 0x95}) +                      // 1240305
+        "D" + bytesOf({0, 0}) + padded("IBM", 14, ' ') + "  " + bytesOf({0});
+    ASSERT_EQ(expected.size(), 53u);
+    EXPECT_EQ(folder.records.at("MASTER")[1], expected);
+    EXPECT_EQ(folder.records.at("MASTER")[0], bytesOf({2, 0, 2, 0}) + std::string(49, '\0'));
+
+    // EMASTER's: version "66", number, fields and their bits, symbol, the dates as IEEE
+    // floats and in full, the whole name.
+    const std::string& e = folder.records.at("EMASTER")[1];
+    EXPECT_EQ(e.substr(0, 11), bytesOf({'6', '6', 1, 0, 0, 0, 7, 0x7F, 0, ' ', 0}));
+    EXPECT_EQ(e.substr(11, 14), padded("IBM", 14, '\0'));
+    EXPECT_EQ(e.substr(32, 16), "International Bu");
+    EXPECT_EQ(e[60], 'D');
+    EXPECT_EQ(e.substr(64, 4), bytesOf({0x68, 0x67, 0x97, 0x49}));  // 1240301.0f
+    EXPECT_EQ(e.substr(72, 4), bytesOf({0x88, 0x67, 0x97, 0x49}));  // 1240305.0f
+    EXPECT_EQ(e.substr(126, 4), bytesOf({0xAD, 0xD7, 0x34, 0x01})); // 20240301
+    EXPECT_EQ(e.substr(139, 32), padded("International Business Machines", 32, '\0'));
+
+    // The price file: a header counting the records, then date, open, high, low, close,
+    // volume, open interest.
+    const std::string prices = file("F1.DAT");
+    ASSERT_EQ(prices.size(), 28u * 6);
+    EXPECT_EQ(prices.substr(0, 28), bytesOf({0, 0, 6, 0}) + std::string(24, '\0'));
+    EXPECT_EQ(prices.substr(28, 4), bytesOf({0x68, 0x67, 0x17, 0x95}));
+}
+
+TEST_F(MetaStockFolder, AddingASecurityLeavesEveryOtherByteAsItWas)
+{
+    write({makeHistory("IBM", "IBM", march1, 5, 1), makeHistory("MSFT", "Microsoft", march1, 5, 2)});
+    const auto before = snapshot(save);
+    const History orcl = makeHistory("ORCL", "Oracle", plusDays(march1, 2), 4, 3);
+    const auto outcomes = write({orcl});
+    EXPECT_EQ(outcomes[0].result, Outcome::Result::Added);
+    EXPECT_EQ(outcomes[0].fileName, "F3.DAT");
+
+    const auto after = snapshot(save);
+    EXPECT_EQ(after.at("F1.DAT"), before.at("F1.DAT"));
+    EXPECT_EQ(after.at("F2.DAT"), before.at("F2.DAT"));
+    // Only the counts of the headers, then one more record.
+    for (const auto& [name, size] : {std::pair<std::string, std::size_t>{"MASTER", 53}, {"EMASTER", 192}}) {
+        std::string expected = before.at(name);
+        expected[0] = 3;
+        expected[2] = 3;
+        EXPECT_EQ(after.at(name).substr(0, 3 * size), expected) << name;
+        EXPECT_EQ(after.at(name).size(), 4 * size) << name;
+        // The index from before the run is kept beside it.
+        EXPECT_EQ(after.at(name + ".pelmora-backup"), before.at(name)) << name;
+    }
+    EXPECT_EQ(read().find("ORCL")->days, expectedDays(orcl.days));
+}
+
+TEST_F(MetaStockFolder, ASecurityAlreadyThereIsExtendedOrReplaced)
+{
+    const History old = makeHistory("IBM", "IBM", march1, 10, 1);
+    write({old, makeHistory("MSFT", "Microsoft", march1, 10, 2)});
+    const std::string msftBefore = file("F2.DAT");
+    const std::string oldPrices = file("F1.DAT");
+    // Days 8 to 12, other prices; the ticker in another letter case.
+    History recent = makeHistory("ibm", "ignored: the name stays", plusDays(march1, 7), 5, 9);
+    // Of two for one day the later counts.
+    recent.days.insert(recent.days.begin(), DailyPrice{plusDays(march1, 9), 1, 2, 0.5, 1.5, 7});
+
+    EXPECT_EQ(write({recent})[0].result, Outcome::Result::Updated);
+    msreader::Folder folder = read();
+    const msreader::Security* ibm = folder.find("IBM");
+    ASSERT_NE(ibm, nullptr);
+    std::vector<DailyPrice> expected(old.days.begin(), old.days.begin() + 7);
+    expected.insert(expected.end(), recent.days.begin() + 1, recent.days.end());
+    EXPECT_EQ(ibm->days, expectedDays(expected));
+    EXPECT_EQ(ibm->name, "IBM");
+    EXPECT_EQ(ibm->firstDate, 20240301);
+    EXPECT_EQ(ibm->lastDate, 20240312);
+    // The days kept are the same bytes.
+    EXPECT_EQ(file("F1.DAT").substr(28, 7 * 28), oldPrices.substr(28, 7 * 28));
+    EXPECT_EQ(file("F2.DAT"), msftBefore);
+
+    // Extending keeps the old days after the new ones too.
+    const History middle = makeHistory("IBM", "", plusDays(march1, 2), 2, 4);
+    write({middle});
+    folder = read();
+    EXPECT_EQ(folder.find("IBM")->days.size(), 12u);
+    EXPECT_EQ(folder.find("IBM")->days[2], expectedDays(middle.days)[0]);
+    EXPECT_EQ(folder.find("IBM")->days[11], expectedDays(recent.days).back());
+
+    // Replacing leaves only the new days.
+    write({middle}, Merge::Replace);
+    folder = read();
+    EXPECT_EQ(folder.find("IBM")->days, expectedDays(middle.days));
+    EXPECT_EQ(folder.find("IBM")->firstDate, 20240303);
+    EXPECT_EQ(folder.find("IBM")->lastDate, 20240304);
+    EXPECT_EQ(folder.securities.size(), 2u);
+}
+
+TEST_F(MetaStockFolder, PastTwoHundredAndFiftyFiveSecuritiesXMasterAndMwdFilesTakeOver)
+{
+    std::vector<History> many;
+    for (int i = 0; i < 300; ++i)
+        many.push_back(makeHistory("S" + std::to_string(i), "Security number " + std::to_string(i), march1, 3, i % 50));
+    const auto outcomes = write(many);
+    EXPECT_EQ(outcomes[254].fileName, "F255.DAT");
+    EXPECT_EQ(outcomes[255].fileName, "F257.MWD");
+    EXPECT_EQ(outcomes[299].fileName, "F301.MWD");
+
+    msreader::Folder folder = read();
+    ASSERT_EQ(folder.securities.size(), 300u);
+    for (int i = 0; i < 300; ++i) {
+        const msreader::Security* s = folder.find("S" + std::to_string(i));
+        ASSERT_NE(s, nullptr) << i;
+        EXPECT_EQ(s->days, expectedDays(many[std::size_t(i)].days)) << i;
+        EXPECT_EQ(s->name, "Security number " + std::to_string(i));
+    }
+    const msreader::Security& mwd = *folder.find("S255");
+    EXPECT_EQ(mwd.firstDate, 20240301);
+    EXPECT_EQ(mwd.lastDate, 20240303);
+    EXPECT_EQ(mwd.fields, 7);
+    const std::string& header = folder.records.at("XMASTER")[0];
+    EXPECT_EQ(header.substr(0, 20), bytesOf({0x5D, 0xFE, 'X', 'M', 0, 0, 0, 0, 0, 0, 45, 0, 0, 0, 45, 0, 0, 0, 46, 1}));
+
+    // A later run updates a security on either side and adds more past them.
+    const auto before = snapshot(save);
+    const History s3 = makeHistory("S3", "", plusDays(march1, 3), 2, 5);
+    const History s280 = makeHistory("S280", "", plusDays(march1, 3), 2, 6);
+    const History extra = makeHistory("EXTRA", "Extra", march1, 2, 7);
+    const auto later = write({s3, s280, extra});
+    EXPECT_EQ(later[2].fileName, "F302.MWD");
+    folder = read();
+    EXPECT_EQ(folder.securities.size(), 301u);
+    EXPECT_EQ(folder.find("S3")->days.size(), 5u);
+    EXPECT_EQ(folder.find("S280")->days.size(), 5u);
+    EXPECT_EQ(folder.find("S280")->lastDate, 20240305);
+    const auto after = snapshot(save);
+    for (const auto& [name, bytes] : before)
+        if (name != "F4.DAT" && name != "F282.MWD" && name.find("MASTER") == std::string::npos) {
+            EXPECT_EQ(after.at(name), bytes) << name;
+        }
+    EXPECT_EQ(after.at("XMASTER.pelmora-backup"), before.at("XMASTER"));
+}
+
+TEST_F(MetaStockFolder, AFolderFromAnotherProgramKeepsItsWaysAndBytes)
+{
+    // Names in small letters (a folder copied from Windows), a serial number in MASTER's
+    // header, a vendor text in EMASTER's, a security of five fields (no open, no open
+    // interest) charted at start ("*"), and a weekly security of the same symbol.
+    const auto masterRecord = [](int number, int fields, const std::string& symbol, char period, char flag) {
+        std::string r = bytesOf({number, 0x65, 0, 4 * fields, fields, 0, 0}) + padded("Old Name", 16, ' ') +
+                        bytesOf({0, 0});
+        r += bytesOf({0x68, 0x67, 0x17, 0x95}) + bytesOf({0x68, 0x67, 0x17, 0x95}) + period + bytesOf({0, 0});
+        return r + padded(symbol, 14, ' ') + ' ' + flag + '\0';
+    };
+    const auto emasterRecord = [](int number, int fields, int bits, const std::string& symbol, char period) {
+        std::string r(192, '\0');
+        r[2] = char(number);
+        r[6] = char(fields);
+        r[7] = char(bits);
+        r[9] = '*';
+        r.replace(11, symbol.size(), symbol);
+        r.replace(32, 8, "Old Name");
+        r[60] = period;
+        const float first = 1240301;
+        std::memcpy(r.data() + 64, &first, 4);
+        std::memcpy(r.data() + 72, &first, 4);
+        const std::uint32_t unset = 19000101; // some programs leave the first day in full so
+        std::memcpy(r.data() + 126, &unset, 4);
+        return r;
+    };
+    std::string master = bytesOf({2, 0, 2, 0}) + std::string(45, '\0') + "SN42";
+    master += masterRecord(1, 5, "AAA", 'D', '*') + masterRecord(2, 7, "AAA", 'W', ' ');
+    std::string emaster = bytesOf({2, 0, 2}) + std::string(50, '\0') + padded("Vendor data", 139, '\0');
+    emaster += emasterRecord(1, 5, 0x1F, "AAA", 'D') + emasterRecord(2, 7, 0x7F, "AAA", 'W');
+    // F1: one day in five fields, date, high, low, close, volume: 2, 3, 10, 512.
+    std::string f1 = bytesOf({0, 0, 2, 0}) + std::string(16, '\0');
+    f1 += bytesOf({0x68, 0x67, 0x17, 0x95}) + bytesOf({0, 0, 0, 0x82}) + bytesOf({0, 0, 0x40, 0x82}) +
+          bytesOf({0, 0, 0x20, 0x84}) + bytesOf({0, 0, 0, 0x8A});
+    const std::string f2 = bytesOf({0, 0, 1, 0}) + std::string(24, '\0');
+    writeFile(savePath("master"), master);
+    writeFile(savePath("emaster"), emaster);
+    writeFile(savePath("f1.dat"), f1);
+    writeFile(savePath("f2.dat"), f2);
+    EXPECT_EQ(read().find("AAA")->days[0], (msreader::Day{20240301, 0, 2, 3, 10, 512, 0}));
+
+    const History aaa = makeHistory("AAA", "", plusDays(march1, 1), 2, 1);
+    const History bbb = makeHistory("BBB", "Bbb Corp", march1, 2, 2);
+    const auto outcomes = write({aaa, bbb});
+    EXPECT_EQ(outcomes[0].result, Outcome::Result::Updated);
+    EXPECT_EQ(outcomes[0].fileName, "F1.DAT");
+    EXPECT_EQ(outcomes[1].fileName, "F3.DAT");
+    EXPECT_EQ(filesIn(save), (std::vector<std::string>{"EMASTER.pelmora-backup", "F3.DAT", "MASTER.pelmora-backup",
+                                                       "emaster", "f1.dat", "f2.dat", "master", "pelmora.lock"}));
+
+    const msreader::Folder folder = read();
+    const msreader::Security& daily = folder.securities[0];
+    ASSERT_EQ(daily.days.size(), 3u);
+    EXPECT_EQ(daily.days[0], (msreader::Day{20240301, 0, 2, 3, 10, 512, 0}));
+    // The new days in the security's own five fields: no open.
+    EXPECT_EQ(daily.days[1], (msreader::Day{20240302, 0, aaa.days[0].high, aaa.days[0].low, aaa.days[0].close,
+                                            aaa.days[0].volume, 0}));
+    EXPECT_EQ(file("f1.dat").substr(0, 20), bytesOf({0, 0, 4, 0}) + std::string(16, '\0'));
+    EXPECT_EQ(file("f1.dat").substr(20, 20), f1.substr(20, 20));
+    EXPECT_EQ(file("f2.dat"), f2);
+    // The headers keep their serial number and vendor text; the records change only in
+    // their dates.
+    const std::string newMaster = file("master");
+    EXPECT_EQ(newMaster.substr(4, 49), master.substr(4, 49));
+    EXPECT_EQ(newMaster.substr(53 + 53, 53), master.substr(53 + 53, 53));
+    EXPECT_EQ(newMaster.substr(53, 25), master.substr(53, 25));
+    EXPECT_EQ(newMaster.substr(53 + 33, 20), master.substr(53 + 33, 20));
+    EXPECT_EQ(daily.lastDate, 20240303);
+    const std::string newEmaster = file("emaster");
+    EXPECT_EQ(newEmaster.substr(3, 189), emaster.substr(3, 189));
+    EXPECT_EQ(newEmaster.substr(192 + 192, 192), emaster.substr(192 + 192, 192));
+    EXPECT_EQ(newEmaster.substr(192, 64), emaster.substr(192, 64));
+}
