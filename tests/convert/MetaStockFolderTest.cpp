@@ -290,3 +290,157 @@ TEST_F(MetaStockFolder, AFolderFromAnotherProgramKeepsItsWaysAndBytes)
     EXPECT_EQ(newEmaster.substr(192 + 192, 192), emaster.substr(192 + 192, 192));
     EXPECT_EQ(newEmaster.substr(192, 64), emaster.substr(192, 64));
 }
+
+TEST_F(MetaStockFolder, AnIndexThatCannotBeReadIsRefusedAndLeftAsItIs)
+{
+    write({makeHistory("IBM", "IBM", march1, 3, 1), makeHistory("MSFT", "Microsoft", march1, 3, 2)});
+    const auto good = snapshot(save);
+    const std::string master = good.at("MASTER");
+    const std::string emaster = good.at("EMASTER");
+    std::string twice = master;
+    twice[53 + 53] = 1; // F1.DAT named by both records
+    std::string noLayout = master;
+    noLayout[53 + 3] = 27; // a record length that is not four bytes a field
+    std::string garbage(106, '\0');
+    for (std::size_t i = 0; i < garbage.size(); ++i)
+        garbage[i] = char(i * 37 + 11);
+    const struct {
+        const char* what;
+        std::map<std::string, std::string> files; // replaced, or removed when empty
+        const char* message;
+    } cases[] = {
+        {"MASTER one byte short", {{"MASTER", master.substr(0, master.size() - 1)}}, "MASTER cannot be read"},
+        {"MASTER counting three", {{"MASTER", bytesOf({3}) + master.substr(1)}}, "counts 3 securities, but it holds 2"},
+        {"MASTER of garbage", {{"MASTER", garbage}}, "MASTER cannot be read"},
+        {"a price file named twice", {{"MASTER", twice}}, "F1.DAT is named twice"},
+        {"no record layout", {{"MASTER", noLayout}}, "record 1 gives no price record layout"},
+        {"EMASTER without IBM's record", {{"EMASTER", bytesOf({1}) + emaster.substr(1, 191) + emaster.substr(384)}},
+         "holds no record of F1.DAT"},
+        {"EMASTER counting three", {{"EMASTER", bytesOf({3}) + emaster.substr(1)}}, "EMASTER cannot be read"},
+        {"XMASTER that is not one", {{"XMASTER", std::string(300, 'X')}}, "does not start as XMASTER does"},
+        {"no MASTER beside EMASTER", {{"MASTER", ""}}, "has no MASTER beside it"},
+        {"price files without an index", {{"MASTER", ""}, {"EMASTER", ""}}, "but no MASTER to name them"},
+    };
+    for (const auto& c : cases) {
+        fs::remove_all(save);
+        fs::create_directories(save);
+        for (const auto& [name, bytes] : good)
+            writeFile(savePath(name), bytes);
+        for (const auto& [name, bytes] : c.files) {
+            if (bytes.empty())
+                fs::remove(save / name);
+            else
+                writeFile(savePath(name), bytes);
+        }
+        const auto before = snapshot(save);
+        try {
+            write({makeHistory("ORCL", "Oracle", march1, 3, 3), makeHistory("IBM", "", march1, 4, 4)});
+            ADD_FAILURE() << c.what << ": written";
+        } catch (const FolderError& error) {
+            EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << c.what << ": " << error.what();
+        }
+        EXPECT_EQ(snapshot(save), before) << c.what;
+    }
+}
+
+TEST_F(MetaStockFolder, AHistoryThatCannotBeWrittenFailsAloneAndChangesNothing)
+{
+    write({makeHistory("IBM", "IBM", march1, 3, 1)});
+    const History good = makeHistory("MSFT", "Microsoft", march1, 3, 2);
+    const auto withDay = [](DailyPrice day) {
+        History h = makeHistory("BAD", "Bad", march1, 2, 5);
+        h.days.push_back(day);
+        return h;
+    };
+    const struct {
+        History history;
+        const char* problem;
+    } cases[] = {
+        {makeHistory("", "", march1, 2, 1), "1 to 14 characters"},
+        {makeHistory("ABCDEFGHIJKLMNO", "", march1, 2, 1), "1 to 14 characters"},
+        {makeHistory("BRK B", "", march1, 2, 1), "no blanks"},
+        {History{"NODAYS", "", {}}, "no days"},
+        {withDay({{2024, 3, 9}, std::nan(""), 1, 1, 1, 1}), "2024-03-09 holds a value MetaStock cannot hold"},
+        {withDay({{2024, 3, 9}, 1, 1, 1, 1, 1e39}), "2024-03-09 holds a value"},
+        {withDay({{1899, 12, 31}, 1, 1, 1, 1, 1}), "1899-12-31 is before 1900"},
+    };
+    for (const auto& c : cases) {
+        const auto before = snapshot(save);
+        const auto outcomes = write({c.history, good});
+        ASSERT_EQ(outcomes.size(), 2u);
+        EXPECT_EQ(outcomes[0].result, Outcome::Result::Failed) << c.problem;
+        EXPECT_NE(outcomes[0].problem.find(c.problem), std::string::npos) << outcomes[0].problem;
+        EXPECT_NE(outcomes[1].result, Outcome::Result::Failed) << c.problem;
+        const msreader::Folder folder = read();
+        EXPECT_EQ(folder.securities.size(), 2u) << c.problem;
+        EXPECT_EQ(folder.find("MSFT")->days, expectedDays(good.days));
+    }
+
+    // A price file of the security that cannot be read: that security stays as it is.
+    writeFile(savePath("F1.DAT"), file("F1.DAT") + "x");
+    const auto before = snapshot(save);
+    const auto outcomes = write({makeHistory("IBM", "", march1, 5, 1)});
+    EXPECT_EQ(outcomes[0].result, Outcome::Result::Failed);
+    EXPECT_NE(outcomes[0].problem.find("F1.DAT cannot be read"), std::string::npos) << outcomes[0].problem;
+    EXPECT_EQ(snapshot(save), before);
+}
+
+TEST_F(MetaStockFolder, WhatTheFormatRoundsIsRounded)
+{
+    History h{"ROUND", "Rounding", {}};
+    h.days.push_back({march1, 12.34, 100.25, 0.1, 1234.5678, 123456789});
+    h.days.push_back({plusDays(march1, 1), 1, 1, 1, 1, 16777217});
+    write({h});
+    const msreader::Folder folder = read();
+    const auto& days = folder.find("ROUND")->days;
+    EXPECT_EQ(days[0].open, double(12.34f));
+    EXPECT_EQ(days[0].high, 100.25);
+    EXPECT_EQ(days[0].low, double(0.1f));
+    EXPECT_EQ(days[0].close, double(1234.5678f));
+    EXPECT_EQ(days[0].volume, 123456792);
+    EXPECT_EQ(days[1].volume, 16777216);
+}
+
+TEST_F(MetaStockFolder, TheFolderIsLockedForTheRun)
+{
+    platform::FileLock other;
+    ASSERT_TRUE(other.tryLock(savePath("pelmora.lock")));
+    try {
+        write({makeHistory("IBM", "IBM", march1, 3, 1)});
+        ADD_FAILURE() << "written while locked";
+    } catch (const FolderError& error) {
+        EXPECT_NE(std::string(error.what()).find("in use by another Pelmora run"), std::string::npos) << error.what();
+    }
+    EXPECT_EQ(filesIn(save), std::vector<std::string>{"pelmora.lock"});
+    other.release();
+    EXPECT_EQ(write({makeHistory("IBM", "IBM", march1, 3, 1)})[0].result, Outcome::Result::Added);
+
+#ifndef _WIN32
+    // A lock whose process has gone is taken over.
+    const pid_t child = fork();
+    if (child == 0) {
+        platform::FileLock held;
+        _exit(held.tryLock(savePath("pelmora.lock")) ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(write({makeHistory("MSFT", "Microsoft", march1, 3, 2)})[0].result, Outcome::Result::Added);
+#endif
+}
+
+TEST_F(MetaStockFolder, TheBackupIsTheIndexFromBeforeTheLastRun)
+{
+    write({makeHistory("IBM", "IBM", march1, 3, 1)});
+    EXPECT_FALSE(fs::exists(save / "MASTER.pelmora-backup")); // there was none
+    for (int run = 0; run < 3; ++run) {
+        const auto before = snapshot(save);
+        write({makeHistory("T" + std::to_string(run), "", march1, 3, run)});
+        EXPECT_EQ(file("MASTER.pelmora-backup"), before.at("MASTER")) << run;
+        EXPECT_EQ(file("EMASTER.pelmora-backup"), before.at("EMASTER")) << run;
+    }
+    // An XMASTER backup of an earlier folder is not mistaken for this one's.
+    writeFile(savePath("XMASTER.pelmora-backup"), "stale");
+    write({makeHistory("IBM", "", march1, 4, 1)});
+    EXPECT_FALSE(fs::exists(save / "XMASTER.pelmora-backup"));
+}
