@@ -23,6 +23,7 @@
 #include <QSaveFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 
@@ -31,6 +32,14 @@ namespace {
 constexpr int AllSaved = 0;
 constexpr int SomeFailed = 1;
 constexpr int CannotStart = 2;
+constexpr int NothingSaved = 3;
+
+const char exitStatusHelp[] =
+    "\nExit status:\n"
+    "  0  every ticker was saved\n"
+    "  1  some tickers were saved, some were not\n"
+    "  2  bad usage, or a run that could not start; nothing was downloaded or written\n"
+    "  3  nothing was saved\n";
 
 std::string localPath(const QString& path)
 {
@@ -206,6 +215,7 @@ int runCommandLine(const QStringList& arguments, const pelmora::ClientFactory& m
         return usageError(parser.errorText());
     if (parser.isSet(o.help)) {
         std::fputs(parser.helpText().toLocal8Bit().constData(), out);
+        std::fputs(exitStatusHelp, out);
         return AllSaved;
     }
     if (parser.isSet(o.version)) {
@@ -334,7 +344,6 @@ int runCommandLine(const QStringList& arguments, const pelmora::ClientFactory& m
     ConsoleRunHost host(list.entries(), err, outputOf, mode == pelmora::omMStockUpdate);
     stopRunsOnInterrupt();
     pelmora::WorkList updateWorkList, convertWorkList;
-    bool runFailed = false;
     try {
         pelmora::runSource(source, store.readServices(), host, makeClient, request, updateWorkList,
                            convertWorkList);
@@ -344,12 +353,14 @@ int runCommandLine(const QStringList& arguments, const pelmora::ClientFactory& m
         const QString text = QString::fromLocal8Bit(error.what());
         host.failConverted(text);
         say(err, QStringLiteral("pelmora: ") + text);
-        runFailed = true;
     }
     host.finish();
+    const int status = host.savedCount() == host.entryCount() ? AllSaved
+                       : host.savedCount() == 0              ? NothingSaved
+                                                             : SomeFailed;
     if (parser.isSet(o.report) && !writeReport(parser.value(o.report), host.outcomes())) {
         say(err, QStringLiteral("pelmora: the report '%1' could not be written.").arg(parser.value(o.report)));
-        return SomeFailed;
+        return std::max(status, SomeFailed);
     }
-    return host.allSaved() && !runFailed ? AllSaved : SomeFailed;
+    return status;
 }

@@ -253,3 +253,52 @@ TEST_F(CommandLine, EverySourceOfTheTable)
         EXPECT_EQ(filesIn(folder).size(), 2) << name << ": " << filesIn(folder).join(u' ').toStdString();
     }
 }
+
+TEST_F(CommandLine, EachTickersLineInListOrderAndTheExitStatusTellsWhatWasSaved)
+{
+    struct Case {
+        QStringList tickers;
+        int exitCode;
+        QString lines;
+    };
+    const Case cases[] = {
+        {{"IBM", "MSFT"}, 0, "1/2 IBM saved\n2/2 MSFT saved\n2 tickers: 2 saved, 0 failed\n"},
+        // A failure found while fetching waits for the tickers before it.
+        {{"ABC", "FAIL404", "IBM"}, 1,
+         "1/3 ABC saved\n2/3 FAIL404 failed: HTTP/1.1 404 Not Found\n3/3 IBM saved\n"
+         "3 tickers: 2 saved, 1 failed\n"},
+        {{"FAIL404", "FAIL500"}, 3,
+         "1/2 FAIL404 failed: HTTP/1.1 404 Not Found\n"
+         "2/2 FAIL500 failed: HTTP/1.1 500 Internal Server Error\n2 tickers: 0 saved, 2 failed\n"},
+    };
+    for (const Case& c : cases) {
+        writeTickers(QStringLiteral("list.txt"), c.tickers);
+        for (const char* mode : {"--csv", "--update"}) {
+            const QString folder = sandbox.root() + QStringLiteral("/out") + QLatin1String(mode);
+            QStringList arguments = {"--get", mode, "--tickers", sandbox.tickerFile(QStringLiteral("list.txt")),
+                                     "--save-to", folder};
+            if (QLatin1String(mode) == QLatin1String("--update"))
+                arguments << "--update-name" << "daily.txt" << "--replace";
+            const Result r = run(arguments);
+            EXPECT_EQ(r.exitCode, c.exitCode) << mode << " " << c.tickers.join(u' ').toStdString();
+            EXPECT_EQ(r.err.toStdString(), c.lines.toStdString()) << mode;
+        }
+    }
+
+    const Result help = run({"--help"});
+    EXPECT_TRUE(help.out.contains(QStringLiteral("3  nothing was saved"))) << help.out.toStdString();
+}
+
+TEST_F(CommandLine, TickersPastTheFirst125AreReportedInAWholeSentence)
+{
+    QStringList tickers;
+    for (int i = 0; i < 126; ++i)
+        tickers.append(QStringLiteral("T%1").arg(i, 3, 10, QLatin1Char('0')));
+    writeTickers(QStringLiteral("long.txt"), tickers);
+    const Result r = run({"--get", "--tickers", sandbox.tickerFile(QStringLiteral("long.txt"))});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.endsWith(QStringLiteral(
+        "126/126 T125 failed: not fetched: only the first 125 tickers of a list are fetched in one run\n"
+        "126 tickers: 125 saved, 1 failed\n")))
+        << r.err.right(300).toStdString();
+}
