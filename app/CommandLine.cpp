@@ -255,6 +255,12 @@ int runCommandLine(const QStringList& arguments, const pelmora::ClientFactory& m
     const pelmora::TOutputMode mode = parser.isSet(o.update)      ? pelmora::omMStockUpdate
                                       : parser.isSet(o.metastock) ? pelmora::omMStockFormat
                                                                   : pelmora::omCsv;
+    const bool adjClose = flag(parser, o.adjClose, o.noAdjClose, stored.adjClose.value_or(0) > 0);
+    if (pelmora::adjCloseMeetsMetaStock(source, adjClose, mode))
+        return usageError(QStringLiteral(
+            "\"Save Adj Close\" (--adj-close) keeps only the adjusted close, and MetaStock files "
+            "(--metastock, --update) need the open, high and low as well; leave it out, or add "
+            "--no-adj-close where the window stored it."));
     const QDate now = today();
     QDate start = now.addDays(-365);
     if (parser.isSet(o.start)) {
@@ -329,7 +335,7 @@ int runCommandLine(const QStringList& arguments, const pelmora::ClientFactory& m
     request.conversion.outputMode = mode;
     request.conversion.saveToDir = localPath(saveTo);
     request.conversion.tempDir = request.fetch.tempDir;
-    request.conversion.saveAdjClose = flag(parser, o.adjClose, o.noAdjClose, stored.adjClose.value_or(0) > 0);
+    request.conversion.saveAdjClose = adjClose;
     request.conversion.ascending = flag(parser, o.ascending, o.noAscending, stored.ascending.value_or(0) > 0);
     request.conversion.regional = regional;
     request.conversion.runSerial = &runSerial;

@@ -118,6 +118,8 @@ private:
     bool FormKeyDown(int key);
     void btnDoneClick();
     bool sourceOffersAdjClose() const;
+    bool adjCloseApplies() const;
+    void showOptionsOf(const pelmora::SourceRow& source);
     static QDate today();
 
     QString tickerFileOf(int source) const;

@@ -181,10 +181,7 @@ void TMainForm::cbSourceChange()
                 FTickerList->clear();
             }
         }
-        const bool noMetaStock = !ckMStokUpdate->isChecked() && !ckMStokHist->isChecked();
-        ckSaveAdjCls->setVisible(source->offersAdjClose && noMetaStock);
-        ckAscending->setVisible(noMetaStock);
-        ckAddName->setVisible(noMetaStock);
+        showOptionsOf(*source);
         FLastSource = index;
         FSaveToDir = dataDirOf(index);
         edFileName->setText(updateFileNameOf(index));

@@ -38,6 +38,18 @@ void TMainForm::btnGetDataClick()
                     MessageButtons::Ok);
         return;
     }
+    const pelmora::TOutputMode mode = ckMStokUpdate->isChecked()  ? pelmora::omMStockUpdate
+                                      : ckMStokHist->isChecked() ? pelmora::omMStockFormat
+                                                                 : pelmora::omCsv;
+    const pelmora::SourceRow* source = selectedSource();
+    if (source && pelmora::adjCloseMeetsMetaStock(*source, ckSaveAdjCls->isChecked(), mode)) {
+        showMessage(MessageIcon::Warning,
+                    tr("Save Adj Close keeps only the adjusted close, and MStock Update and MStock "
+                       "Format need the open, high and low as well. Untick Save Adj Close, or save "
+                       "CSV files."),
+                    MessageButtons::Ok);
+        return;
+    }
     if (ckMStokUpdate->isChecked()) {
         // A name the update file cannot have is refused before anything is downloaded.
         const std::string problem =
@@ -53,7 +65,6 @@ void TMainForm::btnGetDataClick()
                         MessageButtons::YesNo) != MessageAnswer::Yes)
             return;
     }
-    const pelmora::SourceRow* source = selectedSource();
     if (source && !source->makeFetch) {
         showMessage(MessageIcon::Information,
                     tr("Downloading from %1 is not available in this version.").arg(cbSource->currentText()),
@@ -82,9 +93,7 @@ void TMainForm::btnGetDataClick()
     }
 
     m_run->begin();
-    FOutputMode = ckMStokUpdate->isChecked()  ? pelmora::omMStockUpdate
-                  : ckMStokHist->isChecked() ? pelmora::omMStockFormat
-                                             : pelmora::omCsv;
+    FOutputMode = mode;
     UpdateWorkList->clear();
     ConvertWorkList->clear();
     try {

@@ -302,3 +302,34 @@ TEST_F(CommandLine, TickersPastTheFirst125AreReportedInAWholeSentence)
         "126 tickers: 125 saved, 1 failed\n")))
         << r.err.right(300).toStdString();
 }
+
+TEST_F(CommandLine, SaveAdjCloseWithAMetaStockFormIsRefusedBeforeAnyRequest)
+{
+    const QStringList refused[] = {
+        {"--get", "--update", "--adj-close"},
+        {"--get", "--metastock", "--adj-close"},
+        {"--get", "--source", "yahoo-chart", "--metastock", "--adj-close"},
+    };
+    for (const QStringList& arguments : refused) {
+        const Result r = run(arguments);
+        EXPECT_EQ(r.exitCode, 2) << arguments.join(u' ').toStdString();
+        EXPECT_TRUE(r.err.startsWith(QStringLiteral(
+            "pelmora: \"Save Adj Close\" (--adj-close) keeps only the adjusted close, and MetaStock files")))
+            << r.err.toStdString();
+    }
+    // Stored from the window, it is refused as well, until this run leaves it out.
+    sandbox.storeSetting(QStringLiteral("Options/AdjClose"), 1);
+    Result r = run({"--get", "--update"});
+    EXPECT_EQ(r.exitCode, 2) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("--no-adj-close"))) << r.err.toStdString();
+    EXPECT_TRUE(server.requests().empty());
+    EXPECT_FALSE(QFileInfo::exists(saveDir()));
+
+    r = run({"--get", "--metastock", "--no-adj-close"});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(readBytes(saveDir() + QStringLiteral("/IBM.asc")).count(",0,0,0,"), 0);
+    // Where the source offers no adjusted close, the setting changes nothing.
+    writeTickers(QStringLiteral("MSNtickers.txt"), {"MSFT"});
+    r = run({"--get", "--source", "msn", "--update", "--update-name", "msn.txt"});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+}
