@@ -333,3 +333,17 @@ TEST_F(CommandLine, SaveAdjCloseWithAMetaStockFormIsRefusedBeforeAnyRequest)
     r = run({"--get", "--source", "msn", "--update", "--update-name", "msn.txt"});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
 }
+
+TEST_F(CommandLine, ATickerListWithAControlCharacterStartsNoRequest)
+{
+    writeBytes(sandbox.tickerFile(QStringLiteral("YAHOOtickers.txt")), QByteArray("IBM\r\nMS\0FT\r\nZZZ\r\n", 15));
+    writeBytes(sandbox.root() + QStringLiteral("/tab.txt"), "IBM\tMSFT\n");
+    const QStringList cases[] = {{"--get"}, {"--get", "--tickers", sandbox.root() + QStringLiteral("/tab.txt")}};
+    for (const QStringList& arguments : cases) {
+        const Result r = run(arguments);
+        EXPECT_EQ(r.exitCode, 2) << arguments.join(u' ').toStdString();
+        EXPECT_TRUE(r.err.contains(QStringLiteral("was not read: its line "))) << r.err.toStdString();
+    }
+    EXPECT_TRUE(server.requests().empty());
+    EXPECT_FALSE(QFileInfo::exists(saveDir()));
+}
