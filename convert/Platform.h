@@ -12,6 +12,8 @@ namespace pelmora::platform {
 
 // Files are always opened in binary mode: bytes go in and out as they are, CR LF stays
 // CR LF and a byte 0x1A does not end the file. Each returns null with errno set on failure.
+// A file name that is a symbolic link is never followed (POSIX: ELOOP); a new file is
+// never made through one.
 std::FILE* openForReading(const std::string& path);
 // Creates the file, or empties the one that is there.
 std::FILE* openForWriting(const std::string& path);

@@ -4,6 +4,9 @@
 #include <filesystem>
 #include <system_error>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace pelmora::platform {
 
 // "\" is no separator to Linux, but a name holding one would be read back as a folder
@@ -12,14 +15,34 @@ const std::string_view pathSeparators = "/\\";
 const std::string_view refusedInFileNames = std::string_view("\0", 1);
 const bool dropsTrailingDotsAndBlanks = false;
 
+namespace {
+
+// The temporary folder is the user's own, but a name in it is predictable: whatever
+// stands there as a symbolic link is not followed (ELOOP).
+std::FILE* openNotFollowing(const std::string& path, int flags, const char* mode)
+{
+    const int fd = ::open(path.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return nullptr;
+    std::FILE* file = ::fdopen(fd, mode);
+    if (!file) {
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+    }
+    return file;
+}
+
+} // namespace
+
 std::FILE* openForReading(const std::string& path)
 {
-    return std::fopen(path.c_str(), "rb");
+    return openNotFollowing(path, O_RDONLY, "rb");
 }
 
 std::FILE* openForWriting(const std::string& path)
 {
-    return std::fopen(path.c_str(), "wb");
+    return openNotFollowing(path, O_WRONLY | O_CREAT | O_TRUNC, "wb");
 }
 
 std::FILE* createNewFile(const std::string& path)

@@ -10,6 +10,7 @@
 #include "MStockUpdate.h"
 #include "Platform.h"
 #include "TextFiles.h"
+#include "YahooChartConversion.h"
 #include "YahooConversion.h"
 
 #include <cerrno>
@@ -69,6 +70,26 @@ TEST_F(SystemFiles, ANewFileIsNeverMadeOverAnExistingOne)
     EXPECT_EQ(std::fputs("made\n", fresh.get()) >= 0, true);
     ASSERT_TRUE(closeFile(fresh));
     EXPECT_EQ(readFile(savePath("new")), "made\n"); // binary: no CR put in
+}
+
+TEST_F(SystemFiles, FilesAreNeverOpenedThroughASymbolicLink)
+{
+    if (onWindows)
+        GTEST_SKIP() << "the user's own temporary folder";
+    // What another program put in place of a download or a record file is not followed.
+    writeFile(savePath("victim"), crlf({yahooHeader, ibm20}));
+    fs::create_symlink(savePath("victim"), tempPath("IBM.csv"));
+    errno = 0;
+    EXPECT_EQ(FilePtr(platform::openForWriting(tempPath("IBM.csv"))), nullptr);
+    EXPECT_EQ(errno, ELOOP);
+    errno = 0;
+    EXPECT_EQ(FilePtr(platform::openForReading(tempPath("IBM.csv"))), nullptr);
+    EXPECT_EQ(errno, ELOOP);
+    EXPECT_FALSE(ConvertYahoo(tempPath("IBM.csv"), context));
+    EXPECT_EQ(readFile(savePath("victim")), crlf({yahooHeader, ibm20}));
+    fs::create_symlink(fixture("yahoo-chart/aapl-2020-01-02.json"), tempPath("AAPL.csv"));
+    EXPECT_FALSE(ConvertYahooChart(tempPath("AAPL.csv"), context));
+    EXPECT_EQ(filesIn(save), std::vector<std::string>{"victim"});
 }
 
 TEST_F(SystemFiles, TodayIsTheLocalDay)
