@@ -312,14 +312,24 @@ int runCommandLine(const QStringList& arguments, const pelmora::ClientFactory& m
             return usageError(QStringLiteral("%1 already exists; --replace replaces it.").arg(updateName));
     }
 
-    const QString tempDir = FileUtils::getTempDirectory();
+    QString tempProblem;
+    const QString tempDir = FileUtils::getTempDirectory(&tempProblem);
     if (tempDir.isEmpty())
-        return usageError(QStringLiteral("no private temporary folder could be made in '%1'.")
-                              .arg(QDir::toNativeSeparators(QDir::tempPath())));
-    RunLock lock(tempDir);
-    if (!lock.tryLock())
-        return usageError(QStringLiteral("another Pelmora download is running (process %1); try again when it has ended.")
-                              .arg(lock.holder()));
+        return usageError(QStringLiteral("no private temporary folder could be made in '%1': %2.")
+                              .arg(QDir::toNativeSeparators(QDir::tempPath()), tempProblem));
+    RunLock lock(FileUtils::getRunLockFolder());
+    switch (lock.tryLock()) {
+    case RunLock::Result::Locked:
+        break;
+    case RunLock::Result::Busy:
+        return usageError(lock.holder() > 0
+                              ? QStringLiteral("another Pelmora download is running (process %1); try "
+                                               "again when it has ended.").arg(lock.holder())
+                              : QStringLiteral("another Pelmora download is running; try again when it has ended."));
+    case RunLock::Result::Failed:
+        return usageError(QStringLiteral("the run lock '%1' cannot be written: %2.")
+                              .arg(QDir::toNativeSeparators(lock.path()), lock.failure()));
+    }
     if (!QDir().mkpath(saveTo))
         return usageError(QStringLiteral("the save folder '%1' cannot be made.").arg(QDir::toNativeSeparators(saveTo)));
 

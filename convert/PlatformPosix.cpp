@@ -5,6 +5,8 @@
 #include <system_error>
 
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace pelmora::platform {
@@ -48,6 +50,51 @@ std::FILE* openForWriting(const std::string& path)
 std::FILE* createNewFile(const std::string& path)
 {
     return std::fopen(path.c_str(), "wbx");
+}
+
+LockResult lockFile(const std::string& path, std::intptr_t& handle)
+{
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return LockResult::Failed;
+    struct stat info {};
+    int error = 0;
+    if (::fstat(fd, &info) != 0)
+        error = errno;
+    else if (!S_ISREG(info.st_mode) || info.st_uid != ::geteuid())
+        error = EACCES; // made by someone else: never ours to lock or write
+    else if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
+        error = errno;
+    if (error != 0) {
+        ::close(fd);
+        errno = error;
+        return error == EWOULDBLOCK ? LockResult::Busy : LockResult::Failed;
+    }
+    handle = fd;
+    return LockResult::Locked;
+}
+
+int rewriteLockedFile(std::intptr_t handle, std::string_view text)
+{
+    const int fd = int(handle);
+    if (::ftruncate(fd, 0) != 0)
+        return errno;
+    std::size_t written = 0;
+    while (written < text.size()) {
+        const ssize_t done = ::pwrite(fd, text.data() + written, text.size() - written, off_t(written));
+        if (done < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        written += std::size_t(done);
+    }
+    return ::fsync(fd) == 0 ? 0 : errno;
+}
+
+void unlockFile(std::intptr_t handle)
+{
+    ::close(int(handle)); // lets go of the lock
 }
 
 int replaceFile(const std::string& from, const std::string& to)

@@ -6,10 +6,16 @@
 #include "RunLock.h"
 #include "StandinServer.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QThread>
+
+#include <sys/resource.h>
+
+#include <csignal>
+#include <functional>
 
 namespace {
 
@@ -35,10 +41,13 @@ protected:
     {
         writeBytes(sandbox.tickerFile(file), tickerFileText(tickers).toLatin1());
     }
-    // The program as a scheduler starts it, in the sandbox's home.
-    Result run(const QStringList& arguments)
+    // The program as a scheduler starts it, in the sandbox's home; beforeStart runs in
+    // the new process before the program does.
+    Result run(const QStringList& arguments, const std::function<void()>& beforeStart = {})
     {
         QProcess process;
+        if (beforeStart)
+            process.setChildProcessModifier(beforeStart);
         process.start(QStringLiteral(PELMORA_EXECUTABLE), arguments);
         EXPECT_TRUE(process.waitForFinished(60000)) << arguments.join(u' ').toStdString();
         return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
@@ -146,15 +155,22 @@ TEST_F(CommandLine, AnExistingUpdateFileIsReplacedOnlyWhenAsked)
     EXPECT_TRUE(readBytes(saveDir() + QStringLiteral("/daily.txt")).startsWith("<ticker>,"));
 }
 
-TEST_F(CommandLine, OneRunAtATimeAndADeadHoldersLockIsTakenOver)
+TEST_F(CommandLine, OneRunAtATimeWhateverItsTemporaryFolderAndADeadHoldersLockIsTakenOver)
 {
-    const QString tempDir = FileUtils::getTempDirectory();
+    const QString lockFolder = FileUtils::getRunLockFolder();
     {
-        RunLock held(tempDir);
-        ASSERT_TRUE(held.tryLock());
-        const Result r = run({"--get"});
-        EXPECT_EQ(r.exitCode, 2);
-        EXPECT_TRUE(r.err.contains(QStringLiteral("another Pelmora download is running"))) << r.err.toStdString();
+        RunLock held(lockFolder);
+        ASSERT_EQ(held.tryLock(), RunLock::Result::Locked);
+        // A run with a temporary folder of its own is refused all the same.
+        for (const QString& tmp : {sandbox.root() + QStringLiteral("/tmp"), sandbox.root() + QStringLiteral("/other")}) {
+            QDir().mkpath(tmp);
+            qputenv("TMPDIR", QFile::encodeName(tmp));
+            const Result r = run({"--get"});
+            EXPECT_EQ(r.exitCode, 2) << tmp.toStdString();
+            EXPECT_TRUE(r.err.startsWith(QStringLiteral("pelmora: another Pelmora download is running (process %1);")
+                                             .arg(QCoreApplication::applicationPid())))
+                << r.err.toStdString();
+        }
         EXPECT_TRUE(server.requests().empty());
 
         // The window refuses as well, while the lock is held.
@@ -171,15 +187,61 @@ TEST_F(CommandLine, OneRunAtATimeAndADeadHoldersLockIsTakenOver)
     QProcess killed;
     killed.start(QStringLiteral(PELMORA_EXECUTABLE),
                  {"--get", "--tickers", sandbox.tickerFile(QStringLiteral("stall.txt"))});
-    const QString lockFile = QDir(tempDir).filePath(QStringLiteral("pelmora-run.lock"));
+    const QString lockFile = QDir(lockFolder).filePath(QStringLiteral("pelmora-run.lock"));
     for (int i = 0; i < 200 && server.requests().empty(); ++i)
         QThread::msleep(20);
     ASSERT_TRUE(QFileInfo::exists(lockFile));
+    EXPECT_EQ(readBytes(lockFile), QByteArray::number(killed.processId()) + '\n');
     killed.kill();
     ASSERT_TRUE(killed.waitForFinished());
-    ASSERT_TRUE(QFileInfo::exists(lockFile));
     const Result r = run({"--get"});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+}
+
+TEST_F(CommandLine, ALockFileLeftWithAnyContentIsTakenOver)
+{
+    const QString lockFile = QDir(FileUtils::getRunLockFolder()).filePath(QStringLiteral("pelmora-run.lock"));
+    for (const QByteArray& left : {QByteArray(), QByteArray("garbage"), QByteArray("0\n"), QByteArray("999999999\n")}) {
+        writeBytes(lockFile, left);
+        const Result r = run({"--get"});
+        EXPECT_EQ(r.exitCode, 0) << left.toStdString() << ": " << r.err.toStdString();
+    }
+    EXPECT_EQ(readBytes(lockFile), QByteArray()); // emptied by the run that let go of it
+}
+
+TEST_F(CommandLine, ALockThatCannotBeWrittenSaysWhy)
+{
+    // A full disk: no file of the program can grow.
+    Result r = run({"--get"}, [] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit none{0, 0};
+        setrlimit(RLIMIT_FSIZE, &none);
+    });
+    EXPECT_EQ(r.exitCode, 2);
+    const QString lockFile = QDir(FileUtils::getRunLockFolder()).filePath(QStringLiteral("pelmora-run.lock"));
+    EXPECT_EQ(r.err.toStdString(),
+              QStringLiteral("pelmora: the run lock '%1' cannot be written: File too large.\nTry 'pelmora --help'.\n")
+                  .arg(lockFile)
+                  .toStdString());
+
+    // Something else in the lock file's place.
+    QFile::remove(lockFile);
+    ASSERT_TRUE(QDir().mkdir(lockFile));
+    r = run({"--get"});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_TRUE(r.err.startsWith(QStringLiteral("pelmora: the run lock '%1' cannot be written: Is a directory.").arg(lockFile)))
+        << r.err.toStdString();
+    EXPECT_TRUE(server.requests().empty());
+
+    useScriptedClient();
+    start();
+    find<QPushButton>("btnGetData")->click();
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_EQ(dialogs.shown[0].text.toStdString(),
+              QStringLiteral("The run lock \"%1\" cannot be written: Is a directory. Nothing was downloaded.")
+                  .arg(lockFile)
+                  .toStdString());
+    EXPECT_TRUE(record->sent.empty());
 }
 
 TEST_F(CommandLine, OverridingOptionsNeverTouchTheStoredSettingsOrTheList)

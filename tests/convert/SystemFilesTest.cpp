@@ -92,6 +92,37 @@ TEST_F(SystemFiles, FilesAreNeverOpenedThroughASymbolicLink)
     EXPECT_EQ(filesIn(save), std::vector<std::string>{"victim"});
 }
 
+TEST_F(SystemFiles, ALockIsHeldUntilItsHolderLetsGoWhateverTheFileHolds)
+{
+    const std::string path = tempPath("run.lock");
+    for (const char* left : {"", "garbled\x01", "99999999\n"}) {
+        writeFile(path, left); // what an earlier holder may have left
+        std::intptr_t first = -1;
+        ASSERT_EQ(platform::lockFile(path, first), platform::LockResult::Locked) << left;
+        EXPECT_EQ(platform::rewriteLockedFile(first, "1234\n"), 0);
+        EXPECT_EQ(readFile(path), "1234\n"); // others may read who holds it
+
+        std::intptr_t second = -1;
+        EXPECT_EQ(platform::lockFile(path, second), platform::LockResult::Busy) << left;
+        platform::unlockFile(first);
+        ASSERT_EQ(platform::lockFile(path, second), platform::LockResult::Locked) << left;
+        platform::unlockFile(second);
+    }
+
+    // A folder is no lock file: the reason is told, not taken for a holder.
+    fs::create_directories(temp / "folder.lock");
+    std::intptr_t handle = -1;
+    errno = 0;
+    EXPECT_EQ(platform::lockFile(tempPath("folder.lock"), handle), platform::LockResult::Failed);
+    EXPECT_NE(errno, 0);
+    if (!onWindows) {
+        fs::create_symlink(path, tempPath("link.lock"));
+        errno = 0;
+        EXPECT_EQ(platform::lockFile(tempPath("link.lock"), handle), platform::LockResult::Failed);
+        EXPECT_EQ(errno, ELOOP);
+    }
+}
+
 TEST_F(SystemFiles, TodayIsTheLocalDay)
 {
     // Fourteen hours ahead of UTC and twelve behind are on different days at every
