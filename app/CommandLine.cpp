@@ -150,7 +150,7 @@ struct Options {
     QCommandLineOption csv{QStringLiteral("csv"), QStringLiteral("One CSV file per ticker (the default).")};
     QCommandLineOption ascending{QStringLiteral("ascending"), QStringLiteral("CSV files oldest day first.")};
     QCommandLineOption noAscending{QStringLiteral("no-ascending"), QStringLiteral("CSV files in the order the service sends them.")};
-    QCommandLineOption adjClose{QStringLiteral("adj-close"), QStringLiteral("Only the adjusted close and the volume (Yahoo, Yahoo Chart).")};
+    QCommandLineOption adjClose{QStringLiteral("adj-close"), QStringLiteral("CSV files of only the adjusted close and the volume (Yahoo, Yahoo Chart).")};
     QCommandLineOption noAdjClose{QStringLiteral("no-adj-close"), QStringLiteral("All columns.")};
     QCommandLineOption names{QStringLiteral("names"), QStringLiteral("Add the company name to each CSV file's name.")};
     QCommandLineOption noNames{QStringLiteral("no-names"), QStringLiteral("No company names in file names.")};
