@@ -63,7 +63,8 @@ void TMainForm::nameOrAscendingRule(QCheckBox* self, QCheckBox* partner)
 // not apply gives way to it where it does: the form is unticked, by its own rule.
 void TMainForm::showOptionsOf(const pelmora::SourceRow& source)
 {
-    if (adjCloseApplies()) {
+    const bool adjClose = ckSaveAdjCls->isChecked() && source.offersAdjClose;
+    if (adjClose) {
         ckMStokUpdate->setChecked(false);
         ckMStokHist->setChecked(false);
     }
@@ -72,7 +73,7 @@ void TMainForm::showOptionsOf(const pelmora::SourceRow& source)
     ckAscending->setVisible(noMetaStock);
     ckAddName->setVisible(noMetaStock);
     if (noMetaStock) {
-        const bool offered = !ckAddName->isChecked() && !ckAscending->isChecked() && !adjCloseApplies();
+        const bool offered = !ckAddName->isChecked() && !ckAscending->isChecked() && !adjClose;
         ckMStokUpdate->setVisible(offered);
         ckMStokHist->setVisible(offered);
     }
