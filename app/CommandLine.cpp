@@ -23,6 +23,7 @@
 #include <QSaveFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 
@@ -31,6 +32,14 @@ namespace {
 constexpr int AllSaved = 0;
 constexpr int SomeFailed = 1;
 constexpr int CannotStart = 2;
+constexpr int NothingSaved = 3;
+
+const char exitStatusHelp[] =
+    "\nExit status:\n"
+    "  0  every ticker was saved\n"
+    "  1  some tickers were saved, some were not\n"
+    "  2  bad usage, or a run that could not start; nothing was downloaded or written\n"
+    "  3  nothing was saved\n";
 
 std::string localPath(const QString& path)
 {
@@ -141,7 +150,7 @@ struct Options {
     QCommandLineOption csv{QStringLiteral("csv"), QStringLiteral("One CSV file per ticker (the default).")};
     QCommandLineOption ascending{QStringLiteral("ascending"), QStringLiteral("CSV files oldest day first.")};
     QCommandLineOption noAscending{QStringLiteral("no-ascending"), QStringLiteral("CSV files in the order the service sends them.")};
-    QCommandLineOption adjClose{QStringLiteral("adj-close"), QStringLiteral("Only the adjusted close and the volume (Yahoo, Yahoo Chart).")};
+    QCommandLineOption adjClose{QStringLiteral("adj-close"), QStringLiteral("CSV files of only the adjusted close and the volume (Yahoo, Yahoo Chart).")};
     QCommandLineOption noAdjClose{QStringLiteral("no-adj-close"), QStringLiteral("All columns.")};
     QCommandLineOption names{QStringLiteral("names"), QStringLiteral("Add the company name to each CSV file's name.")};
     QCommandLineOption noNames{QStringLiteral("no-names"), QStringLiteral("No company names in file names.")};
@@ -206,6 +215,7 @@ int runCommandLine(const QStringList& arguments, const pelmora::ClientFactory& m
         return usageError(parser.errorText());
     if (parser.isSet(o.help)) {
         std::fputs(parser.helpText().toLocal8Bit().constData(), out);
+        std::fputs(exitStatusHelp, out);
         return AllSaved;
     }
     if (parser.isSet(o.version)) {
@@ -245,6 +255,12 @@ int runCommandLine(const QStringList& arguments, const pelmora::ClientFactory& m
     const pelmora::TOutputMode mode = parser.isSet(o.update)      ? pelmora::omMStockUpdate
                                       : parser.isSet(o.metastock) ? pelmora::omMStockFormat
                                                                   : pelmora::omCsv;
+    const bool adjClose = flag(parser, o.adjClose, o.noAdjClose, stored.adjClose.value_or(0) > 0);
+    if (pelmora::adjCloseMeetsMetaStock(source, adjClose, mode))
+        return usageError(QStringLiteral(
+            "\"Save Adj Close\" (--adj-close) keeps only the adjusted close, and MetaStock files "
+            "(--metastock, --update) need the open, high and low as well; leave it out, or add "
+            "--no-adj-close where the window stored it."));
     const QDate now = today();
     QDate start = now.addDays(-365);
     if (parser.isSet(o.start)) {
@@ -296,14 +312,24 @@ int runCommandLine(const QStringList& arguments, const pelmora::ClientFactory& m
             return usageError(QStringLiteral("%1 already exists; --replace replaces it.").arg(updateName));
     }
 
-    const QString tempDir = FileUtils::getTempDirectory();
+    QString tempProblem;
+    const QString tempDir = FileUtils::getTempDirectory(&tempProblem);
     if (tempDir.isEmpty())
-        return usageError(QStringLiteral("no private temporary folder could be made in '%1'.")
-                              .arg(QDir::toNativeSeparators(QDir::tempPath())));
-    RunLock lock(tempDir);
-    if (!lock.tryLock())
-        return usageError(QStringLiteral("another Pelmora download is running (process %1); try again when it has ended.")
-                              .arg(lock.holder()));
+        return usageError(QStringLiteral("no private temporary folder could be made in '%1': %2.")
+                              .arg(QDir::toNativeSeparators(QDir::tempPath()), tempProblem));
+    RunLock lock(FileUtils::getRunLockFolder());
+    switch (lock.tryLock()) {
+    case RunLock::Result::Locked:
+        break;
+    case RunLock::Result::Busy:
+        return usageError(lock.holder() > 0
+                              ? QStringLiteral("another Pelmora download is running (process %1); try "
+                                               "again when it has ended.").arg(lock.holder())
+                              : QStringLiteral("another Pelmora download is running; try again when it has ended."));
+    case RunLock::Result::Failed:
+        return usageError(QStringLiteral("the run lock '%1' cannot be written: %2.")
+                              .arg(QDir::toNativeSeparators(lock.path()), lock.failure()));
+    }
     if (!QDir().mkpath(saveTo))
         return usageError(QStringLiteral("the save folder '%1' cannot be made.").arg(QDir::toNativeSeparators(saveTo)));
 
@@ -319,7 +345,7 @@ int runCommandLine(const QStringList& arguments, const pelmora::ClientFactory& m
     request.conversion.outputMode = mode;
     request.conversion.saveToDir = localPath(saveTo);
     request.conversion.tempDir = request.fetch.tempDir;
-    request.conversion.saveAdjClose = flag(parser, o.adjClose, o.noAdjClose, stored.adjClose.value_or(0) > 0);
+    request.conversion.saveAdjClose = adjClose;
     request.conversion.ascending = flag(parser, o.ascending, o.noAscending, stored.ascending.value_or(0) > 0);
     request.conversion.regional = regional;
     request.conversion.runSerial = &runSerial;
@@ -334,7 +360,6 @@ int runCommandLine(const QStringList& arguments, const pelmora::ClientFactory& m
     ConsoleRunHost host(list.entries(), err, outputOf, mode == pelmora::omMStockUpdate);
     stopRunsOnInterrupt();
     pelmora::WorkList updateWorkList, convertWorkList;
-    bool runFailed = false;
     try {
         pelmora::runSource(source, store.readServices(), host, makeClient, request, updateWorkList,
                            convertWorkList);
@@ -344,12 +369,14 @@ int runCommandLine(const QStringList& arguments, const pelmora::ClientFactory& m
         const QString text = QString::fromLocal8Bit(error.what());
         host.failConverted(text);
         say(err, QStringLiteral("pelmora: ") + text);
-        runFailed = true;
     }
     host.finish();
+    const int status = host.savedCount() == host.entryCount() ? AllSaved
+                       : host.savedCount() == 0              ? NothingSaved
+                                                             : SomeFailed;
     if (parser.isSet(o.report) && !writeReport(parser.value(o.report), host.outcomes())) {
         say(err, QStringLiteral("pelmora: the report '%1' could not be written.").arg(parser.value(o.report)));
-        return SomeFailed;
+        return std::max(status, SomeFailed);
     }
-    return host.allSaved() && !runFailed ? AllSaved : SomeFailed;
+    return status;
 }

@@ -29,7 +29,7 @@ bool interrupted()
 ConsoleRunHost::ConsoleRunHost(const QStringList& tickers, std::FILE* progress,
                                std::function<QString(const std::string&)> outputOf, bool holdSaved)
     : m_states(std::size_t(tickers.size()), pelmora::EntryState::Unchecked),
-      m_told(std::size_t(tickers.size()), false), m_progress(progress),
+      m_ended(std::size_t(tickers.size()), false), m_progress(progress),
       m_outputOf(std::move(outputOf)), m_holdSaved(holdSaved)
 {
     for (const QString& ticker : tickers)
@@ -67,17 +67,19 @@ bool ConsoleRunHost::askTryRemaining(const std::string&, bool)
     return !escDown(); // the failure is told already; the others are still wanted
 }
 
-void ConsoleRunHost::tell(int index)
+void ConsoleRunHost::ended(int index)
 {
-    const Outcome& outcome = m_outcomes[std::size_t(index)];
-    m_told[std::size_t(index)] = true;
-    const QString line = QStringLiteral("%1/%2 %3 %4\n")
-                             .arg(index + 1)
-                             .arg(entryCount())
-                             .arg(outcome.ticker,
-                                  outcome.saved ? QStringLiteral("saved")
-                                                : QStringLiteral("failed: ") + outcome.reason);
-    std::fputs(line.toLocal8Bit().constData(), m_progress);
+    m_ended[std::size_t(index)] = true;
+    for (; m_nextToTell < entryCount() && m_ended[std::size_t(m_nextToTell)]; ++m_nextToTell) {
+        const Outcome& outcome = m_outcomes[std::size_t(m_nextToTell)];
+        const QString line = QStringLiteral("%1/%2 %3 %4\n")
+                                 .arg(m_nextToTell + 1)
+                                 .arg(entryCount())
+                                 .arg(outcome.ticker,
+                                      outcome.saved ? QStringLiteral("saved")
+                                                    : QStringLiteral("failed: ") + outcome.reason);
+        std::fputs(line.toLocal8Bit().constData(), m_progress);
+    }
     std::fflush(m_progress);
 }
 
@@ -86,14 +88,14 @@ void ConsoleRunHost::fetchFailed(int index, const std::string& reason)
     Outcome& outcome = m_outcomes[std::size_t(index)];
     outcome.saved = false;
     outcome.reason = QString::fromLocal8Bit(reason.c_str());
-    tell(index);
+    ended(index);
 }
 
 void ConsoleRunHost::entryConverted(int index, const std::string& downloadPath, bool saved)
 {
     Outcome& outcome = m_outcomes[std::size_t(index)];
-    if (m_told[std::size_t(index)])
-        return; // its fetch failed and was told; what was left of it is no result
+    if (m_ended[std::size_t(index)])
+        return; // its fetch failed; what was left of it is no result
     outcome.saved = saved;
     if (saved) {
         outcome.file = m_outputOf(downloadPath);
@@ -104,13 +106,13 @@ void ConsoleRunHost::entryConverted(int index, const std::string& downloadPath, 
     } else {
         outcome.reason = QStringLiteral("the answer could not be converted");
     }
-    tell(index);
+    ended(index);
 }
 
 void ConsoleRunHost::confirmSaved()
 {
     for (int index : m_held)
-        tell(index);
+        ended(index);
     m_held.clear();
 }
 
@@ -121,7 +123,7 @@ void ConsoleRunHost::failConverted(const QString& reason)
         outcome.saved = false;
         outcome.file.clear();
         outcome.reason = reason;
-        tell(index);
+        ended(index);
     }
     m_held.clear();
 }
@@ -129,32 +131,30 @@ void ConsoleRunHost::failConverted(const QString& reason)
 void ConsoleRunHost::finish()
 {
     confirmSaved();
-    int saved = 0;
     for (int i = 0; i < entryCount(); ++i) {
+        if (m_ended[std::size_t(i)])
+            continue;
         Outcome& outcome = m_outcomes[std::size_t(i)];
-        if (!m_told[std::size_t(i)]) {
-            outcome.saved = false;
-            outcome.reason = i >= pelmora::MaxFetchedEntries
-                                 ? QStringLiteral("not fetched: only the first %1 tickers are")
-                                       .arg(pelmora::MaxFetchedEntries)
-                             : escDown() ? QStringLiteral("not fetched: the run was stopped")
-                                         : QStringLiteral("not fetched");
-            tell(i);
-        }
-        saved += outcome.saved;
+        outcome.saved = false;
+        outcome.reason = i >= pelmora::MaxFetchedEntries
+                             ? QStringLiteral("not fetched: only the first %1 tickers of a list are fetched in one run")
+                                   .arg(pelmora::MaxFetchedEntries)
+                         : escDown() ? QStringLiteral("not fetched: the run was stopped")
+                                     : QStringLiteral("not fetched");
+        ended(i);
     }
     const QString summary = QStringLiteral("%1 tickers: %2 saved, %3 failed\n")
                                 .arg(entryCount())
-                                .arg(saved)
-                                .arg(entryCount() - saved);
+                                .arg(savedCount())
+                                .arg(entryCount() - savedCount());
     std::fputs(summary.toLocal8Bit().constData(), m_progress);
     std::fflush(m_progress);
 }
 
-bool ConsoleRunHost::allSaved() const
+int ConsoleRunHost::savedCount() const
 {
+    int saved = 0;
     for (const Outcome& outcome : m_outcomes)
-        if (!outcome.saved)
-            return false;
-    return true;
+        saved += outcome.saved;
+    return saved;
 }

@@ -11,7 +11,8 @@
 
 // A download run without a window: the list comes from a ticker file, every question
 // gets the answer an unattended run needs (go on with the others), and what becomes
-// of each ticker is told on a stream, one line a ticker.
+// of each ticker is told on a stream, one line a ticker, in list order: a ticker's line
+// goes out as soon as it and every ticker before it have ended.
 class ConsoleRunHost : public pelmora::RunHost {
 public:
     struct Outcome {
@@ -37,7 +38,7 @@ public:
     void finish();
 
     const std::vector<Outcome>& outcomes() const { return m_outcomes; }
-    bool allSaved() const;
+    int savedCount() const;
 
     int entryCount() const override;
     std::string entryText(int index) const override;
@@ -54,11 +55,13 @@ public:
     void entryConverted(int index, const std::string& downloadPath, bool saved) override;
 
 private:
-    void tell(int index);
+    // The ticker has ended; its line and those of the ended tickers after it go out.
+    void ended(int index);
 
     std::vector<pelmora::EntryState> m_states;
     std::vector<Outcome> m_outcomes;
-    std::vector<bool> m_told;
+    std::vector<bool> m_ended;
+    int m_nextToTell = 0;
     std::vector<int> m_held;
     std::FILE* m_progress;
     std::function<QString(const std::string&)> m_outputOf;

@@ -15,6 +15,8 @@ public:
 
     static FileError cannotCreate(const QString& path, const QString& reason);
     static FileError cannotOpen(const QString& path, const QString& reason);
+    // A ticker list whose line lineNumber (from 1) holds a control character.
+    static FileError controlCharacterInList(const QString& path, qint64 lineNumber, const QString& line);
 
 private:
     QString m_message;

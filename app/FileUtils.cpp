@@ -1,7 +1,11 @@
 #include "FileUtils.h"
 
+#include "SettingsStore.h"
+
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QSettings>
 #include <QStandardPaths>
 
 #ifndef Q_OS_WIN
@@ -10,6 +14,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #endif
 
 namespace FileUtils {
@@ -34,7 +39,7 @@ QString getMyDocumentsPath(bool create)
 
 #ifdef Q_OS_WIN
 
-QString getTempDirectory()
+QString getTempDirectory(QString*)
 {
     // The Windows temporary folder is already the user's own.
     QString path = QDir::toNativeSeparators(QDir::tempPath());
@@ -43,9 +48,18 @@ QString getTempDirectory()
     return path;
 }
 
+QString getRunLockFolder()
+{
+    return getTempDirectory();
+}
+
 #else
 
 namespace {
+
+// Names tried after pelmora-<uid>: enough for any accident, few enough to end quickly
+// when someone holds them all.
+constexpr int FallbackNames = 99;
 
 bool isPrivateFolder(const QByteArray& path)
 {
@@ -65,21 +79,38 @@ QString systemTempFolder()
 
 } // namespace
 
-QString getTempDirectory()
+QString getTempDirectory(QString* reason)
 {
-    const QString base = systemTempFolder();
     const QByteArray own =
-        QFile::encodeName(base + QStringLiteral("/pelmora-") + QString::number(geteuid()));
-    if (mkdir(own.constData(), 0700) != 0 && errno != EEXIST)
-        return {};
-    if (isPrivateFolder(own))
-        return QFile::decodeName(own) + QLatin1Char('/');
+        QFile::encodeName(systemTempFolder() + QStringLiteral("/pelmora-") + QString::number(geteuid()));
+    for (int n = 0; n <= FallbackNames; ++n) {
+        const QByteArray name = n == 0 ? own : own + '-' + QByteArray::number(n);
+        if (mkdir(name.constData(), 0700) != 0 && errno != EEXIST) {
+            if (reason)
+                *reason = QString::fromLocal8Bit(std::strerror(errno));
+            return {};
+        }
+        // Someone else holds the name, or it is not safe: try the next.
+        if (isPrivateFolder(name))
+            return QFile::decodeName(name) + QLatin1Char('/');
+    }
+    if (reason)
+        *reason = QStringLiteral("%1 and the next %2 names are taken by others")
+                      .arg(QFile::decodeName(own))
+                      .arg(FallbackNames);
+    return {};
+}
 
-    // Someone else holds the name, or it is not safe: take a fresh one of our own.
-    QByteArray fresh = own + "-XXXXXX";
-    if (mkdtemp(fresh.data()) == nullptr)
-        return {};
-    return QFile::decodeName(fresh) + QLatin1Char('/');
+QString getRunLockFolder()
+{
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    if (runtime.startsWith('/') && isPrivateFolder(runtime))
+        return QFile::decodeName(runtime) + QLatin1Char('/');
+    // The settings file's folder lies in the user's home, which is the user's own.
+    const QString folder =
+        QFileInfo(QSettings(SettingNames::Organization, SettingNames::Application).fileName()).absolutePath();
+    QDir().mkpath(folder);
+    return folder + QLatin1Char('/');
 }
 
 #endif

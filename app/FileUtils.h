@@ -17,8 +17,16 @@ QString getMyDocumentsPath(bool create);
 // The program's own temporary folder, ending with a separator. It is private to the
 // user: the system temporary folder is shared by every user and the program writes
 // predictable names, so the folder must be ours alone (mode 0700, our owner, no
-// symbolic link). When that folder is taken by someone else, a fresh private one is
-// made instead. Empty when no temporary folder can be had at all.
-QString getTempDirectory();
+// symbolic link). When pelmora-<uid> is taken by someone else, the first of
+// pelmora-<uid>-1, -2, ... that is ours or can be made is used, so that every run finds
+// the same folder again. Empty when no temporary folder can be had at all; reason, when
+// given, then says why.
+QString getTempDirectory(QString* reason = nullptr);
+
+// The folder of the run lock, ending with a separator: where no other user can make or
+// hold a file, whatever temporary folder a run uses. The user's runtime folder
+// ($XDG_RUNTIME_DIR) when it is set and private, else the folder of the settings file
+// (made when missing). On Windows, the user's own temporary folder.
+QString getRunLockFolder();
 
 } // namespace FileUtils

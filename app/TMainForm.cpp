@@ -363,11 +363,8 @@ void TMainForm::closeEvent(QCloseEvent* event)
         return;
     }
     if (FTickerList) {
-        const int source = cbSource->currentIndex();
-        copyListToTickerList();
         try {
-            if (pelmora::sourceAt(source) && !FTickerList->isEmpty())
-                FTickerList->saveToFile(tickerFileOf(source));
+            saveShownList(cbSource->currentIndex());
         } catch (const FileError& error) {
             // The list is given up so that the next close is not stopped again.
             FTickerList.reset();

@@ -102,6 +102,9 @@ private:
     void cbSourceChange();
     void refreshListCaption();
     void copyListToTickerList();
+    // The shown list into the ticker file of source, unless it is empty or its file could
+    // not be read whole. Throws FileError.
+    void saveShownList(int source);
     void setAllStates(TCheckBoxState state);
 
     // Option rules, start date, save folder, help and Done.
@@ -118,6 +121,8 @@ private:
     bool FormKeyDown(int key);
     void btnDoneClick();
     bool sourceOffersAdjClose() const;
+    bool adjCloseApplies() const;
+    void showOptionsOf(const pelmora::SourceRow& source);
     static QDate today();
 
     QString tickerFileOf(int source) const;
@@ -163,6 +168,7 @@ private:
     QStringList m_dataDirs; // the save folder of each source, in source-table order
     std::unique_ptr<TickerList> FTickerList;
     int FLastSource = NoSourceShown;
+    bool m_shownListUnread = false; // the shown source's ticker file could not be read whole
     pelmora::TOutputMode FOutputMode = pelmora::omCsv;
 
     // Program-wide values set up at start-up.

@@ -137,6 +137,13 @@ void TMainForm::WMDropFiles(const QStringList& files)
     refreshListCaption();
 }
 
+void TMainForm::saveShownList(int source)
+{
+    copyListToTickerList();
+    if (pelmora::sourceAt(source) && !FTickerList->isEmpty() && !m_shownListUnread)
+        FTickerList->saveToFile(tickerFileOf(source));
+}
+
 void TMainForm::copyListToTickerList()
 {
     FTickerList->clear();
@@ -155,36 +162,33 @@ void TMainForm::cbSourceChange()
         return;
     }
 
-    copyListToTickerList();
-    if (pelmora::sourceAt(FLastSource) && !FTickerList->isEmpty()) {
-        try {
-            FTickerList->saveToFile(tickerFileOf(FLastSource));
-        } catch (const FileError& error) {
-            // The shown list could not be kept: stay with its source so no edit is lost.
-            cbSource->setCurrentIndex(FLastSource);
-            showError(error.message());
-            return;
-        }
+    try {
+        saveShownList(FLastSource);
+    } catch (const FileError& error) {
+        // The shown list could not be kept: stay with its source so no edit is lost.
+        cbSource->setCurrentIndex(FLastSource);
+        showError(error.message());
+        return;
     }
 
     QString loadError;
     if (const pelmora::SourceRow* source = pelmora::sourceAt(index)) {
         FTickerList->clear();
+        m_shownListUnread = false;
         const QString file = tickerFileOf(index);
         if (QFileInfo::exists(file)) {
             try {
                 FTickerList->loadFromFile(file);
             } catch (const FileError& error) {
-                // The new source is shown with an empty list, which is never saved over
-                // the file that could not be read.
-                loadError = error.message();
+                // The new source is shown with an empty list, and whatever is added to it
+                // is never saved over the file that could not be read whole.
+                loadError = error.message() +
+                            tr("\nThat file is left as it is: the list shown is not written to it.");
+                m_shownListUnread = true;
                 FTickerList->clear();
             }
         }
-        const bool noMetaStock = !ckMStokUpdate->isChecked() && !ckMStokHist->isChecked();
-        ckSaveAdjCls->setVisible(source->offersAdjClose && noMetaStock);
-        ckAscending->setVisible(noMetaStock);
-        ckAddName->setVisible(noMetaStock);
+        showOptionsOf(*source);
         FLastSource = index;
         FSaveToDir = dataDirOf(index);
         edFileName->setText(updateFileNameOf(index));

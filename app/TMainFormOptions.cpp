@@ -22,9 +22,16 @@ bool TMainForm::sourceOffersAdjClose() const
     return source && source->offersAdjClose;
 }
 
+// A MetaStock file needs the open, high and low, and "Save Adj Close" keeps the adjusted
+// close alone: where it applies, the MetaStock forms stay hidden.
+bool TMainForm::adjCloseApplies() const
+{
+    return ckSaveAdjCls->isChecked() && sourceOffersAdjClose();
+}
+
 void TMainForm::ckSaveAdjClsClick()
 {
-    if (ckSaveAdjCls->isChecked() && sourceOffersAdjClose()) {
+    if (adjCloseApplies()) {
         ckMStokHist->hide();
         ckMStokUpdate->hide();
         edFileName->hide();
@@ -45,9 +52,30 @@ void TMainForm::nameOrAscendingRule(QCheckBox* self, QCheckBox* partner)
         edFileName->hide();
     } else {
         ckSaveAdjCls->setVisible(sourceOffersAdjClose());
-        ckMStokHist->setVisible(!partner->isChecked());
-        ckMStokUpdate->setVisible(!partner->isChecked());
+        ckMStokHist->setVisible(!partner->isChecked() && !adjCloseApplies());
+        ckMStokUpdate->setVisible(!partner->isChecked() && !adjCloseApplies());
         edFileName->setVisible(ckMStokUpdate->isChecked());
+    }
+}
+
+// After a change of source the boxes stand as the rules would have left them had the
+// new source been shown all along. A MetaStock form picked where "Save Adj Close" did
+// not apply gives way to it where it does: the form is unticked, by its own rule.
+void TMainForm::showOptionsOf(const pelmora::SourceRow& source)
+{
+    const bool adjClose = ckSaveAdjCls->isChecked() && source.offersAdjClose;
+    if (adjClose) {
+        ckMStokUpdate->setChecked(false);
+        ckMStokHist->setChecked(false);
+    }
+    const bool noMetaStock = !ckMStokUpdate->isChecked() && !ckMStokHist->isChecked();
+    ckSaveAdjCls->setVisible(source.offersAdjClose && noMetaStock);
+    ckAscending->setVisible(noMetaStock);
+    ckAddName->setVisible(noMetaStock);
+    if (noMetaStock) {
+        const bool offered = !ckAddName->isChecked() && !ckAscending->isChecked() && !adjClose;
+        ckMStokUpdate->setVisible(offered);
+        ckMStokHist->setVisible(offered);
     }
 }
 

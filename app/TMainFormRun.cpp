@@ -38,6 +38,18 @@ void TMainForm::btnGetDataClick()
                     MessageButtons::Ok);
         return;
     }
+    const pelmora::TOutputMode mode = ckMStokUpdate->isChecked()  ? pelmora::omMStockUpdate
+                                      : ckMStokHist->isChecked() ? pelmora::omMStockFormat
+                                                                 : pelmora::omCsv;
+    const pelmora::SourceRow* source = selectedSource();
+    if (source && pelmora::adjCloseMeetsMetaStock(*source, ckSaveAdjCls->isChecked(), mode)) {
+        showMessage(MessageIcon::Warning,
+                    tr("Save Adj Close keeps only the adjusted close, and MStock Update and MStock "
+                       "Format need the open, high and low as well. Untick Save Adj Close, or save "
+                       "CSV files."),
+                    MessageButtons::Ok);
+        return;
+    }
     if (ckMStokUpdate->isChecked()) {
         // A name the update file cannot have is refused before anything is downloaded.
         const std::string problem =
@@ -53,7 +65,6 @@ void TMainForm::btnGetDataClick()
                         MessageButtons::YesNo) != MessageAnswer::Yes)
             return;
     }
-    const pelmora::SourceRow* source = selectedSource();
     if (source && !source->makeFetch) {
         showMessage(MessageIcon::Information,
                     tr("Downloading from %1 is not available in this version.").arg(cbSource->currentText()),
@@ -61,30 +72,40 @@ void TMainForm::btnGetDataClick()
         return;
     }
     // Downloads go only into the program's private folder, never anywhere else.
+    QString tempProblem;
     if (TempDir.isEmpty())
-        TempDir = FileUtils::getTempDirectory();
+        TempDir = FileUtils::getTempDirectory(&tempProblem);
     if (TempDir.isEmpty()) {
         showMessage(MessageIcon::Warning,
                     tr("There is no private temporary folder to download into: none could be made "
-                       "in \"%1\".").arg(QDir::toNativeSeparators(QDir::tempPath())),
+                       "in \"%1\": %2.").arg(QDir::toNativeSeparators(QDir::tempPath()), tempProblem),
                     MessageButtons::Ok);
         return;
     }
 
-    // A command-line run uses the same temporary folder: one run at a time.
-    RunLock lock(TempDir);
-    if (!lock.tryLock()) {
+    // A command-line run uses the same names in its temporary folder: one run at a time.
+    RunLock lock(FileUtils::getRunLockFolder());
+    switch (lock.tryLock()) {
+    case RunLock::Result::Locked:
+        break;
+    case RunLock::Result::Busy:
         showMessage(MessageIcon::Warning,
-                    tr("Another Pelmora download is running (process %1). Try again when it has ended.")
-                        .arg(lock.holder()),
+                    lock.holder() > 0
+                        ? tr("Another Pelmora download is running (process %1). Try again when it has "
+                             "ended.").arg(lock.holder())
+                        : tr("Another Pelmora download is running. Try again when it has ended."),
+                    MessageButtons::Ok);
+        return;
+    case RunLock::Result::Failed:
+        showMessage(MessageIcon::Warning,
+                    tr("The run lock \"%1\" cannot be written: %2. Nothing was downloaded.")
+                        .arg(QDir::toNativeSeparators(lock.path()), lock.failure()),
                     MessageButtons::Ok);
         return;
     }
 
     m_run->begin();
-    FOutputMode = ckMStokUpdate->isChecked()  ? pelmora::omMStockUpdate
-                  : ckMStokHist->isChecked() ? pelmora::omMStockFormat
-                                             : pelmora::omCsv;
+    FOutputMode = mode;
     UpdateWorkList->clear();
     ConvertWorkList->clear();
     try {

@@ -43,14 +43,21 @@ void readFileLines(const QString& path, const std::function<void(const QString&)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw FileError::cannotOpen(path, file.errorString());
-    LineSplitter splitter(onLine);
+    qint64 lineNumber = 0;
+    LineSplitter splitter([&](const QString& line) {
+        ++lineNumber;
+        if (holdsControlCharacter(line))
+            throw FileError::controlCharacterInList(path, lineNumber, line);
+        onLine(line);
+    });
     char buffer[64 * 1024];
     for (;;) {
         const qint64 got = file.read(buffer, sizeof buffer);
         if (got < 0)
             throw FileError::cannotOpen(path, file.errorString());
-        if (got == 0 || !splitter.feed(buffer, got))
+        if (got == 0)
             break;
+        splitter.feed(buffer, got);
     }
     splitter.finish();
 }

@@ -15,7 +15,8 @@ public:
     qsizetype count() const { return m_entries.size(); }
     const QStringList& entries() const { return m_entries; }
 
-    // Replaces the contents by the file's lines; throws FileError when it cannot be read.
+    // Replaces the contents by the file's lines; throws FileError, changing nothing, when
+    // it cannot be read whole.
     void loadFromFile(const QString& path);
     // Writes one entry per line, CR LF after each, beside the target first and then
     // over it, so a failed write never leaves a half-written list behind.
@@ -26,8 +27,9 @@ private:
     QStringList m_entries;
 };
 
-// Hands each line of a text file to onLine, reading it in pieces.
-// Throws FileError when the file cannot be opened or read.
+// Hands each line of a text file to onLine, reading it in pieces. Throws FileError
+// when the file cannot be opened or read, or at its first line that holds a control
+// character: a list is read whole or not at all.
 void readFileLines(const QString& path, const std::function<void(const QString&)>& onLine);
 
 // The lines of a dropped file that sort first, at most limit of them, in ticker order;

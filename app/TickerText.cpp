@@ -1,17 +1,17 @@
 #include "TickerText.h"
 
+#include <algorithm>
+
 QByteArray toAnsi(const QString& text)
 {
     return text.toLatin1();
 }
 
-bool LineSplitter::feed(const char* data, qsizetype size)
+void LineSplitter::feed(const char* data, qsizetype size)
 {
-    for (qsizetype i = 0; i < size && !m_stopped; ++i) {
+    for (qsizetype i = 0; i < size; ++i) {
         const char c = data[i];
-        if (c == '\0') {
-            m_stopped = true;
-        } else if (c == '\r') {
+        if (c == '\r') {
             m_onLine(QString::fromLatin1(m_line));
             m_line.clear();
             m_afterCR = true;
@@ -25,7 +25,6 @@ bool LineSplitter::feed(const char* data, qsizetype size)
             m_afterCR = false;
         }
     }
-    return !m_stopped;
 }
 
 void LineSplitter::finish()
@@ -34,6 +33,30 @@ void LineSplitter::finish()
         m_onLine(QString::fromLatin1(m_line));
     m_line.clear();
     m_afterCR = false;
+}
+
+namespace {
+bool isControlCharacter(QChar c)
+{
+    return c.unicode() < 32 || c.unicode() == 127;
+}
+} // namespace
+
+bool holdsControlCharacter(const QString& line)
+{
+    return std::any_of(line.begin(), line.end(), isControlCharacter);
+}
+
+QString showingControlCharacters(const QString& line)
+{
+    QString shown;
+    for (QChar c : line) {
+        if (isControlCharacter(c))
+            shown += QStringLiteral("\\x") + QString::number(c.unicode(), 16).rightJustified(2, u'0').toUpper();
+        else
+            shown += c;
+    }
+    return shown;
 }
 
 QStringList pastedEntries(const QByteArray& text, qsizetype room)

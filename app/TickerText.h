@@ -11,7 +11,8 @@
 QByteArray toAnsi(const QString& text);
 
 // The lines of a text file: a line ends at CR, LF or CR LF, a last line without a
-// break counts, reading stops at the first zero byte, nothing is trimmed.
+// break counts, nothing is trimmed, and every other byte is part of its line (a zero
+// byte too: the list readers refuse such a line rather than read part of it).
 // Fed in pieces, so a file of any size is read without holding it whole.
 class LineSplitter {
 public:
@@ -19,16 +20,20 @@ public:
         : m_onLine(std::move(onLine))
     {
     }
-    // False once a zero byte has ended the text; what follows it is ignored.
-    bool feed(const char* data, qsizetype size);
+    void feed(const char* data, qsizetype size);
     void finish();
 
 private:
     std::function<void(const QString&)> m_onLine;
     QByteArray m_line;
     bool m_afterCR = false;
-    bool m_stopped = false;
 };
+
+// No ticker holds a control character (codes 0 to 31 and 127): a line with one is no
+// ticker, and reading on past it could take part of a line for a ticker.
+bool holdsControlCharacter(const QString& line);
+// The line with each control character written as \xNN, for a message.
+QString showingControlCharacters(const QString& line);
 
 // The entries pasted text adds to a list with room for room more: CR is skipped, LF ends
 // an entry (a-z upper-cased, nothing trimmed), a zero byte ends the text, and a last line

@@ -13,11 +13,26 @@ namespace pelmora::platform {
 
 // Files are always opened in binary mode: bytes go in and out as they are, CR LF stays
 // CR LF and a byte 0x1A does not end the file. Each returns null with errno set on failure.
+// A file name that is a symbolic link is never followed (POSIX: ELOOP); a new file is
+// never made through one.
 std::FILE* openForReading(const std::string& path);
 // Creates the file, or empties the one that is there.
 std::FILE* openForWriting(const std::string& path);
 // Creates a new file; fails with EEXIST when anything of that name is there already.
 std::FILE* createNewFile(const std::string& path);
+
+// A lock that this process holds on a file, taken without waiting: the file is made
+// when missing, never opened through a symbolic link, and must be the user's own. The
+// system lets go of it when the holder closes it or ends, however it ends, so a lock
+// file left behind (empty, garbled, or naming a process long gone) is never in the way.
+enum class LockResult { Locked, Busy, Failed };
+// Locked: handle holds the lock until unlockFile. Busy: another holds it. Failed: errno
+// says why.
+LockResult lockFile(const std::string& path, std::intptr_t& handle);
+// Replaces the locked file's contents by text and writes them out; 0, or the errno value
+// of the failure (a full disk shows here).
+int rewriteLockedFile(std::intptr_t handle, std::string_view text);
+void unlockFile(std::intptr_t handle);
 
 // Puts the file from in the place of to, replacing a file there. 0, or the errno value
 // of the failure.

@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace pelmora::platform {
@@ -16,19 +17,84 @@ const std::string_view pathSeparators = "/\\";
 const std::string_view refusedInFileNames = std::string_view("\0", 1);
 const bool dropsTrailingDotsAndBlanks = false;
 
+namespace {
+
+// The temporary folder is the user's own, but a name in it is predictable: whatever
+// stands there as a symbolic link is not followed (ELOOP).
+std::FILE* openNotFollowing(const std::string& path, int flags, const char* mode)
+{
+    const int fd = ::open(path.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return nullptr;
+    std::FILE* file = ::fdopen(fd, mode);
+    if (!file) {
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+    }
+    return file;
+}
+
+} // namespace
+
 std::FILE* openForReading(const std::string& path)
 {
-    return std::fopen(path.c_str(), "rb");
+    return openNotFollowing(path, O_RDONLY, "rb");
 }
 
 std::FILE* openForWriting(const std::string& path)
 {
-    return std::fopen(path.c_str(), "wb");
+    return openNotFollowing(path, O_WRONLY | O_CREAT | O_TRUNC, "wb");
 }
 
 std::FILE* createNewFile(const std::string& path)
 {
     return std::fopen(path.c_str(), "wbx");
+}
+
+LockResult lockFile(const std::string& path, std::intptr_t& handle)
+{
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return LockResult::Failed;
+    struct stat info {};
+    int error = 0;
+    if (::fstat(fd, &info) != 0)
+        error = errno;
+    else if (!S_ISREG(info.st_mode) || info.st_uid != ::geteuid())
+        error = EACCES; // made by someone else: never ours to lock or write
+    else if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
+        error = errno;
+    if (error != 0) {
+        ::close(fd);
+        errno = error;
+        return error == EWOULDBLOCK ? LockResult::Busy : LockResult::Failed;
+    }
+    handle = fd;
+    return LockResult::Locked;
+}
+
+int rewriteLockedFile(std::intptr_t handle, std::string_view text)
+{
+    const int fd = int(handle);
+    if (::ftruncate(fd, 0) != 0)
+        return errno;
+    std::size_t written = 0;
+    while (written < text.size()) {
+        const ssize_t done = ::pwrite(fd, text.data() + written, text.size() - written, off_t(written));
+        if (done < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        written += std::size_t(done);
+    }
+    return ::fsync(fd) == 0 ? 0 : errno;
+}
+
+void unlockFile(std::intptr_t handle)
+{
+    ::close(int(handle)); // lets go of the lock
 }
 
 int replaceFile(const std::string& from, const std::string& to)

@@ -3,6 +3,7 @@
 #include "Conversion.h"
 #include "ExchangeDay.h"
 #include "NumberText.h"
+#include "Platform.h"
 #include "TextFiles.h"
 #include "YahooConversion.h"
 
@@ -10,7 +11,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <fstream>
 #include <map>
 #include <optional>
 
@@ -111,10 +111,10 @@ bool readSeries(const Json* series, std::size_t count, std::vector<Bar>& bars,
 
 Content readChart(const std::string& path, Chart& chart)
 {
-    std::ifstream input(path, std::ios::binary);
+    const FilePtr input(platform::openForReading(path));
     if (!input)
         return Content::NotAChart;
-    const Json root = Json::parse(input, nullptr, false);
+    const Json root = Json::parse(input.get(), nullptr, false);
     if (root.is_discarded())
         return Content::NotAChart;
     const Json* chartPart = member(root, "chart");

@@ -62,6 +62,11 @@ const SourceRow* sourceAt(int index)
     return index >= 0 && std::size_t(index) < rows.size() ? &rows[std::size_t(index)] : nullptr;
 }
 
+bool adjCloseMeetsMetaStock(const SourceRow& row, bool saveAdjClose, TOutputMode mode)
+{
+    return row.offersAdjClose && saveAdjClose && mode != omCsv;
+}
+
 ServiceAddresses defaultServiceAddresses()
 {
     ServiceAddresses addresses;

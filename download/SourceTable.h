@@ -30,6 +30,9 @@ struct SourceRow {
 const std::vector<SourceRow>& sourceTable();
 // The row at a source box index; null for any other index.
 const SourceRow* sourceAt(int index);
+// "Save Adj Close" keeps the adjusted close alone, and a MetaStock file needs the open,
+// high and low as well: a run of a source that offers it cannot have both.
+bool adjCloseMeetsMetaStock(const SourceRow& row, bool saveAdjClose, TOutputMode mode);
 // Every endpoint of every source at its default address, and every other service
 // setting at its default value.
 ServiceAddresses defaultServiceAddresses();

@@ -1,6 +1,7 @@
-// The dropped-file reader over any file: at most 125 entries, sorted, and the same as the
-// file's lines sorted and cut to the first 125 (duplicates stay; among lines equal but
-// for case, either may be the one kept).
+// The dropped-file reader over any file: refused, by the number of its first such line,
+// when a line holds a control character; else at most 125 entries, sorted, and the same
+// as the file's lines sorted and cut to the first 125 (duplicates stay; among lines equal
+// but for case, either may be the one kept).
 #include "TickerList.h"
 
 #include "FileError.h"
@@ -19,13 +20,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const fs::path file = sandbox.folder("drop") / "list.txt";
     writeFile(file, std::string_view(bytes.constData(), std::size_t(bytes.size())));
 
+    QStringList expected = referenceLines(bytes);
     QStringList kept;
+    const qsizetype bad = firstControlLine(expected);
     try {
         kept = firstSortedLines(QString::fromStdString(file.string()), 125);
+        require(bad == 0, "a line with a control character was read");
     } catch (const FileError& error) {
-        fail("the dropped file could not be read: " + error.message().toStdString());
+        require(bad != 0, "the dropped file could not be read: " + error.message().toStdString());
+        require(error.message().contains(QStringLiteral(": its line %1 (").arg(bad)),
+                "the refusal does not name the first line with a control character");
+        expected.clear();
     }
-    QStringList expected = referenceLines(bytes);
     std::stable_sort(expected.begin(), expected.end(), tickerLess);
     if (expected.size() > 125)
         expected.erase(expected.begin() + 125, expected.end());

@@ -1,6 +1,7 @@
-// The ticker list file reader over any file: the entries are the file's distinct lines
-// (case ignored), sorted, without line breaks or zero bytes, and writing them and
-// reading them back gives the same list and the same bytes.
+// The ticker list file reader over any file: a file with a control character in a line
+// is refused by the number of its first such line, leaving the list as it was; any other
+// gives the file's distinct lines (case ignored), sorted, without line breaks, and
+// writing them and reading them back gives the same list and the same bytes.
 #include "TickerList.h"
 
 #include "FileError.h"
@@ -20,7 +21,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     writeFile(file, std::string_view(bytes.constData(), std::size_t(bytes.size())));
     const QString path = QString::fromStdString(file.string());
 
+    const QStringList lines = referenceLines(bytes);
     TickerList list;
+    list.add(QStringLiteral("BEFORE"));
+    if (const qsizetype bad = firstControlLine(lines)) {
+        try {
+            list.loadFromFile(path);
+            fail("a line with a control character was read");
+        } catch (const FileError& error) {
+            require(error.message().contains(QStringLiteral(": its line %1 (").arg(bad)),
+                    "the refusal does not name the first line with a control character: " +
+                        error.message().toStdString());
+        }
+        require(list.entries() == QStringList{QStringLiteral("BEFORE")}, "a refused file changed the list");
+        require(readFile(file) == std::string(bytes.constData(), std::size_t(bytes.size())),
+                "a refused file was changed");
+        sandbox.requireNothingElse();
+        return 0;
+    }
     try {
         list.loadFromFile(path);
     } catch (const FileError& error) {
@@ -29,14 +47,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QStringList& entries = list.entries();
     for (qsizetype i = 0; i < entries.size(); ++i) {
         const QString& entry = entries[i];
-        require(!entry.contains(QLatin1Char('\r')) && !entry.contains(QLatin1Char('\n')) &&
-                    !entry.contains(QChar(0)),
-                "an entry holds a line break or a zero byte");
+        require(!entry.contains(QLatin1Char('\r')) && !entry.contains(QLatin1Char('\n')),
+                "an entry holds a line break");
         if (i > 0)
             require(compareTickers(entries[i - 1], entry) < 0, "entries out of order or repeated");
     }
     // Every line is there (or one equal to it, case ignored), and nothing else.
-    const QStringList lines = referenceLines(bytes);
     for (const QString& line : lines) {
         const auto found = std::lower_bound(entries.begin(), entries.end(), line, tickerLess);
         require(found != entries.end() && compareTickers(*found, line) == 0, "a line of the file is missing");

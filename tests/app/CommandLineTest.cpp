@@ -6,10 +6,16 @@
 #include "RunLock.h"
 #include "StandinServer.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QThread>
+
+#include <sys/resource.h>
+
+#include <csignal>
+#include <functional>
 
 namespace {
 
@@ -35,10 +41,13 @@ protected:
     {
         writeBytes(sandbox.tickerFile(file), tickerFileText(tickers).toLatin1());
     }
-    // The program as a scheduler starts it, in the sandbox's home.
-    Result run(const QStringList& arguments)
+    // The program as a scheduler starts it, in the sandbox's home; beforeStart runs in
+    // the new process before the program does.
+    Result run(const QStringList& arguments, const std::function<void()>& beforeStart = {})
     {
         QProcess process;
+        if (beforeStart)
+            process.setChildProcessModifier(beforeStart);
         process.start(QStringLiteral(PELMORA_EXECUTABLE), arguments);
         EXPECT_TRUE(process.waitForFinished(60000)) << arguments.join(u' ').toStdString();
         return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
@@ -146,15 +155,22 @@ TEST_F(CommandLine, AnExistingUpdateFileIsReplacedOnlyWhenAsked)
     EXPECT_TRUE(readBytes(saveDir() + QStringLiteral("/daily.txt")).startsWith("<ticker>,"));
 }
 
-TEST_F(CommandLine, OneRunAtATimeAndADeadHoldersLockIsTakenOver)
+TEST_F(CommandLine, OneRunAtATimeWhateverItsTemporaryFolderAndADeadHoldersLockIsTakenOver)
 {
-    const QString tempDir = FileUtils::getTempDirectory();
+    const QString lockFolder = FileUtils::getRunLockFolder();
     {
-        RunLock held(tempDir);
-        ASSERT_TRUE(held.tryLock());
-        const Result r = run({"--get"});
-        EXPECT_EQ(r.exitCode, 2);
-        EXPECT_TRUE(r.err.contains(QStringLiteral("another Pelmora download is running"))) << r.err.toStdString();
+        RunLock held(lockFolder);
+        ASSERT_EQ(held.tryLock(), RunLock::Result::Locked);
+        // A run with a temporary folder of its own is refused all the same.
+        for (const QString& tmp : {sandbox.root() + QStringLiteral("/tmp"), sandbox.root() + QStringLiteral("/other")}) {
+            QDir().mkpath(tmp);
+            qputenv("TMPDIR", QFile::encodeName(tmp));
+            const Result r = run({"--get"});
+            EXPECT_EQ(r.exitCode, 2) << tmp.toStdString();
+            EXPECT_TRUE(r.err.startsWith(QStringLiteral("pelmora: another Pelmora download is running (process %1);")
+                                             .arg(QCoreApplication::applicationPid())))
+                << r.err.toStdString();
+        }
         EXPECT_TRUE(server.requests().empty());
 
         // The window refuses as well, while the lock is held.
@@ -171,15 +187,61 @@ TEST_F(CommandLine, OneRunAtATimeAndADeadHoldersLockIsTakenOver)
     QProcess killed;
     killed.start(QStringLiteral(PELMORA_EXECUTABLE),
                  {"--get", "--tickers", sandbox.tickerFile(QStringLiteral("stall.txt"))});
-    const QString lockFile = QDir(tempDir).filePath(QStringLiteral("pelmora-run.lock"));
+    const QString lockFile = QDir(lockFolder).filePath(QStringLiteral("pelmora-run.lock"));
     for (int i = 0; i < 200 && server.requests().empty(); ++i)
         QThread::msleep(20);
     ASSERT_TRUE(QFileInfo::exists(lockFile));
+    EXPECT_EQ(readBytes(lockFile), QByteArray::number(killed.processId()) + '\n');
     killed.kill();
     ASSERT_TRUE(killed.waitForFinished());
-    ASSERT_TRUE(QFileInfo::exists(lockFile));
     const Result r = run({"--get"});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+}
+
+TEST_F(CommandLine, ALockFileLeftWithAnyContentIsTakenOver)
+{
+    const QString lockFile = QDir(FileUtils::getRunLockFolder()).filePath(QStringLiteral("pelmora-run.lock"));
+    for (const QByteArray& left : {QByteArray(), QByteArray("garbage"), QByteArray("0\n"), QByteArray("999999999\n")}) {
+        writeBytes(lockFile, left);
+        const Result r = run({"--get"});
+        EXPECT_EQ(r.exitCode, 0) << left.toStdString() << ": " << r.err.toStdString();
+    }
+    EXPECT_EQ(readBytes(lockFile), QByteArray()); // emptied by the run that let go of it
+}
+
+TEST_F(CommandLine, ALockThatCannotBeWrittenSaysWhy)
+{
+    // A full disk: no file of the program can grow.
+    Result r = run({"--get"}, [] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit none{0, 0};
+        setrlimit(RLIMIT_FSIZE, &none);
+    });
+    EXPECT_EQ(r.exitCode, 2);
+    const QString lockFile = QDir(FileUtils::getRunLockFolder()).filePath(QStringLiteral("pelmora-run.lock"));
+    EXPECT_EQ(r.err.toStdString(),
+              QStringLiteral("pelmora: the run lock '%1' cannot be written: File too large.\nTry 'pelmora --help'.\n")
+                  .arg(lockFile)
+                  .toStdString());
+
+    // Something else in the lock file's place.
+    QFile::remove(lockFile);
+    ASSERT_TRUE(QDir().mkdir(lockFile));
+    r = run({"--get"});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_TRUE(r.err.startsWith(QStringLiteral("pelmora: the run lock '%1' cannot be written: Is a directory.").arg(lockFile)))
+        << r.err.toStdString();
+    EXPECT_TRUE(server.requests().empty());
+
+    useScriptedClient();
+    start();
+    find<QPushButton>("btnGetData")->click();
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_EQ(dialogs.shown[0].text.toStdString(),
+              QStringLiteral("The run lock \"%1\" cannot be written: Is a directory. Nothing was downloaded.")
+                  .arg(lockFile)
+                  .toStdString());
+    EXPECT_TRUE(record->sent.empty());
 }
 
 TEST_F(CommandLine, OverridingOptionsNeverTouchTheStoredSettingsOrTheList)
@@ -252,4 +314,98 @@ TEST_F(CommandLine, EverySourceOfTheTable)
         EXPECT_EQ(r.exitCode, 0) << name << ": " << r.err.toStdString();
         EXPECT_EQ(filesIn(folder).size(), 2) << name << ": " << filesIn(folder).join(u' ').toStdString();
     }
+}
+
+TEST_F(CommandLine, EachTickersLineInListOrderAndTheExitStatusTellsWhatWasSaved)
+{
+    struct Case {
+        QStringList tickers;
+        int exitCode;
+        QString lines;
+    };
+    const Case cases[] = {
+        {{"IBM", "MSFT"}, 0, "1/2 IBM saved\n2/2 MSFT saved\n2 tickers: 2 saved, 0 failed\n"},
+        // A failure found while fetching waits for the tickers before it.
+        {{"ABC", "FAIL404", "IBM"}, 1,
+         "1/3 ABC saved\n2/3 FAIL404 failed: HTTP/1.1 404 Not Found\n3/3 IBM saved\n"
+         "3 tickers: 2 saved, 1 failed\n"},
+        {{"FAIL404", "FAIL500"}, 3,
+         "1/2 FAIL404 failed: HTTP/1.1 404 Not Found\n"
+         "2/2 FAIL500 failed: HTTP/1.1 500 Internal Server Error\n2 tickers: 0 saved, 2 failed\n"},
+    };
+    for (const Case& c : cases) {
+        writeTickers(QStringLiteral("list.txt"), c.tickers);
+        for (const char* mode : {"--csv", "--update"}) {
+            const QString folder = sandbox.root() + QStringLiteral("/out") + QLatin1String(mode);
+            QStringList arguments = {"--get", mode, "--tickers", sandbox.tickerFile(QStringLiteral("list.txt")),
+                                     "--save-to", folder};
+            if (QLatin1String(mode) == QLatin1String("--update"))
+                arguments << "--update-name" << "daily.txt" << "--replace";
+            const Result r = run(arguments);
+            EXPECT_EQ(r.exitCode, c.exitCode) << mode << " " << c.tickers.join(u' ').toStdString();
+            EXPECT_EQ(r.err.toStdString(), c.lines.toStdString()) << mode;
+        }
+    }
+
+    const Result help = run({"--help"});
+    EXPECT_TRUE(help.out.contains(QStringLiteral("3  nothing was saved"))) << help.out.toStdString();
+}
+
+TEST_F(CommandLine, TickersPastTheFirst125AreReportedInAWholeSentence)
+{
+    QStringList tickers;
+    for (int i = 0; i < 126; ++i)
+        tickers.append(QStringLiteral("T%1").arg(i, 3, 10, QLatin1Char('0')));
+    writeTickers(QStringLiteral("long.txt"), tickers);
+    const Result r = run({"--get", "--tickers", sandbox.tickerFile(QStringLiteral("long.txt"))});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.endsWith(QStringLiteral(
+        "126/126 T125 failed: not fetched: only the first 125 tickers of a list are fetched in one run\n"
+        "126 tickers: 125 saved, 1 failed\n")))
+        << r.err.right(300).toStdString();
+}
+
+TEST_F(CommandLine, SaveAdjCloseWithAMetaStockFormIsRefusedBeforeAnyRequest)
+{
+    const QStringList refused[] = {
+        {"--get", "--update", "--adj-close"},
+        {"--get", "--metastock", "--adj-close"},
+        {"--get", "--source", "yahoo-chart", "--metastock", "--adj-close"},
+    };
+    for (const QStringList& arguments : refused) {
+        const Result r = run(arguments);
+        EXPECT_EQ(r.exitCode, 2) << arguments.join(u' ').toStdString();
+        EXPECT_TRUE(r.err.startsWith(QStringLiteral(
+            "pelmora: \"Save Adj Close\" (--adj-close) keeps only the adjusted close, and MetaStock files")))
+            << r.err.toStdString();
+    }
+    // Stored from the window, it is refused as well, until this run leaves it out.
+    sandbox.storeSetting(QStringLiteral("Options/AdjClose"), 1);
+    Result r = run({"--get", "--update"});
+    EXPECT_EQ(r.exitCode, 2) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("--no-adj-close"))) << r.err.toStdString();
+    EXPECT_TRUE(server.requests().empty());
+    EXPECT_FALSE(QFileInfo::exists(saveDir()));
+
+    r = run({"--get", "--metastock", "--no-adj-close"});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(readBytes(saveDir() + QStringLiteral("/IBM.asc")).count(",0,0,0,"), 0);
+    // Where the source offers no adjusted close, the setting changes nothing.
+    writeTickers(QStringLiteral("MSNtickers.txt"), {"MSFT"});
+    r = run({"--get", "--source", "msn", "--update", "--update-name", "msn.txt"});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+}
+
+TEST_F(CommandLine, ATickerListWithAControlCharacterStartsNoRequest)
+{
+    writeBytes(sandbox.tickerFile(QStringLiteral("YAHOOtickers.txt")), QByteArray("IBM\r\nMS\0FT\r\nZZZ\r\n", 15));
+    writeBytes(sandbox.root() + QStringLiteral("/tab.txt"), "IBM\tMSFT\n");
+    const QStringList cases[] = {{"--get"}, {"--get", "--tickers", sandbox.root() + QStringLiteral("/tab.txt")}};
+    for (const QStringList& arguments : cases) {
+        const Result r = run(arguments);
+        EXPECT_EQ(r.exitCode, 2) << arguments.join(u' ').toStdString();
+        EXPECT_TRUE(r.err.contains(QStringLiteral("was not read: its line "))) << r.err.toStdString();
+    }
+    EXPECT_TRUE(server.requests().empty());
+    EXPECT_FALSE(QFileInfo::exists(saveDir()));
 }

@@ -201,14 +201,19 @@ TEST_F(DownloadList, DropsThatAreNotOneReadableFile)
     EXPECT_TRUE(dialogs.shown[0].text.startsWith(QStringLiteral("Cannot open file \"/proc/self/mem\"")));
     EXPECT_EQ(entries(), QStringList({"KEEP"}));
 
-    // Binary data with no zero byte, very long lines and CR-only lines load without harm.
-    QByteArray binary;
+    // Binary data: a line with a control character is refused by its number.
+    dialogs.shown.clear();
+    QByteArray binary = "GOOD\r\n";
     for (int i = 0; i < 20000; ++i)
-        binary += char(1 + (i * 37) % 255);
-    binary += QByteArray(200000, 'L') + '\r' + "MID\rEND";
+        binary += char((i * 37) % 256);
     dropFiles({writeFile(QStringLiteral("binary.dat"), binary)});
-    EXPECT_LE(list()->count(), 125);
-    EXPECT_GT(list()->count(), 0);
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_TRUE(dialogs.shown[0].text.contains(QStringLiteral(": its line 2 ("))) << dialogs.shown[0].text.toStdString();
+    EXPECT_EQ(entries(), QStringList({"KEEP"}));
+
+    // Very long lines and CR-only lines load without harm.
+    dropFiles({writeFile(QStringLiteral("long.txt"), QByteArray(200000, 'L') + '\r' + "MID\rEND")});
+    EXPECT_EQ(list()->count(), 3);
 }
 
 TEST_F(DownloadList, ADroppedFolderLoadsNothingButCutsTheList)

@@ -51,16 +51,46 @@ TEST(FileUtils, TempFolderTakenByASymlinkOrOpenFolderIsNotUsed)
     ASSERT_TRUE(QFile::link(elsewhere, name));
 
     const QString temp = FileUtils::getTempDirectory();
-    EXPECT_TRUE(temp.startsWith(name + u'-')) << temp.toStdString();
+    EXPECT_EQ(temp, name + QStringLiteral("-1/"));
     EXPECT_EQ(modeOf(temp) & 0777, 0700u);
     EXPECT_FALSE(S_ISLNK(modeOf(temp.chopped(1))));
+    // Found again by the next run, not one more folder a run.
+    EXPECT_EQ(FileUtils::getTempDirectory(), temp);
+    EXPECT_EQ(QDir(sandbox.root() + QStringLiteral("/tmp")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System).size(), 2);
 
     QFile::remove(name);
     QDir().mkdir(name);
     QFile::setPermissions(name, QFile::Permissions(0x7777)); // world-writable
+    QFile::setPermissions(temp, QFile::Permissions(0x7777)); // the first fallback too
     const QString second = FileUtils::getTempDirectory();
-    EXPECT_NE(second, name + u'/');
+    EXPECT_EQ(second, name + QStringLiteral("-2/"));
     EXPECT_EQ(modeOf(second) & 0777, 0700u);
+}
+
+TEST(FileUtils, WithoutAnyTemporaryFolderTheReasonIsTold)
+{
+    Sandbox sandbox;
+    const QString file = sandbox.root() + QStringLiteral("/tmp/pelmora-") + QString::number(geteuid());
+    for (int n = 0; n <= 99; ++n) // every name taken by files
+        QFile(n == 0 ? file : file + u'-' + QString::number(n)).open(QIODevice::WriteOnly);
+    QString reason;
+    EXPECT_EQ(FileUtils::getTempDirectory(&reason), QString());
+    EXPECT_EQ(reason, file + QStringLiteral(" and the next 99 names are taken by others"));
+}
+
+TEST(FileUtils, TheRunLockLiesWhereNoOtherUserCanTakeIt)
+{
+    Sandbox sandbox;
+    const QString runtime = sandbox.runtimeDir();
+    EXPECT_EQ(FileUtils::getRunLockFolder(), runtime + u'/');
+
+    // A runtime folder others may write to, or none: the settings file's folder.
+    const QString settings = sandbox.root() + QStringLiteral("/config/Vantrel/");
+    QFile::setPermissions(runtime, QFile::Permissions(0x7777));
+    EXPECT_EQ(FileUtils::getRunLockFolder(), settings);
+    EXPECT_TRUE(QFileInfo(settings).isDir());
+    qunsetenv("XDG_RUNTIME_DIR");
+    EXPECT_EQ(FileUtils::getRunLockFolder(), settings);
 }
 
 TEST(FileUtils, MissingTmpdirFallsBackToTheSystemFolder)

@@ -76,7 +76,9 @@ TEST_F(OptionRules, ClicksShowHideAndUntickAsTheRulesSay)
         {2, "NN", "NSUH", ""},     {0, "U", "UE", "U"},      {0, "UU", "ANSUH", ""},
         {3, "UU", "NSUH", ""},     {0, "H", "H", "H"},       {0, "HH", "ANSUH", ""},
         {1, "HH", "NSUH", ""},     {0, "A", "ANS", "A"},     {0, "AA", "ANSUH", ""},
-        {0, "AS", "ANS", "AS"},    {0, "ASS", "ANSUH", "A"},   {1, "U", "UE", "U"},
+        {0, "AS", "ANS", "AS"},    {0, "ASS", "ANS", "A"},   {1, "U", "UE", "U"},
+        // With Save Adj Close ticked on Yahoo, no other rule brings the MetaStock forms back.
+        {0, "ANN", "ANS", "A"},
     };
     for (const Case& c : cases) {
         start();
@@ -119,6 +121,75 @@ TEST_F(OptionRules, StoredTicksRunTheirRulesAtStartUp)
         EXPECT_EQ(shownLetters(), QLatin1String(c.shown)) << "server " << c.serverId;
         EXPECT_EQ(tickedLetters(), QLatin1String(c.ticked)) << "server " << c.serverId;
         close();
+    }
+}
+
+TEST_F(OptionRules, SaveAdjCloseAndTheMetaStockFormsNeverMeetWhereTheSourceOffersIt)
+{
+    // Each case starts with Save Adj Close ticked on Yahoo, then goes to MSN, where it
+    // does not apply, clicks there and comes back to a source that offers it.
+    struct Case {
+        const char* clicksOnMsn;
+        int back;
+        const char* shownOnMsn;
+        const char* shownBack;
+        const char* tickedBack;
+    };
+    const Case cases[] = {
+        {"", 0, "NSUH", "ANS", "A"},
+        {"SS", 0, "NSUH", "ANS", "A"},
+        {"SSU", 0, "UE", "ANS", "A"},
+        {"H", 0, "H", "ANS", "A"},
+        {"H", 4, "H", "ANS", "A"}, // Yahoo Chart offers it too
+        {"N", 0, "NS", "ANS", "AN"},
+    };
+    for (const Case& c : cases) {
+        start();
+        clickBox("ckSaveAdjCls");
+        pickSource(1);
+        for (const char* click = c.clicksOnMsn; *click; ++click) {
+            ASSERT_TRUE(shown(controlOf(*click))) << c.clicksOnMsn << ": " << *click << " is hidden";
+            clickBox(controlOf(*click));
+        }
+        EXPECT_EQ(shownLetters(), QLatin1String(c.shownOnMsn)) << c.clicksOnMsn;
+        pickSource(c.back);
+        EXPECT_EQ(shownLetters(), QLatin1String(c.shownBack)) << c.clicksOnMsn << ", back to " << c.back;
+        EXPECT_EQ(tickedLetters(), QLatin1String(c.tickedBack)) << c.clicksOnMsn << ", back to " << c.back;
+        for (const auto& [letter, name] : letters)
+            if (letter != 'E')
+                box(name)->setChecked(false);
+        close();
+    }
+
+    // Stored ticked with MSN shown: the MetaStock forms are offered until Yahoo is picked.
+    sandbox.storeSetting(QStringLiteral("Options/Server ID"), 1);
+    sandbox.storeSetting(QStringLiteral("Options/AdjClose"), 1);
+    start();
+    EXPECT_EQ(shownLetters(), QLatin1String("NSUH"));
+    pickSource(0);
+    EXPECT_EQ(shownLetters(), QLatin1String("ANS"));
+}
+
+TEST_F(OptionRules, ARunRefusesSaveAdjCloseWithAMetaStockForm)
+{
+    useScriptedClient();
+    start();
+    for (const char* form : {"ckMStokUpdate", "ckMStokHist"}) {
+        // However the boxes came to be ticked together.
+        box("ckSaveAdjCls")->setChecked(true);
+        box(form)->setChecked(true);
+        ASSERT_TRUE(box("ckSaveAdjCls")->isChecked());
+        dialogs.shown.clear();
+        find<QPushButton>("btnGetData")->click();
+        ASSERT_EQ(dialogs.shown.size(), 1) << form;
+        EXPECT_EQ(dialogs.shown[0].icon, MessageIcon::Warning);
+        EXPECT_EQ(dialogs.shown[0].text.toStdString(),
+                  "Save Adj Close keeps only the adjusted close, and MStock Update and MStock Format "
+                  "need the open, high and low as well. Untick Save Adj Close, or save CSV files.");
+        EXPECT_TRUE(record->sent.empty());
+        EXPECT_EQ(states(), QList<TCheckBoxState>(list()->count(), cbUnchecked));
+        EXPECT_TRUE(filesIn(sandbox.defaultSaveDir()).isEmpty());
+        box(form)->setChecked(false);
     }
 }
 

@@ -278,8 +278,9 @@ TEST_F(ScriptedRun, WithoutAPrivateTemporaryFolderNothingIsDownloaded)
     getData();
     ASSERT_EQ(dialogs.shown.size(), 1);
     EXPECT_EQ(dialogs.shown[0].icon, MessageIcon::Warning);
-    EXPECT_TRUE(dialogs.shown[0].text.startsWith(QStringLiteral("There is no private temporary folder")))
-        << dialogs.shown[0].text.toStdString();
+    EXPECT_EQ(dialogs.shown[0].text.toStdString(),
+              QStringLiteral("There is no private temporary folder to download into: none could be "
+                             "made in \"%1\": File name too long.").arg(base).toStdString());
     EXPECT_TRUE(record->sent.empty());
     EXPECT_EQ(states(), QList<TCheckBoxState>{cbUnchecked});
     EXPECT_TRUE(find<QWidget>("btnGetData")->isEnabled());

@@ -124,12 +124,44 @@ TEST_F(SourceChange, TickerFilesOfAnyBytesLoadWhole)
     QByteArray bytes = "B\rA\n\rC";
     for (int i = 0; i < 10000; ++i)
         bytes += "\nT" + QByteArray::number(i);
-    bytes += QByteArray(100000, 'x') + '\n' + QByteArray("Z\0hidden\r\n", 10);
+    bytes += QByteArray(100000, 'x') + '\n' + QByteArray("Z\r\n\xe9");
     writeList("GOOGLEtickers.txt", bytes);
     start();
     pickSource(2);
-    ASSERT_EQ(list()->count(), 4 + 10000 + 1); // B, A, the empty line, C; the T lines (the last runs long); Z
+    ASSERT_EQ(list()->count(), 4 + 10000 + 2); // B, A, the empty line, C; the T lines (the last runs long); Z, \xe9
     EXPECT_EQ(entries().first(), QString());
-    EXPECT_FALSE(entries().contains(QStringLiteral("hidden")));
-    EXPECT_EQ(listCaption(), QStringLiteral("Download List - 10005"));
+    EXPECT_EQ(listCaption(), QStringLiteral("Download List - 10006"));
+}
+
+TEST_F(SourceChange, AListWithAControlCharacterIsRefusedAndItsFileNeverWrittenOver)
+{
+    const QByteArray msn("IBM\r\nMS\0FT\r\nZZZ\r\n", 15);
+    writeList("MSNtickers.txt", msn);
+    const QString msnFile = sandbox.tickerFile(QStringLiteral("MSNtickers.txt"));
+    start();
+    pickSource(1);
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_EQ(dialogs.shown[0].icon, MessageIcon::Error);
+    EXPECT_TRUE(dialogs.shown[0].text.startsWith(
+        QStringLiteral("The ticker list \"%1\" was not read: its line 2 (\"MS\\x00FT\")").arg(msnFile)))
+        << dialogs.shown[0].text.toStdString();
+    EXPECT_EQ(list()->count(), 0);
+    EXPECT_EQ(form().lastSource(), 1);
+
+    // Whatever is typed into the list shown, the file keeps all its lines.
+    typeTicker(QStringLiteral("new"));
+    pickSource(0);
+    EXPECT_EQ(readBytes(msnFile), msn);
+    pickSource(1);
+    typeTicker(QStringLiteral("new"));
+    ASSERT_TRUE(close());
+    EXPECT_EQ(readBytes(msnFile), msn);
+
+    // Mended, it is read and written as any list.
+    writeList("MSNtickers.txt", "IBM\r\nMSFT\r\n");
+    start();
+    pickSource(1);
+    typeTicker(QStringLiteral("new"));
+    ASSERT_TRUE(close());
+    EXPECT_EQ(readBytes(msnFile), QByteArray("IBM\r\nMSFT\r\nNEW\r\n"));
 }

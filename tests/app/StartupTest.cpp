@@ -197,3 +197,16 @@ TEST_F(Startup, AnEmptiedListLeavesItsFileAsItWas)
     start();
     EXPECT_EQ(entries(), yahooDefaults);
 }
+
+TEST_F(Startup, AListWithAZeroByteIsNeitherCutShortNorWrittenBackAtClose)
+{
+    const QByteArray yahoo("IBM\r\nMS\0FT\r\nZZZ\r\n", 15);
+    writeBytes(sandbox.tickerFile(QStringLiteral("YAHOOtickers.txt")), yahoo);
+    start();
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_TRUE(dialogs.shown[0].text.contains(QStringLiteral("its line 2 (\"MS\\x00FT\")")))
+        << dialogs.shown[0].text.toStdString();
+    EXPECT_EQ(list()->count(), 0); // not MS, the start of another ticker
+    ASSERT_TRUE(close());
+    EXPECT_EQ(readBytes(sandbox.tickerFile(QStringLiteral("YAHOOtickers.txt"))), yahoo);
+}

@@ -19,7 +19,7 @@ QStringList splitTextLines(const QByteArray& bytes)
 }
 } // namespace
 
-TEST(TickerText, LinesEndAtCrLfOrCrLfAndStopAtZero)
+TEST(TickerText, LinesEndAtCrLfOrCrLfAndKeepEveryOtherByte)
 {
     const std::pair<QByteArray, QStringList> cases[] = {
         {"", {}},
@@ -31,8 +31,10 @@ TEST(TickerText, LinesEndAtCrLfOrCrLfAndStopAtZero)
         {"A\n\rB", {"A", "", "B"}}, // LF then CR: an extra empty line
         {"A\r\n\r\nB", {"A", "", "B"}},
         {" a b \t\r\n", {" a b \t"}}, // nothing trimmed, case kept
-        {QByteArray("A\r\nB\0C\r\nD", 10), {"A", "B"}},
-        {QByteArray("\0A", 2), {}},
+        // A zero byte is part of its line: the list readers refuse the line, rather
+        // than read another ticker and lose the lines after it.
+        {QByteArray("A\r\nB\0C\r\nD", 9), {"A", QString::fromLatin1("B\0C", 3), "D"}},
+        {QByteArray("\0A", 2), {QString::fromLatin1("\0A", 2)}},
         {"\xff\x80z\r\n", {QString::fromLatin1("\xff\x80z")}},
     };
     for (const auto& [bytes, lines] : cases)
@@ -104,6 +106,48 @@ TEST(TickerList, UnwritableAndUnreadableFilesThrowWithTheReason)
             << error.what();
     }
     EXPECT_THROW(list.loadFromFile(missing), FileError);
+}
+
+TEST(TickerList, ALineWithAControlCharacterIsRefusedByItsNumber)
+{
+    const std::pair<QByteArray, const char*> cases[] = {
+        {QByteArray("IBM\r\nMS\0FT\r\nZZZ\r\n", 15), "line 2 (\"MS\\x00FT\")"},
+        {"A\tB\r\n", "line 1 (\"A\\x09B\")"},
+        {"A\r\n\x7f", "line 2 (\"\\x7F\")"},
+        {"A\rB\r\x1a", "line 3 (\"\\x1A\")"},
+        {"A\n\rB\x01", "line 3 (\"B\\x01\")"}, // LF then CR: an empty line between
+    };
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("list.txt"));
+    for (const auto& [bytes, named] : cases) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        file.close();
+        TickerList list;
+        list.add(QStringLiteral("KEPT"));
+        try {
+            list.loadFromFile(path);
+            ADD_FAILURE() << "no error for " << named;
+        } catch (const FileError& error) {
+            EXPECT_EQ(error.message().toStdString(),
+                      QStringLiteral("The ticker list \"%1\" was not read: its %2 holds a control "
+                                     "character, which no ticker has.")
+                          .arg(path, QLatin1String(named))
+                          .toStdString());
+        }
+        EXPECT_EQ(list.entries(), QStringList{QStringLiteral("KEPT")}) << named;
+        EXPECT_THROW(firstSortedLines(path, 125), FileError) << named;
+    }
+
+    // Letters of the 8-bit code page are no control characters.
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("\xe9T\xa0\x80\r\n");
+    file.close();
+    TickerList list;
+    list.loadFromFile(path);
+    EXPECT_EQ(list.entries(), QStringList{QString::fromLatin1("\xe9T\xa0\x80")});
 }
 
 TEST(RegionalLocale, FollowsTheLocaleWithFourDigitYears)

@@ -1,14 +1,9 @@
 #include "ConvertFixture.h"
 
 #include <algorithm>
-#include <csignal>
 #include <fstream>
 #include <random>
 #include <sstream>
-
-#ifndef _WIN32
-#include <sys/resource.h>
-#endif
 
 namespace fs = std::filesystem;
 
@@ -78,40 +73,3 @@ pelmora::RegionalSettings germanSettings()
     return german;
 }
 
-#ifdef _WIN32
-
-FileSizeLimit::FileSizeLimit(std::uint64_t) {}
-FileSizeLimit::~FileSizeLimit() = default;
-bool FileSizeLimit::works()
-{
-    return false;
-}
-
-#else
-
-FileSizeLimit::FileSizeLimit(std::uint64_t bytes)
-{
-    // A write beyond the limit then fails with EFBIG instead of ending the process.
-    m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit{};
-    getrlimit(RLIMIT_FSIZE, &limit);
-    m_oldLimit = limit.rlim_cur;
-    limit.rlim_cur = rlim_t(bytes);
-    setrlimit(RLIMIT_FSIZE, &limit);
-}
-
-FileSizeLimit::~FileSizeLimit()
-{
-    rlimit limit{};
-    getrlimit(RLIMIT_FSIZE, &limit);
-    limit.rlim_cur = rlim_t(m_oldLimit);
-    setrlimit(RLIMIT_FSIZE, &limit);
-    std::signal(SIGXFSZ, m_oldHandler);
-}
-
-bool FileSizeLimit::works()
-{
-    return true;
-}
-
-#endif

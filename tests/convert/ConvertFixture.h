@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ConversionContext.h"
+#include "FileSizeLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -34,19 +35,3 @@ std::string fixture(const std::string& name); // tests/data/<name>
 // Lines joined, each followed by CR LF.
 std::string crlf(const std::vector<std::string>& lines);
 pelmora::RegionalSettings germanSettings();
-
-// While it lives, files of this process cannot grow beyond the limit, as on a full disk.
-// Windows has no such limit for a process: there it limits nothing (see works()).
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(std::uint64_t bytes);
-    ~FileSizeLimit();
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-    static bool works();
-
-private:
-    std::uint64_t m_oldLimit = 0;
-    void (*m_oldHandler)(int) = nullptr;
-};

@@ -10,6 +10,7 @@
 #include "MStockUpdate.h"
 #include "Platform.h"
 #include "TextFiles.h"
+#include "YahooChartConversion.h"
 #include "YahooConversion.h"
 
 #include <cerrno>
@@ -69,6 +70,57 @@ TEST_F(SystemFiles, ANewFileIsNeverMadeOverAnExistingOne)
     EXPECT_EQ(std::fputs("made\n", fresh.get()) >= 0, true);
     ASSERT_TRUE(closeFile(fresh));
     EXPECT_EQ(readFile(savePath("new")), "made\n"); // binary: no CR put in
+}
+
+TEST_F(SystemFiles, FilesAreNeverOpenedThroughASymbolicLink)
+{
+    if (onWindows)
+        GTEST_SKIP() << "the user's own temporary folder";
+    // What another program put in place of a download or a record file is not followed.
+    writeFile(savePath("victim"), crlf({yahooHeader, ibm20}));
+    fs::create_symlink(savePath("victim"), tempPath("IBM.csv"));
+    errno = 0;
+    EXPECT_EQ(FilePtr(platform::openForWriting(tempPath("IBM.csv"))), nullptr);
+    EXPECT_EQ(errno, ELOOP);
+    errno = 0;
+    EXPECT_EQ(FilePtr(platform::openForReading(tempPath("IBM.csv"))), nullptr);
+    EXPECT_EQ(errno, ELOOP);
+    EXPECT_FALSE(ConvertYahoo(tempPath("IBM.csv"), context));
+    EXPECT_EQ(readFile(savePath("victim")), crlf({yahooHeader, ibm20}));
+    fs::create_symlink(fixture("yahoo-chart/aapl-2020-01-02.json"), tempPath("AAPL.csv"));
+    EXPECT_FALSE(ConvertYahooChart(tempPath("AAPL.csv"), context));
+    EXPECT_EQ(filesIn(save), std::vector<std::string>{"victim"});
+}
+
+TEST_F(SystemFiles, ALockIsHeldUntilItsHolderLetsGoWhateverTheFileHolds)
+{
+    const std::string path = tempPath("run.lock");
+    for (const char* left : {"", "garbled\x01", "99999999\n"}) {
+        writeFile(path, left); // what an earlier holder may have left
+        std::intptr_t first = -1;
+        ASSERT_EQ(platform::lockFile(path, first), platform::LockResult::Locked) << left;
+        EXPECT_EQ(platform::rewriteLockedFile(first, "1234\n"), 0);
+        EXPECT_EQ(readFile(path), "1234\n"); // others may read who holds it
+
+        std::intptr_t second = -1;
+        EXPECT_EQ(platform::lockFile(path, second), platform::LockResult::Busy) << left;
+        platform::unlockFile(first);
+        ASSERT_EQ(platform::lockFile(path, second), platform::LockResult::Locked) << left;
+        platform::unlockFile(second);
+    }
+
+    // A folder is no lock file: the reason is told, not taken for a holder.
+    fs::create_directories(temp / "folder.lock");
+    std::intptr_t handle = -1;
+    errno = 0;
+    EXPECT_EQ(platform::lockFile(tempPath("folder.lock"), handle), platform::LockResult::Failed);
+    EXPECT_NE(errno, 0);
+    if (!onWindows) {
+        fs::create_symlink(path, tempPath("link.lock"));
+        errno = 0;
+        EXPECT_EQ(platform::lockFile(tempPath("link.lock"), handle), platform::LockResult::Failed);
+        EXPECT_EQ(errno, ELOOP);
+    }
 }
 
 TEST_F(SystemFiles, TodayIsTheLocalDay)

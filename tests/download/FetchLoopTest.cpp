@@ -1,4 +1,5 @@
 #include "FetchFixture.h"
+#include "FileSizeLimit.h"
 #include "ListRunHost.h"
 #include "FetchLoop.h"
 #include "RunDriver.h"
@@ -7,6 +8,7 @@
 #include "MsnSource.h"
 
 #include "ScriptedClient.h"
+#include "TestSystem.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <random>
 #include <sstream>
 
@@ -275,12 +278,19 @@ TEST_F(FetchLoopTest, TheDriverConvertsRecordedSlotsOnly)
 
 TEST_F(FetchLoopTest, ADownloadCutShortOnTheDiskIsAFailureAndNotRecorded)
 {
-    // A full disk shows only when the file is closed: /dev/full takes the writes and
-    // refuses them at the close.
-    if (!fs::exists("/dev/full"))
-        GTEST_SKIP() << "no /dev/full here";
-    fs::create_symlink("/dev/full", temp / "FULL.csv");
-    FakeHost host({"FULL", "IBM"});
+    // A full disk shows only when the file is closed: the buffered answer is written out
+    // then. The disk has room again by the time the question is asked.
+    if (!FileSizeLimit::works())
+        GTEST_SKIP() << "no file size limit for a process here";
+    struct FullDiskHost : FakeHost {
+        using FakeHost::FakeHost;
+        std::optional<FileSizeLimit> full{std::in_place, 1};
+        bool askTryRemaining(const std::string& problem, bool transport) override
+        {
+            full.reset();
+            return FakeHost::askTryRemaining(problem, transport);
+        }
+    } host({"FULL", "IBM"});
     host.answers = {true};
     run(host);
     ASSERT_EQ(host.questions.size(), 1u);
@@ -288,6 +298,25 @@ TEST_F(FetchLoopTest, ADownloadCutShortOnTheDiskIsAFailureAndNotRecorded)
         << host.questions[0];
     EXPECT_EQ(host.states, (std::vector<EntryState>{EntryState::Unchecked, EntryState::Grayed}));
     EXPECT_TRUE(convert.recorded[1]);
+}
+
+TEST_F(FetchLoopTest, ADownloadIsNeverWrittenThroughASymbolicLink)
+{
+    if (onWindows)
+        GTEST_SKIP() << "the user's own temporary folder";
+    const fs::path elsewhere = temp.string() + "-elsewhere";
+    fs::create_directories(elsewhere);
+    { std::ofstream(elsewhere / "victim") << "kept"; }
+    fs::create_symlink(elsewhere / "victim", temp / "IBM.csv");
+    FakeHost host({"IBM"});
+    run(host);
+    ASSERT_EQ(host.questions.size(), 1u);
+    EXPECT_EQ(host.questions[0].rfind("Cannot create file \"" + path("IBM.csv") + "\".", 0), 0u)
+        << host.questions[0];
+    std::ifstream victim(elsewhere / "victim");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(victim), {}), "kept");
+    EXPECT_EQ(host.states, std::vector<EntryState>{EntryState::Unchecked});
+    fs::remove_all(elsewhere);
 }
 
 TEST_F(FetchLoopTest, ATickerThatWouldNameAnotherFileIsRefused)

@@ -10,12 +10,15 @@
 
 Sandbox::Sandbox()
     : m_oldHome(qgetenv("HOME")), m_oldConfig(qgetenv("XDG_CONFIG_HOME")),
-      m_oldTmp(qgetenv("TMPDIR"))
+      m_oldTmp(qgetenv("TMPDIR")), m_oldRuntime(qgetenv("XDG_RUNTIME_DIR"))
 {
     QDir dir(m_root.path());
     dir.mkpath(QStringLiteral("home"));
     dir.mkpath(QStringLiteral("config"));
     dir.mkpath(QStringLiteral("tmp"));
+    dir.mkpath(QStringLiteral("run"));
+    QFile::setPermissions(runtimeDir(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtimeDir()));
     qputenv("HOME", QFile::encodeName(home()));
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_root.path() + QStringLiteral("/config")));
     qputenv("TMPDIR", QFile::encodeName(m_root.path() + QStringLiteral("/tmp")));
@@ -30,6 +33,7 @@ Sandbox::~Sandbox()
     qputenv("HOME", m_oldHome);
     qputenv("XDG_CONFIG_HOME", m_oldConfig);
     qputenv("TMPDIR", m_oldTmp);
+    qputenv("XDG_RUNTIME_DIR", m_oldRuntime);
 }
 
 QString Sandbox::configFile() const

@@ -8,8 +8,9 @@
 
 #include <chrono>
 
-// A fresh home for one test: HOME, XDG_CONFIG_HOME and TMPDIR point into a temporary
-// folder, the settings file lives there, and today is pinned. All is put back after.
+// A fresh home for one test: HOME, XDG_CONFIG_HOME, XDG_RUNTIME_DIR (private, as a
+// session's is) and TMPDIR point into a temporary folder, the settings file lives there,
+// and today is pinned. All is put back after.
 class Sandbox {
 public:
     static constexpr std::chrono::year_month_day Today{std::chrono::year{2026},
@@ -25,6 +26,7 @@ public:
     QString defaultSaveDir() const { return tickerDir() + QStringLiteral("/CSV"); }
     QString tickerFile(const QString& name) const { return tickerDir() + u'/' + name; }
     QString configFile() const;
+    QString runtimeDir() const { return m_root.path() + QStringLiteral("/run"); }
 
     // Writes a value straight into the settings file, as an earlier run or the user would.
     void storeSetting(const QString& key, const QVariant& value) const;
@@ -32,7 +34,7 @@ public:
 
 private:
     QTemporaryDir m_root;
-    QByteArray m_oldHome, m_oldConfig, m_oldTmp;
+    QByteArray m_oldHome, m_oldConfig, m_oldTmp, m_oldRuntime;
 };
 
 QByteArray readBytes(const QString& path);
