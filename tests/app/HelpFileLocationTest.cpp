@@ -17,6 +17,11 @@ struct LayoutCase {
     const char* expected;
 };
 
+void PrintTo(const LayoutCase& layout, std::ostream* out)
+{
+    *out << layout.name;
+}
+
 void makeFile(const QString& path)
 {
     QDir().mkpath(QFileInfo(path).path());
