@@ -5,6 +5,7 @@
 #include "Dialogs.h"
 #include "FileError.h"
 #include "FileUtils.h"
+#include "HelpFileLocation.h"
 #include "RegionalLocale.h"
 #include "ShellOpener.h"
 #include "Widgets.h"
@@ -309,8 +310,7 @@ void TMainForm::FormCreate()
     }
 
     RunSerial = int(QRandomGenerator::global()->bounded(10000));
-    FHelpFile = joinPath(QDir::toNativeSeparators(QCoreApplication::applicationDirPath()),
-                         QStringLiteral("Pelmora2Help.chm"));
+    FHelpFile = QDir::toNativeSeparators(helpFileFor(QCoreApplication::applicationDirPath()));
     FLastSource = NoSourceShown;
     cbSourceChange();
     edFileName->hide();

@@ -1,3 +1,4 @@
+#include "AppIcon.h"
 #include "CommandLine.h"
 #include "CurlHttpClient.h"
 #include "Dialogs.h"
@@ -31,6 +32,10 @@ int main(int argc, char* argv[])
 
     QApplication app(argc, argv);
     nameTheApplication();
+    // Every window of the program shows its icon; the desktop matches the windows to the
+    // installed desktop entry by its name.
+    QApplication::setWindowIcon(appIcon());
+    QGuiApplication::setDesktopFileName(QStringLiteral(PELMORA_APP_ID));
     // The help viewer is registered before the window exists, and the help system is
     // let go before the application.
     pelmora::help::THTMLHelpViewer::Register();

@@ -1,0 +1,42 @@
+# pelmora(1) names exactly the options that "pelmora --help" lists: an option added to the
+# program without its manual page, or one the page keeps after it went, fails here.
+# cmake -DPROGRAM=<pelmora> -DMAN_PAGE=<pelmora.1> -P ManPageOptions.cmake
+execute_process(COMMAND ${PROGRAM} --help OUTPUT_VARIABLE help RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "pelmora --help ended with ${status}")
+endif()
+# The options are the first words of --help's lines that start with a dash.
+set(help_options)
+string(REPLACE "\n" ";" help_lines "${help}")
+foreach(line ${help_lines})
+  if(line MATCHES "^  (-[a-z], )?--([a-z-]+)")
+    list(APPEND help_options "--${CMAKE_MATCH_2}")
+  endif()
+endforeach()
+
+# The page writes a long option as \-\-name.
+file(READ ${MAN_PAGE} page)
+string(REGEX MATCHALL "\\\\-\\\\-[a-z][a-z\\\\-]*[a-z]" page_words "${page}")
+set(page_options)
+foreach(word ${page_words})
+  string(REPLACE "\\-" "-" word "${word}")
+  list(APPEND page_options "${word}")
+endforeach()
+
+list(REMOVE_DUPLICATES help_options)
+list(REMOVE_DUPLICATES page_options)
+list(LENGTH help_options count)
+if(count LESS 10)
+  message(FATAL_ERROR "read only ${count} options from pelmora --help: ${help_options}")
+endif()
+set(missing ${help_options})
+list(REMOVE_ITEM missing ${page_options})
+set(unknown ${page_options})
+list(REMOVE_ITEM unknown ${help_options})
+if(missing OR unknown)
+  message(FATAL_ERROR "pelmora(1) lacks: ${missing}; names options --help does not have: ${unknown}")
+endif()
+if(NOT page MATCHES "\\.B[IR]? \\\\-h")
+  message(FATAL_ERROR "pelmora(1) does not name -h")
+endif()
+message(STATUS "pelmora(1) and --help name the same ${count} options")
