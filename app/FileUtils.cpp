@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 #ifndef Q_OS_WIN
@@ -30,6 +31,48 @@ QString getSpecialFolderPath(SpecialFolder folder, bool create)
 QString getMyDocumentsPath(bool create)
 {
     return getSpecialFolderPath(SpecialFolder::Documents, create);
+}
+
+namespace {
+
+// The absolute path as it would resolve: the part that exists with its links followed,
+// the rest as written.
+QString resolvedPath(const QString& path)
+{
+    QString existing = QDir::cleanPath(QDir(path).absolutePath());
+    QStringList rest;
+    while (!QFileInfo::exists(existing)) {
+        const QString parent = QFileInfo(existing).path();
+        if (parent == existing)
+            break;
+        rest.prepend(QFileInfo(existing).fileName());
+        existing = parent;
+    }
+    const QString canonical = QFileInfo(existing).canonicalFilePath();
+    QString resolved = canonical.isEmpty() ? existing : canonical;
+    for (const QString& part : rest)
+        resolved += u'/' + part;
+    return QDir::cleanPath(resolved);
+}
+
+} // namespace
+
+bool isSameOrInside(const QString& path, const QString& folder)
+{
+    if (path.isEmpty() || folder.isEmpty())
+        return false;
+    const QString inner = resolvedPath(path);
+    QString outer = resolvedPath(folder);
+#ifdef Q_OS_WIN
+    const Qt::CaseSensitivity cs = Qt::CaseInsensitive;
+#else
+    const Qt::CaseSensitivity cs = Qt::CaseSensitive;
+#endif
+    if (inner.compare(outer, cs) == 0)
+        return true;
+    if (!outer.endsWith(u'/'))
+        outer += u'/';
+    return inner.startsWith(outer, cs);
 }
 
 #ifdef Q_OS_WIN

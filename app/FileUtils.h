@@ -21,4 +21,8 @@ QString getMyDocumentsPath(bool create);
 // made instead. Empty when no temporary folder can be had at all.
 QString getTempDirectory();
 
+// True when path is folder or lies inside it, as the file system finds them: symbolic
+// links and "." or ".." resolved, a part not made yet taken as it would be made.
+bool isSameOrInside(const QString& path, const QString& folder);
+
 } // namespace FileUtils

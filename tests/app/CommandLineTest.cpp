@@ -11,6 +11,8 @@
 #include <QProcess>
 #include <QThread>
 
+#include <unistd.h>
+
 namespace {
 
 struct Result {
@@ -252,4 +254,40 @@ TEST_F(CommandLine, EverySourceOfTheTable)
         EXPECT_EQ(r.exitCode, 0) << name << ": " << r.err.toStdString();
         EXPECT_EQ(filesIn(folder).size(), 2) << name << ": " << filesIn(folder).join(u' ').toStdString();
     }
+}
+
+TEST_F(CommandLine, ASaveFolderInThePrivateTemporaryFolderIsRefused)
+{
+    // Downloads there are deleted, and with them results saved there.
+    const QString tempDir = FileUtils::getTempDirectory();
+    const QString link = sandbox.root() + QStringLiteral("/link-to-temp");
+    ASSERT_TRUE(QFile::link(tempDir.chopped(1), link));
+    const QString folders[] = {tempDir, tempDir.chopped(1), tempDir + QStringLiteral("charts"),
+                               tempDir + QStringLiteral("new/../charts/deeper"), link,
+                               link + QStringLiteral("/charts"), sandbox.root() + QStringLiteral("/tmp/./pelmora-") +
+                                                                     QString::number(geteuid()) + QStringLiteral("/x")};
+    for (const QString& folder : folders) {
+        const Result r = run({"--get", "--save-to", folder});
+        EXPECT_EQ(r.exitCode, 2) << folder.toStdString();
+        EXPECT_TRUE(r.err.contains(QStringLiteral("is Pelmora's temporary folder"))) << r.err.toStdString();
+    }
+    EXPECT_TRUE(server.requests().empty());
+    EXPECT_TRUE(filesIn(tempDir).isEmpty()) << filesIn(tempDir).join(u' ').toStdString();
+
+    // Beside it, or its parent, is a save folder like any other.
+    const Result r = run({"--get", "--save-to", sandbox.root() + QStringLiteral("/tmp")});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(sandbox.root() + QStringLiteral("/tmp/IBM.csv")));
+
+    // The window refuses it too, before any request.
+    sandbox.storeSetting(QStringLiteral("Dirs/YahooDataDir"), tempDir + QStringLiteral("charts"));
+    server.clearRequests();
+    start();
+    find<QPushButton>("btnGetData")->click();
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_EQ(dialogs.shown[0].icon, MessageIcon::Warning);
+    EXPECT_TRUE(dialogs.shown[0].text.contains(QStringLiteral("is Pelmora's temporary folder")))
+        << dialogs.shown[0].text.toStdString();
+    EXPECT_TRUE(server.requests().empty());
+    EXPECT_EQ(states(), (QList<TCheckBoxState>{cbUnchecked, cbUnchecked}));
 }
