@@ -89,7 +89,8 @@ void ConsoleRunHost::fetchFailed(int index, const std::string& reason)
     tell(index);
 }
 
-void ConsoleRunHost::entryConverted(int index, const std::string& downloadPath, bool saved)
+void ConsoleRunHost::entryConverted(int index, const std::string& downloadPath, bool saved,
+                                    const std::string& failure)
 {
     Outcome& outcome = m_outcomes[std::size_t(index)];
     if (m_told[std::size_t(index)])
@@ -102,7 +103,8 @@ void ConsoleRunHost::entryConverted(int index, const std::string& downloadPath, 
             return;
         }
     } else {
-        outcome.reason = QStringLiteral("the answer could not be converted");
+        outcome.reason = failure.empty() ? QStringLiteral("the answer could not be converted")
+                                         : QString::fromLocal8Bit(failure.c_str());
     }
     tell(index);
 }

@@ -51,7 +51,7 @@ public:
     void endFetching() override {}
     bool askTryRemaining(const std::string& problem, bool transportFault) override;
     void fetchFailed(int index, const std::string& reason) override;
-    void entryConverted(int index, const std::string& downloadPath, bool saved) override;
+    void entryConverted(int index, const std::string& downloadPath, bool saved, const std::string& failure) override;
 
 private:
     void tell(int index);

@@ -10,6 +10,7 @@
 #include "TextFiles.h"
 
 #include <bit>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -122,6 +123,12 @@ bool TAsciiFileReader::Execute()
     return done;
 }
 
+void TAsciiFileReader::noteFailure(const std::string& text)
+{
+    if (m_failure && m_failure->empty())
+        *m_failure = text;
+}
+
 void TAsciiFileReader::MakeTempName()
 {
     ++*m_runSerial;
@@ -173,9 +180,15 @@ bool TAsciiFileReader::ConvertToRecords()
     FCount = 0;
     {
         LineReader input(FFileName, false);
-        FilePtr records(input.isOpen() ? platform::openForWriting(FTempName) : nullptr);
-        if (!records)
+        if (!input.isOpen()) {
+            noteFailure(IoError::cannotOpen(FFileName).what());
             return false; // abandoned: the file stays as it was
+        }
+        FilePtr records(platform::openForWriting(FTempName));
+        if (!records) {
+            noteFailure(IoError::cannotCreate(FTempName, errno).what());
+            return false;
+        }
         const ShortDateFormat dates(FFormatSettings);
         std::vector<std::string_view> fields;
         std::vector<TDailyRecord> pending;
@@ -239,11 +252,19 @@ bool TAsciiFileReader::ConvertToRecords()
             }
             if (ok && !pending.empty())
                 ok = std::fwrite(pending.data(), RecordSize, pending.size(), records.get()) == pending.size();
-            ok = ok && !input.failed();
+            if (!ok)
+                noteFailure(IoError::cannotWrite(FTempName, errno).what());
+            if (ok && input.failed()) {
+                noteFailure(IoError::cannotRead(FFileName, input.error()).what());
+                ok = false;
+            }
         } catch (const BadLine&) {
             ok = false;
         }
-        ok = closeFile(records) && ok;
+        if (!closeFile(records) && ok) {
+            noteFailure(IoError::cannotWrite(FTempName, errno).what());
+            ok = false;
+        }
         if (!ok)
             FCount = 0;
     }
@@ -263,8 +284,10 @@ bool TAsciiFileReader::WriteOutput()
         return true; // already oldest first
 
     ReplacingFile output(FFileName);
-    if (!output.isOpen())
+    if (!output.isOpen()) {
+        noteFailure(IoError::cannotCreate(resultName(), output.error()).what());
         return false;
+    }
     std::string line;
     TDailyRecord record;
     bool ok = true;
@@ -309,7 +332,15 @@ bool TAsciiFileReader::WriteOutput()
             output.write(line);
         }
     }
-    return ok && output.commit();
+    if (!ok) {
+        noteFailure(IoError::cannotRead(FTempName, errno).what());
+        return false;
+    }
+    if (!output.commit()) {
+        noteFailure(IoError::cannotWrite(resultName(), output.error()).what());
+        return false;
+    }
+    return true;
 }
 
 bool ConvertAsciiFile(const std::string& path, const ConversionContext& context,
@@ -319,6 +350,7 @@ bool ConvertAsciiFile(const std::string& path, const ConversionContext& context,
     reader.FMode = context.outputMode;
     reader.FFileName = path;
     reader.useSymbolOf(symbolPath);
+    reader.reportFailuresTo(context.failure);
     return reader.Execute();
 }
 

@@ -36,10 +36,11 @@ void runDriver(const FetchSource& source, RunHost& host, const ClientFactory& ma
         for (std::size_t i = 0; i < items; ++i) {
             if (!updateWorkList.recorded[i] || !fileExists(updateWorkList.items[i]))
                 continue;
-            const bool saved = steps.convert(updateWorkList.items[i]);
+            std::string failure;
+            const bool saved = steps.convert(updateWorkList.items[i], failure);
             if (saved && int(i) < host.entryCount())
                 host.setEntryState(int(i), EntryState::Checked);
-            host.entryConverted(int(i), updateWorkList.items[i], saved);
+            host.entryConverted(int(i), updateWorkList.items[i], saved, failure);
             // The daily-update writer deletes the downloads it used.
             if (saved)
                 paths.push_back(updateWorkList.items[i]);
@@ -53,11 +54,12 @@ void runDriver(const FetchSource& source, RunHost& host, const ClientFactory& ma
         for (std::size_t i = 0; i < items; ++i) {
             if (!convertWorkList.recorded[i])
                 continue;
-            const bool saved = steps.convert(convertWorkList.items[i]);
+            std::string failure;
+            const bool saved = steps.convert(convertWorkList.items[i], failure);
             if (saved && int(i) < host.entryCount())
                 host.setEntryState(int(i), EntryState::Checked);
             removeFile(convertWorkList.items[i]);
-            host.entryConverted(int(i), convertWorkList.items[i], saved);
+            host.entryConverted(int(i), convertWorkList.items[i], saved, failure);
         }
     }
     host.endFetching();
@@ -69,7 +71,11 @@ void runSource(const SourceRow& row, const ServiceAddresses& addresses, RunHost&
 {
     const std::unique_ptr<FetchSource> fetch = row.makeFetch(addresses);
     RunSteps steps;
-    steps.convert = [&](const std::string& path) { return row.convert(path, request.conversion); };
+    steps.convert = [&](const std::string& path, std::string& failure) {
+        ConversionContext context = request.conversion;
+        context.failure = &failure;
+        return row.convert(path, context);
+    };
     steps.writeUpdate = [&](std::vector<std::string>& paths) {
         try {
             WriteMStockUpdate(paths, request.updateFileName, request.conversion);

@@ -11,7 +11,9 @@ namespace pelmora {
 // What a driver needs besides the fetch loop: the source's conversion and, for the
 // daily update, the update file's name.
 struct RunSteps {
-    std::function<bool(const std::string& path)> convert;
+    // True when the download at path was saved; false otherwise, with the system's cause
+    // in failure when a file could not be opened, made or written.
+    std::function<bool(const std::string& path, std::string& failure)> convert;
     std::function<void(std::vector<std::string>& updateSlots)> writeUpdate;
 };
 

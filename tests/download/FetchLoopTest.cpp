@@ -268,7 +268,7 @@ TEST_F(FetchLoopTest, TheDriverConvertsRecordedSlotsOnlyAndDeletesEveryDownload)
     host.states[2] = EntryState::Checked;
     std::vector<std::string> converted;
     RunSteps steps;
-    steps.convert = [&](const std::string& p) {
+    steps.convert = [&](const std::string& p, std::string&) {
         converted.push_back(p);
         return p != path("NOCONV.csv");
     };

@@ -35,7 +35,7 @@ public:
     EntryState entryState(int i) const override { return states[std::size_t(i)]; }
     void setEntryState(int i, EntryState s) override { states[std::size_t(i)] = s; }
     void processMessages() override {}
-    void entryConverted(int index, const std::string&, bool saved) override
+    void entryConverted(int index, const std::string&, bool saved, const std::string&) override
     {
         converted[entries[std::size_t(index)]] = saved;
     }
