@@ -79,11 +79,16 @@ bool isSameOrInside(const QString& path, const QString& folder)
 
 QString getTempDirectory()
 {
-    // The Windows temporary folder is already the user's own.
-    QString path = QDir::toNativeSeparators(QDir::tempPath());
-    if (!path.isEmpty() && !path.endsWith(QDir::separator()))
-        path += QDir::separator();
-    return path;
+    // The Windows temporary folder is already the user's own, but other programs keep
+    // their files there too: a run removes what earlier runs left by the names it gives
+    // files, so it works in a folder of its own.
+    const QString base = QDir::tempPath();
+    if (base.isEmpty())
+        return {};
+    const QString own = base + QStringLiteral("/Pelmora2");
+    if (!QDir().mkpath(own))
+        return {};
+    return QDir::toNativeSeparators(own) + QDir::separator();
 }
 
 #else

@@ -17,8 +17,9 @@ QString getMyDocumentsPath(bool create);
 // The program's own temporary folder, ending with a separator. It is private to the
 // user: the system temporary folder is shared by every user and the program writes
 // predictable names, so the folder must be ours alone (mode 0700, our owner, no
-// symbolic link). When that folder is taken by someone else, a fresh private one is
-// made instead. Empty when no temporary folder can be had at all.
+// symbolic link); on Windows "Pelmora2" in the user's temporary folder. When that folder
+// is taken by someone else, a fresh private one is made instead. Empty when no temporary
+// folder can be had at all.
 QString getTempDirectory();
 
 // True when path is folder or lies inside it, as the file system finds them: symbolic

@@ -129,9 +129,21 @@ void TAsciiFileReader::noteFailure(const std::string& text)
         *m_failure = text;
 }
 
+bool isRecordFileName(std::string_view name)
+{
+    constexpr std::string_view head = "~TEM";
+    constexpr std::string_view tail = ".~TP";
+    if (name.size() < head.size() + 4 + tail.size() || name.size() > head.size() + 8 + tail.size() ||
+        name.substr(0, head.size()) != head || name.substr(name.size() - tail.size()) != tail)
+        return false;
+    const std::string_view digits = name.substr(head.size(), name.size() - head.size() - tail.size());
+    return digits.find_first_not_of("0123456789ABCDEF") == std::string_view::npos;
+}
+
 void TAsciiFileReader::MakeTempName()
 {
     ++*m_runSerial;
+    // isRecordFileName knows this form.
     char name[32];
     std::snprintf(name, sizeof name, "~TEM%04X.~TP", unsigned(*m_runSerial));
     FTempName = joinPath(m_tempDir, name);

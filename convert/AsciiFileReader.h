@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace pelmora {
 
@@ -70,6 +71,9 @@ private:
     int* m_runSerial;
     int m_ownSerial = 0;
 };
+
+// True for the name of a record file ("~TEM1A2F.~TP").
+bool isRecordFileName(std::string_view name);
 
 // Rewrites the file at path for the context's output mode; true when it is in its final
 // form (see TAsciiFileReader::Execute). The MetaStock lines carry the ticker of

@@ -235,7 +235,7 @@ bool ConvertYahooChart(const std::string& inputPath, const ConversionContext& co
     if (days.empty())
         return false;
 
-    TableFile table{inputPath + ".table"};
+    TableFile table{inputPath + std::string(ChartTableSuffix)};
     {
         ReplacingFile file(table.path);
         if (!file.isOpen()) {

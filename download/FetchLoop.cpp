@@ -34,7 +34,7 @@ std::string downloadPath(const std::string& tempDir, const std::string& fileSymb
     std::string fileName = fileSymbol;
     if (!name.empty())
         fileName += " = " + name;
-    fileName += ".csv";
+    fileName += DownloadSuffix;
     // A ticker or a looked-up name never takes the file out of the temporary folder, nor
     // names what the file system refuses.
     if (!isPlainFileName(fileName))
@@ -149,7 +149,7 @@ void fetchLoop(const FetchSource& source, RunHost& host, const ClientFactory& ma
             if (path.empty())
                 throw std::runtime_error("Cannot create file \"" + settings.tempDir + symbol +
                                          (withName ? " = " + name : std::string()) +
-                                         ".csv\". Invalid file name");
+                                         std::string(DownloadSuffix) + "\". Invalid file name");
             file.create(path);
             source.requestHistory(*client, entry, range, file.get());
             file.close();

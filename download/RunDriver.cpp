@@ -2,6 +2,7 @@
 
 #include "Conversion.h"
 #include "MStockUpdate.h"
+#include "RunLeftovers.h"
 #include "TextFiles.h"
 
 namespace pelmora {
@@ -69,6 +70,7 @@ void runSource(const SourceRow& row, const ServiceAddresses& addresses, RunHost&
                const ClientFactory& makeClient, const RunRequest& request, WorkList& updateWorkList,
                WorkList& convertWorkList)
 {
+    const RunLeftovers leftovers(request.fetch.tempDir, request.conversion.saveToDir);
     const std::unique_ptr<FetchSource> fetch = row.makeFetch(addresses);
     RunSteps steps;
     steps.convert = [&](const std::string& path, std::string& failure) {

@@ -31,7 +31,8 @@ struct RunRequest {
     std::string updateFileName; // the daily-update file, in the save-to folder
 };
 
-// The run of one source of the table: its fetch loop and its conversion pass.
+// The run of one source of the table: its fetch loop and its conversion pass. The caller
+// holds the run lock, so what earlier runs left goes first (RunLeftovers).
 void runSource(const SourceRow& row, const ServiceAddresses& addresses, RunHost& host,
                const ClientFactory& makeClient, const RunRequest& request, WorkList& updateWorkList,
                WorkList& convertWorkList);
