@@ -97,9 +97,10 @@ TEST_F(RunLeftoversTest, ARunRemovesWhatKilledRunsLeftAndNothingElse)
                              "notes.txt", "IBM.csv.tmp-XYZ"})
         touch(root / "tmp" / name);
     fs::create_directories(root / "tmp" / "folder.csv");
-    fs::create_symlink(root / "save" / "IBM.csv", root / "tmp" / "LINK.csv");
+    std::error_code noLinks; // where links cannot be made, there is none to take
+    fs::create_symlink(root / "save" / "IBM.csv", root / "tmp" / "LINK.csv", noLinks);
     for (const char* name : {"IBM.csv", "IBM.csv.tmp-0123abcd", "IBM.csv.tmp-0123abcd.tmp-fedcba98",
-                             "Update.txt.tmp-00000000", "IBM.csv.tmp-0123ABCD", "data.csv", "my.tmp-notes"})
+                             "Update.txt.tmp-00000000", "MSFT.csv.tmp-0123ABCD", "data.csv", "my.tmp-notes"})
         touch(root / "save" / name);
     for (const char* name : {"MSFT.asc", "MSFT.asc.tmp-76543210"})
         touch(root / "other-save" / name);
@@ -111,7 +112,7 @@ TEST_F(RunLeftoversTest, ARunRemovesWhatKilledRunsLeftAndNothingElse)
                   (std::vector<std::string>{"IBM.csv.tmp-XYZ", "folder.csv", "notes.txt", "pelmora-run.lock",
                                             "pelmora-save-folders"}));
         EXPECT_EQ(namesIn(root / "save"),
-                  (std::vector<std::string>{"IBM.csv", "IBM.csv.tmp-0123ABCD", "data.csv", "my.tmp-notes"}));
+                  (std::vector<std::string>{"IBM.csv", "MSFT.csv.tmp-0123ABCD", "data.csv", "my.tmp-notes"}));
         EXPECT_EQ(namesIn(root / "other-save"), std::vector<std::string>{"MSFT.asc"});
         // The run notes its own save folder while it lasts.
         std::ifstream note(root / "tmp" / "pelmora-save-folders", std::ios::binary);
