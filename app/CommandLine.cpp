@@ -317,6 +317,11 @@ int runCommandLine(const QStringList& arguments, const pelmora::ClientFactory& m
     if (tempDir.isEmpty())
         return usageError(QStringLiteral("no private temporary folder could be made in '%1': %2.")
                               .arg(QDir::toNativeSeparators(QDir::tempPath()), tempProblem));
+    // Downloads there are deleted: results saved there would be lost.
+    if (FileUtils::isSameOrInside(saveTo, tempDir))
+        return usageError(QStringLiteral("the save folder '%1' is Pelmora's temporary folder '%2' or lies in it, where "
+                                         "files are deleted; choose another.")
+                              .arg(QDir::toNativeSeparators(saveTo), QDir::toNativeSeparators(tempDir)));
     RunLock lock(FileUtils::getRunLockFolder());
     switch (lock.tryLock()) {
     case RunLock::Result::Locked:

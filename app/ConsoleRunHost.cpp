@@ -91,7 +91,8 @@ void ConsoleRunHost::fetchFailed(int index, const std::string& reason)
     ended(index);
 }
 
-void ConsoleRunHost::entryConverted(int index, const std::string& downloadPath, bool saved)
+void ConsoleRunHost::entryConverted(int index, const std::string& downloadPath, bool saved,
+                                    const std::string& failure)
 {
     Outcome& outcome = m_outcomes[std::size_t(index)];
     if (m_ended[std::size_t(index)])
@@ -104,7 +105,8 @@ void ConsoleRunHost::entryConverted(int index, const std::string& downloadPath, 
             return;
         }
     } else {
-        outcome.reason = QStringLiteral("the answer could not be converted");
+        outcome.reason = failure.empty() ? QStringLiteral("the answer could not be converted")
+                                         : QString::fromLocal8Bit(failure.c_str());
     }
     ended(index);
 }

@@ -52,7 +52,7 @@ public:
     void endFetching() override {}
     bool askTryRemaining(const std::string& problem, bool transportFault) override;
     void fetchFailed(int index, const std::string& reason) override;
-    void entryConverted(int index, const std::string& downloadPath, bool saved) override;
+    void entryConverted(int index, const std::string& downloadPath, bool saved, const std::string& failure) override;
 
 private:
     // The ticker has ended; its line and those of the ended tickers after it go out.

@@ -37,15 +37,62 @@ QString getMyDocumentsPath(bool create)
     return getSpecialFolderPath(SpecialFolder::Documents, create);
 }
 
+namespace {
+
+// The absolute path as it would resolve: the part that exists with its links followed,
+// the rest as written.
+QString resolvedPath(const QString& path)
+{
+    QString existing = QDir::cleanPath(QDir(path).absolutePath());
+    QStringList rest;
+    while (!QFileInfo::exists(existing)) {
+        const QString parent = QFileInfo(existing).path();
+        if (parent == existing)
+            break;
+        rest.prepend(QFileInfo(existing).fileName());
+        existing = parent;
+    }
+    const QString canonical = QFileInfo(existing).canonicalFilePath();
+    QString resolved = canonical.isEmpty() ? existing : canonical;
+    for (const QString& part : rest)
+        resolved += u'/' + part;
+    return QDir::cleanPath(resolved);
+}
+
+} // namespace
+
+bool isSameOrInside(const QString& path, const QString& folder)
+{
+    if (path.isEmpty() || folder.isEmpty())
+        return false;
+    const QString inner = resolvedPath(path);
+    QString outer = resolvedPath(folder);
+#ifdef Q_OS_WIN
+    const Qt::CaseSensitivity cs = Qt::CaseInsensitive;
+#else
+    const Qt::CaseSensitivity cs = Qt::CaseSensitive;
+#endif
+    if (inner.compare(outer, cs) == 0)
+        return true;
+    if (!outer.endsWith(u'/'))
+        outer += u'/';
+    return inner.startsWith(outer, cs);
+}
+
 #ifdef Q_OS_WIN
 
 QString getTempDirectory(QString*)
 {
-    // The Windows temporary folder is already the user's own.
-    QString path = QDir::toNativeSeparators(QDir::tempPath());
-    if (!path.isEmpty() && !path.endsWith(QDir::separator()))
-        path += QDir::separator();
-    return path;
+    // The Windows temporary folder is already the user's own, but other programs keep
+    // their files there too: a run removes what earlier runs left by the names it gives
+    // files, so it works in a folder of its own.
+    const QString base = QDir::tempPath();
+    if (base.isEmpty())
+        return {};
+    const QString own = base + QStringLiteral("/Pelmora2");
+    if (!QDir().mkpath(own))
+        return {};
+    return QDir::toNativeSeparators(own) + QDir::separator();
 }
 
 QString getRunLockFolder()

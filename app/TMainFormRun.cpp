@@ -83,6 +83,16 @@ void TMainForm::btnGetDataClick()
         return;
     }
 
+    // Downloads there are deleted: results saved there would be lost.
+    if (FileUtils::isSameOrInside(FSaveToDir, TempDir)) {
+        showMessage(MessageIcon::Warning,
+                    tr("The save folder \"%1\" is Pelmora's temporary folder or lies in it, where files are "
+                       "deleted. Choose another folder with Save To.")
+                        .arg(QDir::toNativeSeparators(FSaveToDir)),
+                    MessageButtons::Ok);
+        return;
+    }
+
     // A command-line run uses the same names in its temporary folder: one run at a time.
     RunLock lock(FileUtils::getRunLockFolder());
     switch (lock.tryLock()) {

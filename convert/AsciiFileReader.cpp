@@ -10,6 +10,7 @@
 #include "TextFiles.h"
 
 #include <bit>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -122,9 +123,27 @@ bool TAsciiFileReader::Execute()
     return done;
 }
 
+void TAsciiFileReader::noteFailure(const std::string& text)
+{
+    if (m_failure && m_failure->empty())
+        *m_failure = text;
+}
+
+bool isRecordFileName(std::string_view name)
+{
+    constexpr std::string_view head = "~TEM";
+    constexpr std::string_view tail = ".~TP";
+    if (name.size() < head.size() + 4 + tail.size() || name.size() > head.size() + 8 + tail.size() ||
+        name.substr(0, head.size()) != head || name.substr(name.size() - tail.size()) != tail)
+        return false;
+    const std::string_view digits = name.substr(head.size(), name.size() - head.size() - tail.size());
+    return digits.find_first_not_of("0123456789ABCDEF") == std::string_view::npos;
+}
+
 void TAsciiFileReader::MakeTempName()
 {
     ++*m_runSerial;
+    // isRecordFileName knows this form.
     char name[32];
     std::snprintf(name, sizeof name, "~TEM%04X.~TP", unsigned(*m_runSerial));
     FTempName = joinPath(m_tempDir, name);
@@ -173,9 +192,15 @@ bool TAsciiFileReader::ConvertToRecords()
     FCount = 0;
     {
         LineReader input(FFileName, false);
-        FilePtr records(input.isOpen() ? platform::openForWriting(FTempName) : nullptr);
-        if (!records)
+        if (!input.isOpen()) {
+            noteFailure(IoError::cannotOpen(FFileName).what());
             return false; // abandoned: the file stays as it was
+        }
+        FilePtr records(platform::openForWriting(FTempName));
+        if (!records) {
+            noteFailure(IoError::cannotCreate(FTempName, errno).what());
+            return false;
+        }
         const ShortDateFormat dates(FFormatSettings);
         std::vector<std::string_view> fields;
         std::vector<TDailyRecord> pending;
@@ -239,11 +264,19 @@ bool TAsciiFileReader::ConvertToRecords()
             }
             if (ok && !pending.empty())
                 ok = std::fwrite(pending.data(), RecordSize, pending.size(), records.get()) == pending.size();
-            ok = ok && !input.failed();
+            if (!ok)
+                noteFailure(IoError::cannotWrite(FTempName, errno).what());
+            if (ok && input.failed()) {
+                noteFailure(IoError::cannotRead(FFileName, input.error()).what());
+                ok = false;
+            }
         } catch (const BadLine&) {
             ok = false;
         }
-        ok = closeFile(records) && ok;
+        if (!closeFile(records) && ok) {
+            noteFailure(IoError::cannotWrite(FTempName, errno).what());
+            ok = false;
+        }
         if (!ok)
             FCount = 0;
     }
@@ -263,8 +296,10 @@ bool TAsciiFileReader::WriteOutput()
         return true; // already oldest first
 
     ReplacingFile output(FFileName);
-    if (!output.isOpen())
+    if (!output.isOpen()) {
+        noteFailure(IoError::cannotCreate(resultName(), output.error()).what());
         return false;
+    }
     std::string line;
     TDailyRecord record;
     bool ok = true;
@@ -309,7 +344,15 @@ bool TAsciiFileReader::WriteOutput()
             output.write(line);
         }
     }
-    return ok && output.commit();
+    if (!ok) {
+        noteFailure(IoError::cannotRead(FTempName, errno).what());
+        return false;
+    }
+    if (!output.commit()) {
+        noteFailure(IoError::cannotWrite(resultName(), output.error()).what());
+        return false;
+    }
+    return true;
 }
 
 bool ConvertAsciiFile(const std::string& path, const ConversionContext& context,
@@ -319,6 +362,7 @@ bool ConvertAsciiFile(const std::string& path, const ConversionContext& context,
     reader.FMode = context.outputMode;
     reader.FFileName = path;
     reader.useSymbolOf(symbolPath);
+    reader.reportFailuresTo(context.failure);
     return reader.Execute();
 }
 

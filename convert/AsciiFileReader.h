@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace pelmora {
 
@@ -35,6 +36,9 @@ public:
     // The MetaStock lines carry the ticker of this file's name instead of FFileName's,
     // for a rewrite of a file that takes that name only afterwards.
     void useSymbolOf(std::string path) { m_symbolPath = std::move(path); }
+    // When Execute() gives up because a file could not be opened, made or written, the
+    // first such cause goes here (see ConversionContext::failure).
+    void reportFailuresTo(std::string* failure) { m_failure = failure; }
 
     // True when FFileName is in its final form: rewritten, or in the CSV mode already
     // oldest first. False when the rewrite gave up and left it as it was. Throws IoError
@@ -57,11 +61,19 @@ private:
     RegionalSettings FFormatSettings; // the user's, with "." as decimal separator
     char m_userDecimalSeparator;
 
+    void noteFailure(const std::string& text);
+    // The file the result is known by: the one it becomes, or the one rewritten.
+    const std::string& resultName() const { return m_symbolPath.empty() ? FFileName : m_symbolPath; }
+
     std::string m_symbolPath;
+    std::string* m_failure = nullptr;
     std::string m_tempDir;
     int* m_runSerial;
     int m_ownSerial = 0;
 };
+
+// True for the name of a record file ("~TEM1A2F.~TP").
+bool isRecordFileName(std::string_view name);
 
 // Rewrites the file at path for the context's output mode; true when it is in its final
 // form (see TAsciiFileReader::Execute). The MetaStock lines carry the ticker of

@@ -56,7 +56,15 @@ std::string_view fieldAt(const SourceFormat::Fields& fields, std::size_t number)
 
 namespace {
 
-// The output file of a conversion for the given input, by output mode.
+// Puts the result in place; a failure is the system's, told under the result's name.
+bool commitNoting(ReplacingFile& output, const std::string& outputPath, const ConversionContext& context)
+{
+    if (output.commit())
+        return true;
+    context.noteFailure(IoError::cannotWrite(outputPath, output.error()).what());
+    return false;
+}
+
 } // namespace
 
 std::string conversionOutputPath(const std::string& inputPath, const ConversionContext& context)
@@ -89,6 +97,7 @@ bool convertWith(const SourceFormat& source, const std::string& inputPath,
     auto failEarly = [&](const IoError& error) {
         if (callerTakesEarlyErrors)
             throw error;
+        context.noteFailure(error.what());
         return false;
     };
 
@@ -145,14 +154,20 @@ bool convertWith(const SourceFormat& source, const std::string& inputPath,
             if (context.outputMode == omMStockUpdate && count == 5)
                 break;
         }
-        if (input.failed())
+        if (input.failed()) {
+            context.noteFailure(IoError::cannotRead(inputPath, input.error()).what());
             count = 0;
+        }
     } catch (const BadLine&) {
         count = 0;
     }
 
-    if (count == 0 || !output.finish())
+    if (count == 0)
         return false;
+    if (!output.finish()) {
+        context.noteFailure(IoError::cannotWrite(outputPath, output.error()).what());
+        return false;
+    }
 
     // Hand the file on to the MetaStock rewrite where that is due: always in the
     // MetaStock modes, and for "Ascending Order" when it was written newest first.
@@ -161,7 +176,7 @@ bool convertWith(const SourceFormat& source, const std::string& inputPath,
     const bool keepAsWritten = context.outputMode != omMStockFormat;
     const bool newestFirst = dayNumber(firstDate) > dayNumber(lastDate);
     if (dayNumber(firstDate) <= 0 || (context.outputMode == omCsv && !(context.ascending && newestFirst)))
-        return keepAsWritten && output.commit();
+        return keepAsWritten && commitNoting(output, outputPath, context);
 
     // The rewrite works on the new file under its temporary name, so that the target
     // is replaced only by a finished result.
@@ -173,7 +188,7 @@ bool convertWith(const SourceFormat& source, const std::string& inputPath,
             output.commit();
         throw;
     }
-    return (rewritten || keepAsWritten) && output.commit();
+    return (rewritten || keepAsWritten) && commitNoting(output, outputPath, context);
 }
 
 } // namespace pelmora

@@ -17,6 +17,17 @@ struct ConversionContext {
     bool ascending = false;
     RegionalSettings regional;
     int* runSerial = nullptr; // counted up to name the record files; may be null
+    // Where a conversion that returns false tells why, when a file could not be opened,
+    // made or written ("Cannot write file "...". No space left on device"); an answer that
+    // holds no history leaves it empty. May be null.
+    std::string* failure = nullptr;
+
+    // Keeps the first such cause of a conversion.
+    void noteFailure(const std::string& text) const
+    {
+        if (failure && failure->empty())
+            *failure = text;
+    }
 };
 
 } // namespace pelmora

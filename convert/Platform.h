@@ -5,6 +5,7 @@
 #include <ctime>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // What differs between the systems the core runs on, behind one interface: one file per
 // system (PlatformPosix.cpp, PlatformWindows.cpp), chosen in CMake. Paths are 8-bit text;
@@ -66,6 +67,10 @@ private:
 
 bool isFile(const std::string& path);
 bool isFolder(const std::string& path);
+
+// The names of what a folder holds besides folders (files, and links as links), in no
+// particular order; empty when it cannot be read.
+std::vector<std::string> fileNamesIn(const std::string& folder);
 
 // The local calendar day and time of a moment.
 std::tm localTime(std::time_t moment);

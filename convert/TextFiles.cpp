@@ -109,6 +109,7 @@ ReplacingFile::ReplacingFile(std::string target) : m_target(std::move(target))
 {
     std::random_device random;
     for (int attempt = 0; attempt < 8 && !m_file; ++attempt) {
+        // isReplacingFileName knows this form.
         char suffix[16];
         std::snprintf(suffix, sizeof suffix, ".tmp-%08x", unsigned(random()));
         m_temp = m_target + suffix;
@@ -187,6 +188,20 @@ bool ReplacingFile::commit()
     }
     m_created = false; // it is the target now
     return true;
+}
+
+namespace {
+constexpr std::string_view ReplacingMark = ".tmp-";
+constexpr std::size_t ReplacingDigits = 8;
+} // namespace
+
+bool isReplacingFileName(std::string_view name)
+{
+    const std::size_t tail = ReplacingMark.size() + ReplacingDigits;
+    if (name.size() <= tail || name.substr(name.size() - tail, ReplacingMark.size()) != ReplacingMark)
+        return false;
+    const std::string_view digits = name.substr(name.size() - ReplacingDigits);
+    return digits.find_first_not_of("0123456789abcdef") == std::string_view::npos;
 }
 
 bool fileExists(const std::string& path)

@@ -94,6 +94,10 @@ private:
     std::string m_buffer;
 };
 
+// True for a name ReplacingFile gives its file while it is written ("IBM.csv.tmp-0123abcd",
+// also one of those again): found only after a process was killed part way.
+bool isReplacingFileName(std::string_view name);
+
 bool fileExists(const std::string& path);
 void removeFile(const std::string& path);
 // The name without its folder.

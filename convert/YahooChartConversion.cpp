@@ -235,11 +235,13 @@ bool ConvertYahooChart(const std::string& inputPath, const ConversionContext& co
     if (days.empty())
         return false;
 
-    TableFile table{inputPath + ".table"};
+    TableFile table{inputPath + std::string(ChartTableSuffix)};
     {
         ReplacingFile file(table.path);
-        if (!file.isOpen())
+        if (!file.isOpen()) {
+            context.noteFailure(IoError::cannotCreate(table.path, file.error()).what());
             return false;
+        }
         file.write("Date\n");
         char date[16];
         for (auto day = days.rbegin(); day != days.rend(); ++day) {
@@ -249,8 +251,10 @@ bool ConvertYahooChart(const std::string& inputPath, const ConversionContext& co
             file.write(day->second);
             file.write("\n");
         }
-        if (!file.commit())
+        if (!file.commit()) {
+            context.noteFailure(IoError::cannotWrite(table.path, file.error()).what());
             return false;
+        }
     }
     static const ChartTable format;
     return convertWith(format, table.path, context, conversionOutputPath(inputPath, context));

@@ -3,6 +3,7 @@
 #include "ConversionContext.h"
 
 #include <string>
+#include <string_view>
 
 namespace pelmora {
 
@@ -17,5 +18,9 @@ std::string formatDecimals(double value, int places);
 // with the decimals the answer asks for, volumes whole; then it goes the way of a Yahoo
 // table. False for an answer without days, and for a body that is not a chart answer.
 bool ConvertYahooChart(const std::string& inputPath, const ConversionContext& context);
+
+// The table a chart conversion writes beside the download is named the download's name
+// and this; it goes when the conversion ends.
+inline constexpr std::string_view ChartTableSuffix = ".table";
 
 } // namespace pelmora

@@ -34,7 +34,7 @@ std::string downloadPath(const std::string& tempDir, const std::string& fileSymb
     std::string fileName = fileSymbol;
     if (!name.empty())
         fileName += " = " + name;
-    fileName += ".csv";
+    fileName += DownloadSuffix;
     // A ticker or a looked-up name never takes the file out of the temporary folder, nor
     // names what the file system refuses.
     if (!isPlainFileName(fileName))
@@ -82,6 +82,18 @@ public:
             throw std::runtime_error("Cannot write file \"" + m_path + "\". " + systemReason());
     }
 
+    // A download that did not end well holds part of an answer at best: it is never
+    // converted, so none of it is kept.
+    void discard()
+    {
+        if (m_file)
+            std::fclose(m_file);
+        m_file = nullptr;
+        if (!m_path.empty())
+            removeFile(m_path);
+        m_path.clear();
+    }
+
 private:
     std::FILE* m_file = nullptr;
     std::string m_path;
@@ -127,8 +139,8 @@ void fetchLoop(const FetchSource& source, RunHost& host, const ClientFactory& ma
         std::string path;
         Outcome outcome = Outcome::Fetched;
         std::string problem;
+        DownloadFile file;
         try {
-            DownloadFile file;
             source.beforeLookup(host);
             const std::string name = settings.addName ? source.lookupName(*client, entry) : std::string();
             const bool withName = settings.mode == omCsv && !name.empty();
@@ -137,7 +149,7 @@ void fetchLoop(const FetchSource& source, RunHost& host, const ClientFactory& ma
             if (path.empty())
                 throw std::runtime_error("Cannot create file \"" + settings.tempDir + symbol +
                                          (withName ? " = " + name : std::string()) +
-                                         ".csv\". Invalid file name");
+                                         std::string(DownloadSuffix) + "\". Invalid file name");
             file.create(path);
             source.requestHistory(*client, entry, range, file.get());
             file.close();
@@ -157,8 +169,10 @@ void fetchLoop(const FetchSource& source, RunHost& host, const ClientFactory& ma
             outcome = Outcome::Other;
             problem = error.what();
         }
-        if (outcome != Outcome::Fetched)
+        if (outcome != Outcome::Fetched) {
+            file.discard();
             host.fetchFailed(i, problem);
+        }
 
         bool advance = true;
         switch (outcome) {
@@ -166,11 +180,7 @@ void fetchLoop(const FetchSource& source, RunHost& host, const ClientFactory& ma
         case Outcome::OtherStatus:
             break;
         case Outcome::Silent:
-            advance = false;
-            break;
         case Outcome::NotFound:
-            if (!path.empty())
-                removeFile(path);
             advance = false;
             break;
         case Outcome::Transport:
@@ -185,7 +195,8 @@ void fetchLoop(const FetchSource& source, RunHost& host, const ClientFactory& ma
         }
         if (!advance)
             continue;
-        if (!path.empty() && std::size_t(i) < recordIn.items.size()) {
+        // Only a download that ended well goes to the conversion pass.
+        if (outcome == Outcome::Fetched && std::size_t(i) < recordIn.items.size()) {
             recordIn.items[std::size_t(i)] = path;
             recordIn.recorded[std::size_t(i)] = true;
         }

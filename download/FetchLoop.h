@@ -7,6 +7,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace pelmora {
@@ -39,6 +40,8 @@ constexpr int MaxFetchedEntries = 125;
 // deviceSafeFileName).
 std::string downloadPath(const std::string& tempDir, const std::string& fileSymbol,
                          const std::string& name);
+// How every download's name ends.
+inline constexpr std::string_view DownloadSuffix = ".csv";
 
 // The fetch loop every source shares: every unchecked entry among the first 125 gets
 // its history saved in a temporary file, turns grayed, and has the file's path recorded

@@ -1,6 +1,8 @@
 #include "RunDriver.h"
 
+#include "Conversion.h"
 #include "MStockUpdate.h"
+#include "RunLeftovers.h"
 #include "TextFiles.h"
 
 namespace pelmora {
@@ -11,22 +13,41 @@ void runDriver(const FetchSource& source, RunHost& host, const ClientFactory& ma
 {
     fetchLoop(source, host, makeClient, settings, updateWorkList, convertWorkList);
 
+    // Whatever ends the pass (a conversion or the update file failing included), no
+    // download of this run outlives it: the run never reads one again.
+    struct DownloadsGone {
+        std::vector<std::string> paths;
+        ~DownloadsGone()
+        {
+            for (const std::string& path : paths)
+                removeFile(path);
+        }
+    } downloads;
+    const WorkList& fetched = settings.mode == omMStockUpdate ? updateWorkList : convertWorkList;
+    for (std::size_t i = 0; i < fetched.items.size(); ++i)
+        if (fetched.recorded[i])
+            downloads.paths.push_back(fetched.items[i]);
+
     // Only items that received a download path in this run are used: a slot that still
-    // holds a ticker's text is never taken for a file name.
+    // holds a ticker's text is never taken for a file name. The run never reads a
+    // download again: each goes once it is converted or could not be.
     if (settings.mode == omMStockUpdate) {
         const std::size_t items = updateWorkList.items.size();
         std::vector<std::string> paths;
         for (std::size_t i = 0; i < items; ++i) {
             if (!updateWorkList.recorded[i] || !fileExists(updateWorkList.items[i]))
                 continue;
-            const bool saved = steps.convert(updateWorkList.items[i]);
+            std::string failure;
+            const bool saved = steps.convert(updateWorkList.items[i], failure);
             if (saved && int(i) < host.entryCount())
                 host.setEntryState(int(i), EntryState::Checked);
-            host.entryConverted(int(i), updateWorkList.items[i], saved);
-        }
-        for (std::size_t i = 0; i < items; ++i)
-            if (updateWorkList.recorded[i])
+            host.entryConverted(int(i), updateWorkList.items[i], saved, failure);
+            // The daily-update writer deletes the downloads it used.
+            if (saved)
                 paths.push_back(updateWorkList.items[i]);
+            else
+                removeFile(updateWorkList.items[i]);
+        }
         steps.writeUpdate(paths);
         updateWorkList.clear();
     } else {
@@ -34,13 +55,12 @@ void runDriver(const FetchSource& source, RunHost& host, const ClientFactory& ma
         for (std::size_t i = 0; i < items; ++i) {
             if (!convertWorkList.recorded[i])
                 continue;
-            const bool saved = steps.convert(convertWorkList.items[i]);
-            if (saved) {
-                if (int(i) < host.entryCount())
-                    host.setEntryState(int(i), EntryState::Checked);
-                removeFile(convertWorkList.items[i]);
-            }
-            host.entryConverted(int(i), convertWorkList.items[i], saved);
+            std::string failure;
+            const bool saved = steps.convert(convertWorkList.items[i], failure);
+            if (saved && int(i) < host.entryCount())
+                host.setEntryState(int(i), EntryState::Checked);
+            removeFile(convertWorkList.items[i]);
+            host.entryConverted(int(i), convertWorkList.items[i], saved, failure);
         }
     }
     host.endFetching();
@@ -50,11 +70,24 @@ void runSource(const SourceRow& row, const ServiceAddresses& addresses, RunHost&
                const ClientFactory& makeClient, const RunRequest& request, WorkList& updateWorkList,
                WorkList& convertWorkList)
 {
+    const RunLeftovers leftovers(request.fetch.tempDir, request.conversion.saveToDir);
     const std::unique_ptr<FetchSource> fetch = row.makeFetch(addresses);
     RunSteps steps;
-    steps.convert = [&](const std::string& path) { return row.convert(path, request.conversion); };
+    steps.convert = [&](const std::string& path, std::string& failure) {
+        ConversionContext context = request.conversion;
+        context.failure = &failure;
+        return row.convert(path, context);
+    };
     steps.writeUpdate = [&](std::vector<std::string>& paths) {
-        WriteMStockUpdate(paths, request.updateFileName, request.conversion);
+        try {
+            WriteMStockUpdate(paths, request.updateFileName, request.conversion);
+        } catch (...) {
+            // Without the update file its ".asc" files are of no use; the driver deletes
+            // the downloads.
+            for (const std::string& path : paths)
+                removeFile(conversionOutputPath(path, request.conversion));
+            throw;
+        }
     };
     runDriver(*fetch, host, makeClient, request.fetch, steps, updateWorkList, convertWorkList);
 }

@@ -11,7 +11,9 @@ namespace pelmora {
 // What a driver needs besides the fetch loop: the source's conversion and, for the
 // daily update, the update file's name.
 struct RunSteps {
-    std::function<bool(const std::string& path)> convert;
+    // True when the download at path was saved; false otherwise, with the system's cause
+    // in failure when a file could not be opened, made or written.
+    std::function<bool(const std::string& path, std::string& failure)> convert;
     std::function<void(std::vector<std::string>& updateSlots)> writeUpdate;
 };
 
@@ -29,7 +31,8 @@ struct RunRequest {
     std::string updateFileName; // the daily-update file, in the save-to folder
 };
 
-// The run of one source of the table: its fetch loop and its conversion pass.
+// The run of one source of the table: its fetch loop and its conversion pass. The caller
+// holds the run lock, so what earlier runs left goes first (RunLeftovers).
 void runSource(const SourceRow& row, const ServiceAddresses& addresses, RunHost& host,
                const ClientFactory& makeClient, const RunRequest& request, WorkList& updateWorkList,
                WorkList& convertWorkList);

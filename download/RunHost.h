@@ -32,9 +32,13 @@ public:
     virtual bool askTryRemaining(const std::string& problem, bool transportFault) = 0;
 
     // What became of an entry, for hosts that report it: its fetch failed for reason, or
-    // the conversion pass saved its download or could not.
+    // the conversion pass saved its download or could not; failure: the system's cause
+    // when a file could not be opened, made or written, else empty.
     virtual void fetchFailed(int /*index*/, const std::string& /*reason*/) {}
-    virtual void entryConverted(int /*index*/, const std::string& /*downloadPath*/, bool /*saved*/) {}
+    virtual void entryConverted(int /*index*/, const std::string& /*downloadPath*/, bool /*saved*/,
+                                const std::string& /*failure*/)
+    {
+    }
 };
 
 } // namespace pelmora

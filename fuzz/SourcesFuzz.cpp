@@ -3,7 +3,8 @@
 // dots, control characters): the lookup's name is cut and cleaned, the symbol forms and
 // the requests are built, and the download file is made. Checked: every request goes to
 // the service's own host and port, no request field carries a line break, and the only
-// file made is one directly in the temporary folder, which is the file recorded.
+// file made is one directly in the temporary folder, which is the file recorded; a
+// download that failed leaves no file.
 #include "FetchLoop.h"
 #include "FuzzSupport.h"
 #include "SourceTable.h"
@@ -173,21 +174,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const pelmora::WorkList& recordedIn = mode == pelmora::omMStockUpdate ? update : convert;
             require(recordedIn.items.size() == 1, what + ": the work list lost its slot");
             if (recordedIn.recorded[0]) {
-                // The path of a file directly in the temporary folder: the one made, or
-                // one that could not be made (a name too long), which the run records
-                // after Yes and the conversion then finds missing.
+                // Only a download that ended well is recorded: the file made, directly in
+                // the temporary folder.
                 const std::string& path = recordedIn.items[0];
                 const std::string folder = temp.string() + "/";
                 require(path.rfind(folder, 0) == 0 && path.find_first_of("/\\", folder.size()) == std::string::npos,
                         what + ": the slot names a file outside the temporary folder: " + path);
-                // (A name too long to look up is not there either, hence no throwing test.)
-                std::error_code unreadable;
-                require(made.empty() ? !fs::exists(path, unreadable) : path == folder + made[0],
-                        what + ": the slot does not name the file made");
+                require(made.size() == 1 && path == folder + made[0], what + ": the slot does not name the file made");
             } else {
                 require(recordedIn.items[0] == entry, what + ": an unrecorded slot lost its ticker");
                 require(host.entryState(0) == pelmora::EntryState::Unchecked,
                         what + ": an entry without download is not unchecked");
+                require(made.empty(), what + ": a download that failed was kept");
             }
             sandbox.requireNothingElse();
         }

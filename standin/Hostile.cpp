@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <chrono>
 #include <thread>
 
@@ -41,6 +42,35 @@ void sendRepeated(int socket, const std::string& block, unsigned long long count
     }
 }
 
+// The lines of the first half of a body, so that what came before a cut-off looks like
+// a shorter answer; half of it when it has no line end there.
+std::string firstHalfLines(const std::string& body)
+{
+    const std::size_t lineEnd = body.rfind('\n', body.size() / 2);
+    return body.substr(0, lineEnd == std::string::npos ? body.size() / 2 : lineEnd + 1);
+}
+
+// The answer's head with "Transfer-Encoding: chunked" for its Content-Length.
+std::string chunkedHead(const std::string& head)
+{
+    std::string out;
+    std::size_t at = 0;
+    while (at < head.size()) {
+        const std::size_t end = head.find("\r\n", at);
+        const std::string line = head.substr(at, end - at);
+        out += line.rfind("Content-Length:", 0) == 0 ? "Transfer-Encoding: chunked" : line;
+        out += "\r\n";
+        at = end + 2;
+    }
+    return out;
+}
+
+void resetOnClose(int socket)
+{
+    const linger reset{1, 0};
+    ::setsockopt(socket, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+}
+
 // The request's own address on this stand-in, without the scheme and host.
 std::string sameTarget(const Request& request)
 {
@@ -58,6 +88,10 @@ const std::vector<HostileCase>& hostileCases()
         {"MANYHEADERS", Hostile::ManyHeaders, "1 MB of short header lines, then the answer"},
         {"TRICKLE", Hostile::Trickle, "the answer, one byte a second"},
         {"RESET", Hostile::Reset, "half the answer, then the connection reset"},
+        {"CUT", Hostile::Cut, "the whole Content-Length promised, the lines of half the body sent, then an orderly close"},
+        {"CHUNKRESET", Hostile::ChunkReset, "a chunked answer: the lines of half the body, then the connection reset"},
+        {"CHUNKCUT", Hostile::ChunkCut,
+         "a chunked answer: the lines of half the body, then an orderly close without the last chunk"},
         {"AWAY", Hostile::Away, "HTTP/1.1 302 Found to another host (localhost), which answers normally"},
         {"LOOP", Hostile::Loop, "HTTP/1.1 302 Found to the same address, for ever"},
         {"NOREASON", Hostile::NoReason, "\"HTTP/1.1 200\" without a reason phrase, then the answer"},
@@ -143,8 +177,27 @@ void sendHostile(int socket, Hostile kind, const Request& request, const std::st
         // Half of it, then a reset instead of an orderly close.
         const std::size_t bodyStart = normal.find("\r\n\r\n") + 4;
         sendAll(socket, normal.data(), bodyStart + (normal.size() - bodyStart) / 2);
-        const linger reset{1, 0};
-        ::setsockopt(socket, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+        resetOnClose(socket);
+        break;
+    }
+    case Hostile::Cut: {
+        const std::size_t bodyStart = normal.find("\r\n\r\n") + 4;
+        sendText(socket, normal.substr(0, bodyStart) + firstHalfLines(normal.substr(bodyStart)));
+        break;
+    }
+    case Hostile::ChunkReset:
+    case Hostile::ChunkCut: {
+        const std::size_t headEnd = normal.find("\r\n\r\n") + 2;
+        const std::string half = firstHalfLines(normal.substr(headEnd + 2));
+        char size[32];
+        std::snprintf(size, sizeof size, "%zx\r\n", half.size());
+        if (!sendText(socket, chunkedHead(normal.substr(0, headEnd)) + "\r\n" + size + half + "\r\n"))
+            break;
+        if (kind == Hostile::ChunkReset) {
+            // Let the client read what came before the reset throws it away.
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            resetOnClose(socket);
+        }
         break;
     }
     case Hostile::Away:

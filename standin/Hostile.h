@@ -19,6 +19,9 @@ enum class Hostile {
     ManyHeaders,  // 1 MB of short header lines before the body
     Trickle,      // the answer, one byte a second
     Reset,        // half the answer, then the connection reset
+    Cut,          // its Content-Length, the lines of half the body, then an orderly close
+    ChunkReset,   // chunked, the lines of half the body, then the connection reset
+    ChunkCut,     // chunked, the lines of half the body, then an orderly close without the last chunk
     Away,         // a redirect to another host (localhost), which answers normally
     Loop,         // a redirect to the same address, for ever
     NoReason,     // "HTTP/1.1 200" without a reason phrase, then the answer

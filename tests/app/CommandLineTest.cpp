@@ -12,7 +12,10 @@
 #include <QProcess>
 #include <QThread>
 
+#include <linux/capability.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <functional>
@@ -408,4 +411,96 @@ TEST_F(CommandLine, ATickerListWithAControlCharacterStartsNoRequest)
     }
     EXPECT_TRUE(server.requests().empty());
     EXPECT_FALSE(QFileInfo::exists(saveDir()));
+}
+
+TEST_F(CommandLine, ASaveFolderInThePrivateTemporaryFolderIsRefused)
+{
+    // Downloads there are deleted, and with them results saved there.
+    const QString tempDir = FileUtils::getTempDirectory();
+    const QString link = sandbox.root() + QStringLiteral("/link-to-temp");
+    ASSERT_TRUE(QFile::link(tempDir.chopped(1), link));
+    const QString folders[] = {tempDir, tempDir.chopped(1), tempDir + QStringLiteral("charts"),
+                               tempDir + QStringLiteral("new/../charts/deeper"), link,
+                               link + QStringLiteral("/charts"), sandbox.root() + QStringLiteral("/tmp/./pelmora-") +
+                                                                     QString::number(geteuid()) + QStringLiteral("/x")};
+    for (const QString& folder : folders) {
+        const Result r = run({"--get", "--save-to", folder});
+        EXPECT_EQ(r.exitCode, 2) << folder.toStdString();
+        EXPECT_TRUE(r.err.contains(QStringLiteral("is Pelmora's temporary folder"))) << r.err.toStdString();
+    }
+    EXPECT_TRUE(server.requests().empty());
+    EXPECT_TRUE(filesIn(tempDir).isEmpty()) << filesIn(tempDir).join(u' ').toStdString();
+
+    // Beside it, or its parent, is a save folder like any other.
+    const Result r = run({"--get", "--save-to", sandbox.root() + QStringLiteral("/tmp")});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(sandbox.root() + QStringLiteral("/tmp/IBM.csv")));
+
+    // The window refuses it too, before any request.
+    sandbox.storeSetting(QStringLiteral("Dirs/YahooDataDir"), tempDir + QStringLiteral("charts"));
+    server.clearRequests();
+    start();
+    find<QPushButton>("btnGetData")->click();
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_EQ(dialogs.shown[0].icon, MessageIcon::Warning);
+    EXPECT_TRUE(dialogs.shown[0].text.contains(QStringLiteral("is Pelmora's temporary folder")))
+        << dialogs.shown[0].text.toStdString();
+    EXPECT_TRUE(server.requests().empty());
+    EXPECT_EQ(states(), (QList<TCheckBoxState>{cbUnchecked, cbUnchecked}));
+}
+
+namespace {
+
+// Runs the program as a user that file permissions bind: a root test run gives up the
+// capabilities that pass them by, for the child alone.
+void withoutPermissionOverride(QProcess& process)
+{
+    process.setChildProcessModifier([] {
+        for (const int capability : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER})
+            prctl(PR_CAPBSET_DROP, capability, 0, 0, 0);
+    });
+}
+
+} // namespace
+
+TEST_F(CommandLine, AResultThatCannotBeWrittenIsReportedWithTheSystemsCause)
+{
+    const QString report = sandbox.root() + QStringLiteral("/report.csv");
+
+    // A save folder without write permission.
+    const QString readOnly = sandbox.root() + QStringLiteral("/read-only");
+    ASSERT_TRUE(QDir().mkpath(readOnly));
+    ASSERT_TRUE(QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::ExeOwner));
+    QProcess process;
+    withoutPermissionOverride(process);
+    process.start(QStringLiteral(PELMORA_EXECUTABLE), {"--get", "--save-to", readOnly, "--report", report});
+    ASSERT_TRUE(process.waitForFinished(60000));
+    QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString err = QString::fromLocal8Bit(process.readAllStandardError());
+    EXPECT_EQ(process.exitCode(), 3) << err.toStdString();
+    const QString cause = QStringLiteral("Cannot create file \"%1/IBM.csv\". Permission denied").arg(readOnly);
+    EXPECT_TRUE(err.contains(QStringLiteral("1/2 IBM failed: ") + cause + u'\n')) << err.toStdString();
+    const QString quoted = u'"' + QString(cause).replace(u'"', QStringLiteral("\"\"")) + u'"';
+    EXPECT_TRUE(QString::fromLocal8Bit(readBytes(report)).contains(QStringLiteral("\r\nIBM,failed,") + quoted + QStringLiteral(",\r\n")))
+        << readBytes(report).toStdString();
+
+    // A save folder on a full disk: a small file system of its own, mounted for the
+    // program alone where the system lets a user do that.
+    QProcess probe;
+    probe.start(QStringLiteral("unshare"), {"-r", "-m", "true"});
+    if (!probe.waitForFinished() || probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0)
+        GTEST_SKIP() << "no mount namespace here for a full disk";
+    const QString full = sandbox.root() + QStringLiteral("/full");
+    ASSERT_TRUE(QDir().mkpath(full));
+    QProcess onFullDisk;
+    onFullDisk.start(QStringLiteral("unshare"),
+                     {"-r", "-m", "--propagation", "private", "sh", "-c",
+                      "mount -t tmpfs -o size=4k tmpfs \"$1\" && shift && exec \"$@\"", "sh", full,
+                      QStringLiteral(PELMORA_EXECUTABLE), "--get", "--save-to", full, "--report", report});
+    ASSERT_TRUE(onFullDisk.waitForFinished(60000));
+    const QString fullErr = QString::fromLocal8Bit(onFullDisk.readAllStandardError());
+    EXPECT_EQ(onFullDisk.exitCode(), 3) << fullErr.toStdString();
+    EXPECT_TRUE(fullErr.contains(QStringLiteral("Cannot write file \"%1/IBM.csv\". No space left on device\n").arg(full)))
+        << fullErr.toStdString();
+    EXPECT_TRUE(QString::fromLocal8Bit(readBytes(report)).contains(QStringLiteral("No space left on device")));
 }

@@ -83,8 +83,8 @@ TEST_F(OtcRun, CsvFilesWithNamesFromThePickersDate)
               (QStringList{"DJIA = Dow Jones Industrial Average.csv", "LOWER = LOWER Holdings Inc.csv",
                            "MOVED = MOVED Holdings Inc.csv", "ROIL = Richland Oil n Gas Inc.csv",
                            "mhgu = Mill Harbour Gold & Uranium Corp.csv"}));
-    // The broken export stays behind, unconverted.
-    EXPECT_EQ(filesIn(form().tempDir()), QStringList{"BROKEN = BROKEN Holdings Inc.csv"});
+    // The broken export was not converted; its download is gone too.
+    EXPECT_TRUE(filesIn(form().tempDir()).isEmpty());
     // The 404 ended at its lookup; the moved post was posted again at its new address.
     EXPECT_EQ(posts(), (QStringList{formFor("BROKEN"), formFor("DJIA"), formFor("LOWER"), formFor("MHGU"),
                                     formFor("MOVED"), formFor("MOVED"), formFor("ROIL")}));

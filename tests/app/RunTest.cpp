@@ -66,12 +66,12 @@ TEST_F(DownloadRun, CsvFilesWithNamesAndEveryEntryInItsState)
     EXPECT_TRUE(find<QPushButton>("btnGetData")->isEnabled());
 
     // A second run, without names, fetches only what is still unchecked; the 500
-    // answer leaves its empty download behind.
+    // answer leaves nothing behind.
     clickBox("ckAddName");
     server.clearRequests();
     getData();
     EXPECT_EQ(server.requests().size(), 2u);
-    EXPECT_EQ(filesIn(form().tempDir()), QStringList{"FAIL500.csv"});
+    EXPECT_TRUE(filesIn(form().tempDir()).isEmpty());
 }
 
 TEST_F(DownloadRun, MetaStockHistoryFiles)
@@ -163,9 +163,9 @@ TEST_F(DownloadRun, AHugeAnswerWithoutLineEndsNeitherCrashesNorHangs)
 {
     startWith({"HUGE", "IBM"});
     getData();
-    // Downloaded but not convertible: it stays grayed with its file; IBM is done.
+    // Downloaded but not convertible: it stays grayed, its download gone; IBM is done.
     EXPECT_EQ(states(), (QList<TCheckBoxState>{cbGrayed, cbChecked}));
-    EXPECT_EQ(QFileInfo(form().tempDir() + QStringLiteral("HUGE.csv")).size(), qint64(50 << 20));
+    EXPECT_TRUE(filesIn(form().tempDir()).isEmpty());
     EXPECT_EQ(filesIn(saveDir()), QStringList{"IBM.csv"});
 }
 
@@ -179,11 +179,8 @@ TEST_F(DownloadRun, EveryKindOfFailureAgainstTheStandIn)
 
     EXPECT_EQ(states(), (QList<TCheckBoxState>{cbUnchecked, cbUnchecked, cbUnchecked, cbUnchecked,
                                                cbChecked, cbUnchecked, cbUnchecked}));
-    // Silent: its file stays. 404 with HTTP/1.1: gone. Other statuses: empty files stay.
-    EXPECT_EQ(filesIn(form().tempDir()),
-              (QStringList{"CLOSE.csv", "FAIL404OLD.csv", "FAIL500.csv", "MOVED.csv", "Z Z.csv"}));
-    for (const char* empty : {"FAIL404OLD.csv", "FAIL500.csv", "MOVED.csv"})
-        EXPECT_EQ(QFileInfo(form().tempDir() + QLatin1String(empty)).size(), 0) << empty;
+    // No failure leaves a download behind.
+    EXPECT_TRUE(filesIn(form().tempDir()).isEmpty()) << filesIn(form().tempDir()).join(u' ').toStdString();
     ASSERT_EQ(dialogs.shown.size(), 1);
     EXPECT_TRUE(dialogs.shown[0].text.startsWith(QStringLiteral("We have problem: ")));
     EXPECT_EQ(filesIn(saveDir()), QStringList{"IBM.csv"});
@@ -469,8 +466,8 @@ TEST_F(MsnRun, DailyUpdateFollowsRedirectsUpToFifteen)
     for (const auto& request : server.requests())
         hops += request.lines.at(0).rfind("GET /hop/", 0) == 0 && request.lines.at(0).find("=MOVED3&") != std::string::npos;
     EXPECT_EQ(hops, 3);
-    // The download that failed stays; every other one went with its update.
-    EXPECT_EQ(filesIn(form().tempDir()), QStringList{"MOVED16.csv"});
+    // The download that failed went, every other one with its update.
+    EXPECT_TRUE(filesIn(form().tempDir()).isEmpty());
 }
 
 TEST_F(MsnRun, EveryKindOfFailure)
@@ -484,8 +481,7 @@ TEST_F(MsnRun, EveryKindOfFailure)
     EXPECT_EQ(states(), (QList<TCheckBoxState>{cbGrayed, cbUnchecked, cbUnchecked, cbUnchecked, cbUnchecked,
                                                cbChecked, cbUnchecked}));
     EXPECT_EQ(filesIn(saveDir()), QStringList{"MOVED.csv"});
-    EXPECT_EQ(sorted(filesIn(form().tempDir())),
-              sorted({"CLOSE.csv", "FAIL404OLD.csv", "FAIL500.csv", "BROKEN.csv", "MOVEDFILE.csv"}));
+    EXPECT_TRUE(filesIn(form().tempDir()).isEmpty());
     ASSERT_EQ(dialogs.shown.size(), 1);
     EXPECT_TRUE(dialogs.shown[0].text.startsWith(QStringLiteral("We have problem: ")))
         << dialogs.shown[0].text.toStdString();

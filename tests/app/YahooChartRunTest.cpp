@@ -86,13 +86,13 @@ TEST_F(ChartRun, CsvFilesWithNamesAndEveryKindOfAnswer)
     getData();
 
     // DELISTED is not found, FAIL500 fails: both at the name request already. NOTRADES
-    // has a name but no days: its download stays, grey. TOOMANY is told to wait once
+    // has a name but no days: it stays grey, its download gone. TOOMANY is told to wait once
     // for its name and once for its history, and gets both.
     ASSERT_EQ(entries(), (QStringList{"^AXJO", "DELISTED", "FAIL500", "ibm", "NOTRADES", "TOOMANY"}));
     EXPECT_EQ(states(), (QList<TCheckBoxState>{cbChecked, cbUnchecked, cbUnchecked, cbChecked, cbGrayed, cbChecked}));
     EXPECT_EQ(filesIn(saveDir()), (QStringList{"TOOMANY = TOOMANY Holdings Inc.csv", "^AXJO = ^AXJO Holdings Inc.csv",
                                                "ibm = International Business Machines Corp.csv"}));
-    EXPECT_EQ(filesIn(form().tempDir()), QStringList{"NOTRADES = NOTRADES Holdings Inc.csv"});
+    EXPECT_TRUE(filesIn(form().tempDir()).isEmpty());
     EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.texts().join(u'|').toStdString();
     EXPECT_EQ(requestLines().filter(QStringLiteral("/TOOMANY?")).size(), 4);
     EXPECT_EQ(requestLines().filter(QStringLiteral("/%5EAXJO?period1=")).size(), 1);

@@ -1,5 +1,6 @@
 #include "ConvertFixture.h"
 
+#include "TextFiles.h"
 #include "YahooConversion.h"
 
 using namespace pelmora;
@@ -121,6 +122,58 @@ TEST_F(YahooConversion, AFailedConversionKeepsTheEarlierResult)
     const std::string history = readFile(savePath("IBM.asc"));
     EXPECT_FALSE(convert(crlf({ibmHeader, "2013-06-21,1,2"})));
     EXPECT_EQ(readFile(savePath("IBM.asc")), history);
+}
+
+TEST_F(YahooConversion, AResultThatCannotBeWrittenTellsTheSystemsCause)
+{
+    std::string failure;
+    context.failure = &failure;
+    const std::string answer = crlf({ibmHeader, ibm21, ibm20, ibm19});
+    const std::string saveTo = context.saveToDir;
+    const std::string missing = (root / "missing").string();
+    struct Form {
+        TOutputMode mode;
+        bool ascending;
+        std::string result;
+    };
+    for (const Form& form : {Form{omCsv, false, "IBM.csv"}, Form{omCsv, true, "IBM.csv"},
+                             Form{omMStockFormat, false, "IBM.asc"}}) {
+        SCOPED_TRACE(form.result + (form.ascending ? " ascending" : ""));
+        context.outputMode = form.mode;
+        context.ascending = form.ascending;
+
+        // The save folder is gone.
+        failure.clear();
+        context.saveToDir = missing;
+        EXPECT_FALSE(convert(answer));
+        EXPECT_EQ(failure, "Cannot create file \"" + joinPath(missing, form.result) + "\". No such file or directory");
+        context.saveToDir = saveTo;
+
+        // The disk takes no more.
+        if (FileSizeLimit::works()) {
+            failure.clear();
+            writeFile(tempPath("IBM.csv"), answer);
+            {
+                const FileSizeLimit full(64);
+                EXPECT_FALSE(ConvertYahoo(tempPath("IBM.csv"), context));
+            }
+            EXPECT_EQ(failure, "Cannot write file \"" + savePath(form.result) + "\". File too large");
+        }
+
+        // An answer without a history is no failure of the system's.
+        failure.clear();
+        EXPECT_FALSE(convert(crlf({ibmHeader, "2013-02-30,1,2,3,4,5,6"})));
+        EXPECT_EQ(failure, "");
+        EXPECT_TRUE(filesIn(save).empty());
+    }
+
+    // The MetaStock rewrite cannot make its record file in the temporary folder.
+    failure.clear();
+    context.outputMode = omMStockFormat;
+    context.tempDir = missing;
+    EXPECT_FALSE(convert(answer));
+    EXPECT_EQ(failure.rfind("Cannot create file \"" + joinPath(missing, "~TEM"), 0), 0u) << failure;
+    EXPECT_NE(failure.find(".~TP\". No such file or directory"), std::string::npos) << failure;
 }
 
 TEST_F(YahooConversion, CtrlZEndsTheInput)

@@ -181,37 +181,46 @@ TEST_F(FetchLoopTest, OnlyTheFirst125EntriesAndScrollingFromThe13th)
     EXPECT_TRUE(exists("T1000.csv"));
 }
 
-TEST_F(FetchLoopTest, EachKindOfFailureHasItsOwnOutcome)
+TEST_F(FetchLoopTest, EachKindOfFailureHasItsOwnOutcomeAndLeavesNoDownload)
 {
     using A = ScriptedClient::Answer;
     script->answers = {{"SILENT", A::Silent},    {"GONE", A::NotFound},     {"GONEOLD", A::NotFoundOld},
-                      {"BROKE", A::ServerError}, {"MOVED", A::Redirect},   {"SLOW", A::Transport}};
-    FakeHost host({"SILENT", "GONE", "GONEOLD", "BROKE", "MOVED", "SLOW", "OK"});
-    host.answers = {true};
-    run(host);
+                      {"BROKE", A::ServerError}, {"MOVED", A::Redirect},   {"SLOW", A::Transport},
+                      {"RESET", A::ResetMidway}, {"CUT", A::FailsMidway}};
+    for (const TOutputMode mode : {omCsv, omMStockUpdate}) {
+        SCOPED_TRACE(int(mode));
+        settings.mode = mode;
+        FakeHost host({"SILENT", "GONE", "GONEOLD", "BROKE", "MOVED", "SLOW", "RESET", "CUT", "OK"});
+        host.answers = {true, true, true};
+        run(host);
 
-    // Silent: the file stays, nothing recorded, no progress.
-    EXPECT_TRUE(exists("SILENT.csv"));
-    EXPECT_FALSE(convert.recorded[0]);
-    // 404 with HTTP/1.1: the file is deleted, nothing recorded.
-    EXPECT_FALSE(exists("GONE.csv"));
-    EXPECT_FALSE(convert.recorded[1]);
-    // Any other status, an HTTP/1.0 404 and a redirect among them: an empty file, recorded.
-    for (int i : {2, 3, 4}) {
-        EXPECT_TRUE(convert.recorded[std::size_t(i)]) << i;
-        EXPECT_EQ(fs::file_size(convert.items[std::size_t(i)]), 0u) << i;
+        // Whatever failed, part of an answer or none, is neither kept nor recorded: only
+        // the download that ended well is there for the conversion pass.
+        std::vector<std::string> downloads;
+        for (const auto& entry : fs::directory_iterator(temp))
+            downloads.push_back(entry.path().filename().string());
+        EXPECT_EQ(downloads, std::vector<std::string>{"OK.csv"});
+        const WorkList& recordedIn = mode == omMStockUpdate ? update : convert;
+        for (std::size_t i = 0; i + 1 < host.entries.size(); ++i)
+            EXPECT_FALSE(recordedIn.recorded[i]) << host.entries[i];
+        EXPECT_TRUE(recordedIn.recorded[8]);
+        EXPECT_EQ(recordedIn.items[8], path("OK.csv"));
+
+        // A transport fault and any other error ask; Yes goes on with the others.
+        EXPECT_EQ(host.questions,
+                  (std::vector<std::string>{
+                      "We have problem: Read timed out.\n\rTry remaining Symbols/Tickers?",
+                      "We have problem: Recv failure: Connection reset by peer\n\rTry remaining Symbols/Tickers?",
+                      "The answer could not be written to the download file.\n\rTry remaining Symbols/Tickers?"}));
+        EXPECT_GE(record->disconnects, 3);
+        std::vector<EntryState> states(8, EntryState::Unchecked);
+        states.push_back(EntryState::Grayed);
+        EXPECT_EQ(host.states, states);
+        // Progress for the other statuses, the Yes answers and the success only.
+        EXPECT_EQ(host.fetching,
+                  (std::vector<std::pair<int, int>>{{3, 9}, {4, 9}, {5, 9}, {6, 9}, {7, 9}, {8, 9}, {9, 9}}));
+        fs::remove(temp / "OK.csv");
     }
-    // A transport fault asks, and Yes records and goes on.
-    ASSERT_EQ(host.questions.size(), 1u);
-    EXPECT_EQ(host.questions[0], "We have problem: Read timed out.\n\rTry remaining Symbols/Tickers?");
-    EXPECT_TRUE(convert.recorded[5]);
-    EXPECT_GE(record->disconnects, 1);
-    EXPECT_EQ(host.states, (std::vector<EntryState>{EntryState::Unchecked, EntryState::Unchecked,
-                                                    EntryState::Unchecked, EntryState::Unchecked,
-                                                    EntryState::Unchecked, EntryState::Unchecked,
-                                                    EntryState::Grayed}));
-    // Progress for the other statuses, the Yes and the success only.
-    EXPECT_EQ(host.fetching, (std::vector<std::pair<int, int>>{{3, 7}, {4, 7}, {5, 7}, {6, 7}, {7, 7}}));
 }
 
 TEST_F(FetchLoopTest, NoEndsTheLoopAndAFailedLookupRecordsNothing)
@@ -255,28 +264,28 @@ TEST_F(FetchLoopTest, EscStopsAtTheNextEntryAndUnchecksIt)
     EXPECT_GE(record->disconnects, 1);
 }
 
-TEST_F(FetchLoopTest, TheDriverConvertsRecordedSlotsOnly)
+TEST_F(FetchLoopTest, TheDriverConvertsRecordedSlotsOnlyAndDeletesEveryDownload)
 {
     script->answers = {{"BAD", ScriptedClient::Answer::ServerError}};
-    FakeHost host({"A", "BAD", "C"});
+    FakeHost host({"A", "BAD", "C", "NOCONV"});
     host.states[2] = EntryState::Checked;
     std::vector<std::string> converted;
     RunSteps steps;
-    steps.convert = [&](const std::string& p) {
+    steps.convert = [&](const std::string& p, std::string&) {
         converted.push_back(p);
-        return fs::file_size(p) > 0;
+        return p != path("NOCONV.csv");
     };
     steps.writeUpdate = [](std::vector<std::string>&) { FAIL() << "not an update run"; };
     const YahooSource yahoo(ServiceAddresses(YahooSource::Endpoints));
     runDriver(yahoo, host, scriptedClients(script, record), settings, steps, update, convert);
-    EXPECT_EQ(converted, (std::vector<std::string>{path("A.csv"), path("BAD.csv")}));
+    EXPECT_EQ(converted, (std::vector<std::string>{path("A.csv"), path("NOCONV.csv")}));
     EXPECT_EQ(host.states, (std::vector<EntryState>{EntryState::Checked, EntryState::Unchecked,
-                                                    EntryState::Checked}));
-    EXPECT_FALSE(exists("A.csv"));  // converted: deleted
-    EXPECT_TRUE(exists("BAD.csv")); // not converted: left
+                                                    EntryState::Checked, EntryState::Grayed}));
+    // Converted or not, no download outlives the pass: the run never reads one again.
+    EXPECT_TRUE(fs::is_empty(temp));
 }
 
-TEST_F(FetchLoopTest, ADownloadCutShortOnTheDiskIsAFailureAndNotRecorded)
+TEST_F(FetchLoopTest, ADownloadCutShortOnTheDiskIsAFailureAndNotKept)
 {
     // A full disk shows only when the file is closed: the buffered answer is written out
     // then. The disk has room again by the time the question is asked.
@@ -297,6 +306,8 @@ TEST_F(FetchLoopTest, ADownloadCutShortOnTheDiskIsAFailureAndNotRecorded)
     EXPECT_EQ(host.questions[0].rfind("Cannot write file \"" + path("FULL.csv") + "\".", 0), 0u)
         << host.questions[0];
     EXPECT_EQ(host.states, (std::vector<EntryState>{EntryState::Unchecked, EntryState::Grayed}));
+    EXPECT_FALSE(convert.recorded[0]);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(temp / "FULL.csv")));
     EXPECT_TRUE(convert.recorded[1]);
 }
 

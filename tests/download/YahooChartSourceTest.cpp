@@ -148,11 +148,11 @@ TEST_F(ChartFetch, ARequestTheServiceKeepsRefusingEndsAsAnotherStatus)
     script->answers = {{"BUSY", ScriptedClient::Answer::TooMany}};
     ListRunHost host({"BUSY", "IBM"});
     run(host, chartAt(site, {{"YahooChartRequestInterval", "0"}, {"YahooChartBusyPause", "1"}}));
-    // Five tries for BUSY, then its empty download is recorded as for any other status.
+    // Five tries for BUSY, then it fails as any other status does: nothing kept.
     ASSERT_EQ(record->sent.size(), 6u);
     EXPECT_EQ(host.states, (std::vector<EntryState>{EntryState::Unchecked, EntryState::Grayed}));
-    EXPECT_TRUE(convert.recorded[0]);
-    EXPECT_EQ(fs::file_size(temp / "BUSY.csv"), 0u);
+    EXPECT_FALSE(convert.recorded[0]);
+    EXPECT_FALSE(fs::exists(temp / "BUSY.csv"));
     EXPECT_TRUE(host.questions.empty());
     // Each went out as JSON from a browser.
     for (const auto& sent : record->sent) {

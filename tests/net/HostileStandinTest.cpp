@@ -11,6 +11,8 @@
 #include <sys/resource.h>
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <map>
 #include <random>
 
@@ -33,7 +35,7 @@ public:
     EntryState entryState(int i) const override { return states[std::size_t(i)]; }
     void setEntryState(int i, EntryState s) override { states[std::size_t(i)] = s; }
     void processMessages() override {}
-    void entryConverted(int index, const std::string&, bool saved) override
+    void entryConverted(int index, const std::string&, bool saved, const std::string&) override
     {
         converted[entries[std::size_t(index)]] = saved;
     }
@@ -42,9 +44,10 @@ public:
     void showFetching(int, int) override {}
     void scrollList() override {}
     void endFetching() override {}
-    bool askTryRemaining(const std::string& problem, bool) override
+    bool askTryRemaining(const std::string& problem, bool transportFault) override
     {
         questions[entries[current]] = problem;
+        transport[entries[current]] = transportFault;
         return true;
     }
 
@@ -59,6 +62,7 @@ public:
     std::vector<std::string> entries;
     std::vector<EntryState> states;
     std::map<std::string, std::string> questions; // by ticker
+    std::map<std::string, bool> transport;        // the question was about a transport fault
     std::map<std::string, bool> converted;        // reached the conversion pass: saved?
     mutable std::size_t current = 0;
 };
@@ -93,21 +97,22 @@ protected:
         return options;
     }
 
-    // A run of the source with the list, in the CSV form, with the client's limits.
+    // A run of the source with the list, in the output form, with the client's limits.
     void run(const SourceRow& row, ListHost& host, bool addName,
-             const CurlHttpClient::Options& limits = shortLimits())
+             const CurlHttpClient::Options& limits = shortLimits(), TOutputMode mode = omCsv)
     {
         ServiceAddresses addresses = defaultServiceAddresses();
         addresses.replaceAll(server.baseUrl());
         RunRequest request;
-        request.fetch.mode = omCsv;
+        request.fetch.mode = mode;
         request.fetch.addName = addName;
         request.fetch.today = {2013, 6, 21};
         request.fetch.pickerDate = {2013, 5, 21};
         request.fetch.tempDir = tempDir();
-        request.conversion.outputMode = omCsv;
+        request.conversion.outputMode = mode;
         request.conversion.saveToDir = saveDir();
         request.conversion.tempDir = tempDir();
+        request.updateFileName = "Update.txt";
         const ClientFactory factory = [limits](bool follow) {
             CurlHttpClient::Options options = limits;
             options.followRedirects = follow;
@@ -156,7 +161,13 @@ protected:
 
     std::string tempDir() const { return (root / "tmp").string() + "/"; }
     std::string saveDir() const { return (root / "save").string(); }
-    std::uintmax_t tempSize(const std::string& name) const { return fs::file_size(root / "tmp" / name); }
+    static std::string readAll(const fs::path& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
 
     static std::vector<const SourceRow*> sources()
     {
@@ -183,16 +194,15 @@ TEST_F(HostileStandin, HistoryAnswersEndAsTheirFailureKindsDo)
         run(*row, host, false);
         const bool follows = row->makeFetch(ServiceAddresses())->followRedirects();
 
-        // Transport errors: asked about, answered Yes; the file keeps what came and goes
-        // to the conversion pass, which converts what it can of it.
+        // Transport errors: asked about, answered Yes; what came of the answer is no
+        // history and never reaches the conversion pass.
         for (const char* ticker : {"BIGHEADER", "ENDLESS", "MANYHEADERS", "RESET", "TRICKLE"}) {
             EXPECT_TRUE(host.questions.count(ticker)) << ticker;
-            EXPECT_TRUE(host.converted.count(ticker)) << ticker;
-            EXPECT_EQ(host.stateOf(ticker) == EntryState::Checked, host.converted[ticker]) << ticker;
+            EXPECT_FALSE(host.converted.count(ticker)) << ticker;
+            EXPECT_EQ(host.stateOf(ticker), EntryState::Unchecked) << ticker;
+            EXPECT_FALSE(fs::exists(root / "tmp" / (std::string(ticker) + ".csv"))) << ticker;
         }
         EXPECT_EQ(host.questions["ENDLESS"], "The answer is larger than 4194304 bytes.");
-        EXPECT_LE(tempSize("ENDLESS.csv"), 4u << 20);
-        EXPECT_GT(tempSize("ENDLESS.csv"), 3u << 20);
         EXPECT_EQ(host.questions["TRICKLE"], "Read timed out.");
         EXPECT_EQ(host.questions["MANYHEADERS"].rfind("Too large response headers", 0), 0u);
 
@@ -200,7 +210,7 @@ TEST_F(HostileStandin, HistoryAnswersEndAsTheirFailureKindsDo)
         EXPECT_EQ(host.stateOf("NOREASON"), EntryState::Checked);
         EXPECT_EQ(host.stateOf("NOREASON404"), EntryState::Unchecked);
         EXPECT_FALSE(host.questions.count("NOREASON404"));
-        EXPECT_EQ(tempSize("NOREASON404.csv"), 0u);
+        EXPECT_FALSE(fs::exists(root / "tmp" / "NOREASON404.csv"));
 
         // Redirects not followed are a status; followed, one to another host is fetched
         // from there (which saw the request), and a loop ends after 15 as a transport error.
@@ -213,11 +223,53 @@ TEST_F(HostileStandin, HistoryAnswersEndAsTheirFailureKindsDo)
             for (const char* ticker : {"AWAY", "LOOP"}) {
                 EXPECT_EQ(host.stateOf(ticker), EntryState::Unchecked) << ticker;
                 EXPECT_FALSE(host.questions.count(ticker)) << ticker;
-                EXPECT_EQ(tempSize(std::string(ticker) + ".csv"), 0u) << ticker;
+                EXPECT_FALSE(fs::exists(root / "tmp" / (std::string(ticker) + ".csv"))) << ticker;
             }
         }
         EXPECT_EQ(host.stateOf("IBM"), EntryState::Checked);
         EXPECT_TRUE(fs::exists(root / "save" / "IBM.csv"));
+        EXPECT_TRUE(fs::is_empty(root / "tmp"));
+    }
+}
+
+TEST_F(HostileStandin, AnAnswerCutOffNeverReplacesAResult)
+{
+    // Whatever way an answer breaks off, the client tells it as a transport fault and
+    // the run keeps yesterday's result, in every output form of every source.
+    const std::vector<std::string> cutOff = {"CHUNKCUT", "CHUNKRESET", "CUT", "RESET"};
+    const std::string earlier = "yesterday's complete history\r\n";
+    const std::pair<TOutputMode, const char*> forms[] = {
+        {omCsv, ".csv"}, {omMStockFormat, ".asc"}, {omMStockUpdate, nullptr}};
+    for (const SourceRow* row : sources()) {
+        for (const auto& [mode, extension] : forms) {
+            SCOPED_TRACE(std::string(row->name) + " " + std::to_string(mode));
+            clearFolders();
+            for (const std::string& ticker : cutOff)
+                std::ofstream(root / "save" / (ticker + (extension ? extension : ".csv")), std::ios::binary)
+                    << earlier;
+            std::ofstream(root / "save" / "Update.txt", std::ios::binary) << earlier;
+            std::vector<std::string> list = cutOff;
+            list.push_back("IBM");
+            ListHost host(list);
+            run(*row, host, false, shortLimits(), mode);
+
+            for (const std::string& ticker : cutOff) {
+                EXPECT_TRUE(host.transport[ticker]) << ticker << ": " << host.questions[ticker];
+                EXPECT_FALSE(host.converted.count(ticker)) << ticker;
+                EXPECT_EQ(host.stateOf(ticker), EntryState::Unchecked) << ticker;
+                EXPECT_EQ(readAll(root / "save" / (ticker + (extension ? extension : ".csv"))), earlier) << ticker;
+            }
+            EXPECT_EQ(host.stateOf("IBM"), EntryState::Checked);
+            const std::string update = readAll(root / "save" / "Update.txt");
+            if (extension) {
+                EXPECT_EQ(update, earlier);
+            } else {
+                EXPECT_NE(update.find("\r\nIBM,D,"), std::string::npos) << update;
+                for (const std::string& ticker : cutOff)
+                    EXPECT_EQ(update.find("\r\n" + ticker + ","), std::string::npos) << ticker;
+            }
+            EXPECT_TRUE(fs::is_empty(root / "tmp")) << fs::directory_iterator(root / "tmp")->path();
+        }
     }
 }
 
@@ -241,17 +293,17 @@ TEST_F(HostileStandin, LookupNamesStayFileNamesInTheTemporaryFolder)
         // the download in the temporary folder, and its result in the save-to folder once
         // converted. (A source that reads its answers as JSON finds no name in them, and a
         // history that carries the name too, unescaped, cannot be converted: it stays
-        // grayed with its download.)
+        // grayed, its download seen by the conversion pass and deleted.)
         std::vector<std::string> saved;
-        std::vector<std::string> downloads;
         for (const char* ticker : {"IBM", "NAMECTRL", "NAMEDOTS", "NAMESLASH"}) {
             ASSERT_TRUE(host.converted.count(ticker)) << ticker;
             const bool converted = host.converted[ticker];
             EXPECT_EQ(host.stateOf(ticker), converted ? EntryState::Checked : EntryState::Grayed) << ticker;
-            (converted ? saved : downloads).push_back(ticker);
+            if (converted)
+                saved.push_back(ticker);
         }
         EXPECT_EQ(tickersIn(root / "save"), saved);
-        EXPECT_EQ(tickersIn(root / "tmp"), downloads);
+        EXPECT_TRUE(fs::is_empty(root / "tmp"));
         EXPECT_TRUE(host.converted["IBM"]);
         EXPECT_TRUE(host.converted["NAMEDOTS"]);
     }
@@ -263,9 +315,9 @@ TEST_F(HostileStandin, AHundredMegabytesWithoutLineEndsInBoundedMemory)
     getrusage(RUSAGE_SELF, &before);
     ListHost host({"IBM", "NOLINES"});
     run(*sourceAt(0), host, false, CurlHttpClient::Options());
-    // Downloaded whole, not convertible: it stays grayed with its file.
+    // Downloaded whole, not convertible: it stays grayed, and its download goes.
     EXPECT_EQ(host.stateOf("NOLINES"), EntryState::Grayed);
-    EXPECT_EQ(tempSize("NOLINES.csv"), 100u << 20);
+    EXPECT_FALSE(fs::exists(root / "tmp" / "NOLINES.csv"));
     EXPECT_EQ(host.stateOf("IBM"), EntryState::Checked);
     // Neither the download nor the conversion held it in memory.
     rusage after{};

@@ -1,5 +1,7 @@
 #include "ScriptedClient.h"
 
+#include <stdexcept>
+
 namespace {
 
 // The values of an address or form: the pieces between ? & = / and :.
@@ -21,7 +23,7 @@ bool carries(const std::string& text, const std::string& ticker)
 } // namespace
 
 void ScriptedClient::answer(const std::string& kind, const std::string& url,
-                            const pelmora::FormFields& form)
+                            const pelmora::FormFields& form, Answer* midway)
 {
     m_record->sent.push_back({kind, url, form, fields});
     if (m_script->duringRequest)
@@ -47,6 +49,12 @@ void ScriptedClient::answer(const std::string& kind, const std::string& url,
             throw pelmora::TransportError("Read timed out.");
         case Answer::TooMany:
             throw pelmora::HttpStatusError("HTTP/1.1 429 Too Many Requests");
+        case Answer::ResetMidway:
+        case Answer::FailsMidway:
+            if (!midway)
+                return; // a lookup answers in full
+            *midway = answer;
+            return;
         case Answer::Normal:
             return;
         }
@@ -59,16 +67,33 @@ std::string ScriptedClient::getText(const std::string& url)
     return m_script->lookupAnswer;
 }
 
+void ScriptedClient::writeHistory(std::FILE* file, Answer midway)
+{
+    const std::string& history = m_script->history;
+    if (midway == Answer::Normal) {
+        std::fputs(history.c_str(), file);
+        return;
+    }
+    // Cut at a line end, so that what came is a shorter history that reads well.
+    const std::size_t lineEnd = history.rfind('\n', history.size() / 2);
+    std::fwrite(history.data(), 1, lineEnd == std::string::npos ? 0 : lineEnd + 1, file);
+    if (midway == Answer::ResetMidway)
+        throw pelmora::TransportError("Recv failure: Connection reset by peer");
+    throw std::runtime_error("The answer could not be written to the download file.");
+}
+
 void ScriptedClient::getToFile(const std::string& url, std::FILE* file)
 {
-    answer("file", url, {});
-    std::fputs(m_script->history.c_str(), file);
+    Answer midway = Answer::Normal;
+    answer("file", url, {}, &midway);
+    writeHistory(file, midway);
 }
 
 void ScriptedClient::postForm(const std::string& url, const pelmora::FormFields& form, std::FILE* file)
 {
-    answer("post", url, form);
-    std::fputs(m_script->history.c_str(), file);
+    Answer midway = Answer::Normal;
+    answer("post", url, form, &midway);
+    writeHistory(file, midway);
 }
 
 pelmora::ClientFactory scriptedClients(std::shared_ptr<const ScriptedClient::Script> script,

@@ -15,7 +15,10 @@
 class ScriptedClient : public pelmora::HttpClient {
 public:
     enum class Answer { Normal, Silent, NotFound, NotFoundOld, ServerError, Transport, Redirect,
-                        TooMany };
+                        TooMany,
+                        ResetMidway, // the lines of the history's first half, then a connection reset
+                        FailsMidway  // the same, then an error of no kind of its own
+    };
 
     struct Script {
         std::map<std::string, Answer> answers; // by ticker; Normal when not listed
@@ -48,7 +51,11 @@ public:
     void disconnect() override { ++m_record->disconnects; }
 
 private:
-    void answer(const std::string& kind, const std::string& url, const pelmora::FormFields& form);
+    // The answer for the request: returns normally, or throws its failure; midway: set
+    // to the failure that comes after half of the body.
+    void answer(const std::string& kind, const std::string& url, const pelmora::FormFields& form,
+                Answer* midway = nullptr);
+    void writeHistory(std::FILE* file, Answer midway);
 
     std::shared_ptr<const Script> m_script;
     std::shared_ptr<Record> m_record;
