@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineSeries>
+#include <QPainter>
 #include <QScatterSeries>
 #include <QScrollBar>
 #include <QSignalBlocker>
@@ -74,6 +75,21 @@ QChart* newChart()
     return chart;
 }
 
+// A label that ends its text with "..." where the room is too small for it.
+class ElidedLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        const QRect room = contentsRect();
+        painter.drawText(room, Qt::AlignLeft | Qt::AlignVCenter,
+                         fontMetrics().elidedText(text(), Qt::ElideRight, room.width()));
+    }
+};
+
 void clearCategories(QCategoryAxis* axis)
 {
     for (const QString& label : axis->categoriesLabels())
@@ -111,9 +127,10 @@ void ChartWindow::buildCharts()
     m_priceY->setTickAnchor(0);
     m_priceChart->addAxis(m_priceX, Qt::AlignBottom);
     m_priceChart->addAxis(m_priceY, Qt::AlignRight);
-    if (m_history.hasBars()) {
-        m_priceBars = new DayBarsItem(m_priceChart, m_priceX, m_priceY, m_history, DayBarsItem::Kind::Candlesticks);
-    } else {
+    // An Adj Close file is a line; its item only marks the day under the pointer.
+    m_priceBars = new DayBarsItem(m_priceChart, m_priceX, m_priceY, m_history,
+                                  m_history.hasBars() ? DayBarsItem::Kind::Candlesticks : DayBarsItem::Kind::MarkOnly);
+    if (!m_history.hasBars()) {
         m_closeLine = new QLineSeries;
         m_closeLine->setName(m_history.closeName());
         m_closeLine->setPen(QPen(QColor(0x1f, 0x4e, 0x9c), 1.5));
@@ -170,7 +187,7 @@ void ChartWindow::buildCharts()
 
 void ChartWindow::buildControls()
 {
-    auto* title = new QLabel(this);
+    auto* title = new ElidedLabel(this);
     title->setObjectName(QStringLiteral("titleLabel"));
     title->setTextFormat(Qt::PlainText);
     title->setText(m_history.companyName().isEmpty() ? m_history.ticker()
@@ -178,7 +195,8 @@ void ChartWindow::buildControls()
     QFont bold = title->font();
     bold.setBold(true);
     title->setFont(bold);
-    // A long company name is cut rather than holding the window wide.
+    // A long company name is cut rather than holding the window wide; it stays whole here.
+    title->setToolTip(title->text());
     title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     title->setMinimumWidth(title->fontMetrics().horizontalAdvance(m_history.ticker()) + 8);
 
@@ -250,7 +268,7 @@ void ChartWindow::buildControls()
 void ChartWindow::setBarStyle(BarStyle style)
 {
     m_style = style;
-    if (m_priceBars)
+    if (m_history.hasBars())
         m_priceBars->setKind(style == BarStyle::Candlesticks ? DayBarsItem::Kind::Candlesticks
                                                              : DayBarsItem::Kind::OhlcBars);
     (style == BarStyle::Candlesticks ? m_candlesButton : m_ohlcButton)->setChecked(true);
@@ -341,8 +359,7 @@ void ChartWindow::updateView()
                                    m_history.formatDate(days[lastVisibleDay()].date))
                               .arg(m_count)
                               .arg(days.size()));
-    if (m_priceBars)
-        m_priceBars->update();
+    m_priceBars->update();
     m_volumeBars->update();
 }
 
@@ -436,8 +453,7 @@ void ChartWindow::updatePlotAreas()
     const qreal dateHeight = QFontMetrics(m_volumeX->labelsFont()).height() + 12;
     m_volumeChart->setPlotArea(QRectF(left, top, std::max<qreal>(10, volume.width() - left - right),
                                       std::max<qreal>(10, volume.height() - top - dateHeight)));
-    if (m_priceBars)
-        m_priceBars->plotAreaChanged();
+    m_priceBars->plotAreaChanged();
     m_volumeBars->plotAreaChanged();
 }
 
@@ -472,8 +488,7 @@ void ChartWindow::hoverAt(double x)
         return;
     const int index = std::clamp(int(std::lround(x)), m_first, lastVisibleDay());
     m_hoverLabel->setText(textForDay(index));
-    if (m_priceBars)
-        m_priceBars->setMarkedDay(index);
+    m_priceBars->setMarkedDay(index);
     m_volumeBars->setMarkedDay(index);
 }
 
@@ -492,8 +507,7 @@ void ChartWindow::showHint()
 {
     m_hoverLabel->setText(QStringLiteral("Point at a day for its values. Wheel or + and - to zoom, "
                                          "drag or the arrow keys to move, 0 for all days."));
-    if (m_priceBars)
-        m_priceBars->setMarkedDay(-1);
+    m_priceBars->setMarkedDay(-1);
     m_volumeBars->setMarkedDay(-1);
 }
 

@@ -83,7 +83,8 @@ public:
     QScatterSeries* markerSeries() const { return m_markers; }
     // The Adj Close line; null when the file has bars.
     QLineSeries* closeLine() const { return m_closeLine; }
-    // The days as bars (null for an Adj Close file) and their volumes.
+    // The days as bars (for an Adj Close file only the mark of the day under the
+    // pointer) and their volumes.
     DayBarsItem* priceBars() const { return m_priceBars; }
     DayBarsItem* volumeBars() const { return m_volumeBars; }
 

@@ -12,8 +12,9 @@ DayBarsItem::DayBarsItem(QChart* chart, QValueAxis* xAxis, QValueAxis* yAxis, co
     : QGraphicsItem(chart), m_chart(chart), m_xAxis(xAxis), m_yAxis(yAxis), m_history(history), m_kind(kind),
       m_rect(chart->plotArea())
 {
-    // Above the grid, below the chart's own series (the Adj Close line, the markers).
-    setZValue(4.5);
+    // Above the grid (2) and the axes (3), below the chart's own series (4: the Adj Close
+    // line, the markers).
+    setZValue(3.5);
 }
 
 void DayBarsItem::setKind(Kind kind)
@@ -102,7 +103,7 @@ void DayBarsItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWid
     // Days narrower than a pixel or so overlap: their colours would only be noise.
     const bool dense = dayWidth < 1.5;
 
-    for (int i = first; i <= last; ++i) {
+    for (int i = first; i <= last && m_kind != Kind::MarkOnly; ++i) {
         const HistoryDay& day = days[i];
         const QColor color = dense ? denseColor() : rises(i) ? risingColor() : fallingColor();
         const double x = px(i);
@@ -132,6 +133,8 @@ void DayBarsItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWid
                 break;
             painter->drawLine(QPointF(x - half, py(day.open)), QPointF(x, py(day.open)));
             painter->drawLine(QPointF(x, py(day.close)), QPointF(x + half, py(day.close)));
+            break;
+        case Kind::MarkOnly:
             break;
         }
     }

@@ -13,7 +13,8 @@ class QValueAxis;
 // at x = the day's index, against the chart's two value axes.
 class DayBarsItem : public QGraphicsItem {
 public:
-    enum class Kind { Candlesticks, OhlcBars, Volume };
+    // MarkOnly draws no days, only the line through the day under the pointer.
+    enum class Kind { Candlesticks, OhlcBars, Volume, MarkOnly };
 
     DayBarsItem(QChart* chart, QValueAxis* xAxis, QValueAxis* yAxis, const SavedHistory& history, Kind kind);
 

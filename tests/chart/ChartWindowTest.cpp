@@ -242,12 +242,16 @@ TEST_F(ChartWindowTest, ThePointerShowsTheValuesOfItsDay)
     const auto adjusted = open(true);
     ASSERT_NE(adjusted->closeLine(), nullptr);
     EXPECT_EQ(adjusted->priceChart()->series().size(), 2);
-    EXPECT_EQ(adjusted->priceBars(), nullptr);
+    EXPECT_EQ(adjusted->priceBars()->kind(), DayBarsItem::Kind::MarkOnly);
     // The line holds the days in view and one beyond the left edge.
     EXPECT_EQ(adjusted->closeLine()->count(), ChartWindow::FirstViewDays + 1);
     EXPECT_EQ(adjusted->closeLine()->at(0), QPointF(139, 114.4));
     QTest::mouseMove(adjusted->pricePane()->viewport(), pointOf(adjusted->pricePane(), 399));
     EXPECT_EQ(adjusted->hoverText(), QStringLiteral("7/18/2014   Adj Close 140.40   Volume 400000"));
+    EXPECT_EQ(adjusted->priceBars()->markedDay(), 399);
+    // Bar styles do not apply to a line.
+    adjusted->setBarStyle(ChartWindow::BarStyle::OhlcBars);
+    EXPECT_EQ(adjusted->priceBars()->kind(), DayBarsItem::Kind::MarkOnly);
 }
 
 TEST_F(ChartWindowTest, WarningsAreMarkedOnTheirDaysAndTellTheirText)
