@@ -78,6 +78,37 @@ pelmora::RegionalSettings germanSettings()
     return german;
 }
 
+#if defined(_WIN32) || defined(__SANITIZE_ADDRESS__)
+
+void limitMemoryGrowth(std::uint64_t) {}
+
+bool canLimitMemoryGrowth()
+{
+    return false;
+}
+
+#else
+
+void limitMemoryGrowth(std::uint64_t bytes)
+{
+    // The data the process holds now (heap and private mappings), as the limit counts it.
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    std::uint64_t kilobytes = 0;
+    while (std::getline(status, line))
+        if (line.rfind("VmData:", 0) == 0)
+            kilobytes = std::stoull(line.substr(7));
+    const rlimit limit{kilobytes * 1024 + bytes, kilobytes * 1024 + bytes};
+    setrlimit(RLIMIT_DATA, &limit);
+}
+
+bool canLimitMemoryGrowth()
+{
+    return true;
+}
+
+#endif
+
 #ifdef _WIN32
 
 FileSizeLimit::FileSizeLimit(std::uint64_t) {}
