@@ -332,7 +332,7 @@ int runCommandLine(const QStringList& arguments, const pelmora::ClientFactory& m
         return QFile::decodeName(pelmora::conversionOutputPath(download, request.conversion).c_str());
     };
     ConsoleRunHost host(list.entries(), err, outputOf, mode == pelmora::omMStockUpdate);
-    stopRunsOnInterrupt();
+    const StopOnInterrupt stopOnInterrupt(host.stopToken());
     pelmora::WorkList updateWorkList, convertWorkList;
     bool runFailed = false;
     try {

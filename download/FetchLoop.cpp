@@ -87,7 +87,7 @@ private:
     std::string m_path;
 };
 
-enum class Outcome { Fetched, Silent, NotFound, OtherStatus, Transport, Other };
+enum class Outcome { Fetched, Silent, NotFound, OtherStatus, Transport, Other, Stopped };
 
 } // namespace
 
@@ -104,17 +104,20 @@ void fetchLoop(const FetchSource& source, RunHost& host, const ClientFactory& ma
         toFetch += host.entryState(i) == EntryState::Unchecked;
     host.beginFetching(toFetch);
     const DateRange range = source.dateRange(settings);
-    std::unique_ptr<HttpClient> client = makeClient(source.followRedirects());
+    ClientSettings clientSettings;
+    clientSettings.followRedirects = source.followRedirects();
+    clientSettings.stop = &host.stopToken();
+    std::unique_ptr<HttpClient> client = makeClient(clientSettings);
     if (const RequestPacing pacing = source.pacing(); pacing.paced())
         client = std::make_unique<PacedClient>(std::move(client), pacing,
-                                               [&host](std::chrono::milliseconds pause, bool stopOnEsc) {
-                                                   return waitAnswering(host, pause, stopOnEsc);
+                                               [&host](std::chrono::milliseconds pause) {
+                                                   return waitAnswering(host, pause);
                                                });
 
     for (int i = 0; i < count; ++i) {
         host.processMessages();
-        if (host.escDown()) {
-            // Held ESC stops the loop at once, without a question.
+        if (host.stopRequested()) {
+            // The run's stop ends the loop at once, without a question.
             host.setEntryState(i, EntryState::Unchecked);
             client->disconnect();
             break;
@@ -127,6 +130,7 @@ void fetchLoop(const FetchSource& source, RunHost& host, const ClientFactory& ma
         std::string path;
         Outcome outcome = Outcome::Fetched;
         std::string problem;
+        bool stopNoticed = false; // the problem is the run's stop, noticed where it asks
         try {
             DownloadFile file;
             source.beforeLookup(host);
@@ -153,11 +157,17 @@ void fetchLoop(const FetchSource& source, RunHost& host, const ClientFactory& ma
         } catch (const TransportError& error) {
             outcome = Outcome::Transport;
             problem = error.what();
+        } catch (const RequestStopped&) {
+            outcome = Outcome::Stopped;
+        } catch (const EQuitXfer& error) {
+            outcome = Outcome::Other;
+            problem = error.what();
+            stopNoticed = true;
         } catch (const std::exception& error) {
             outcome = Outcome::Other;
             problem = error.what();
         }
-        if (outcome != Outcome::Fetched)
+        if (outcome != Outcome::Fetched && outcome != Outcome::Stopped)
             host.fetchFailed(i, problem);
 
         bool advance = true;
@@ -180,7 +190,19 @@ void fetchLoop(const FetchSource& source, RunHost& host, const ClientFactory& ma
             if (!host.askTryRemaining(problem, outcome == Outcome::Transport)) {
                 i = count; // the loop ends; what was fetched is converted
                 advance = false;
+            } else if (stopNoticed) {
+                host.stopToken().withdraw(); // the user chose to go on
             }
+            break;
+        case Outcome::Stopped:
+            // As at the entry's turn: the loop ends, and what the request had written is
+            // no download. What was fetched before it is converted.
+            host.setEntryState(i, EntryState::Unchecked);
+            if (!path.empty())
+                removeFile(path);
+            client->disconnect();
+            i = count;
+            advance = false;
             break;
         }
         if (!advance)

@@ -2,6 +2,7 @@
 #include "FormDriver.h"
 
 #include "Clock.h"
+#include "ConsoleRunHost.h"
 #include "FileUtils.h"
 #include "RunLock.h"
 #include "StandinServer.h"
@@ -10,6 +11,8 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QThread>
+
+#include <csignal>
 
 namespace {
 
@@ -251,5 +254,78 @@ TEST_F(CommandLine, EverySourceOfTheTable)
                               sandbox.tickerFile(QStringLiteral("list.txt")), "--save-to", folder});
         EXPECT_EQ(r.exitCode, 0) << name << ": " << r.err.toStdString();
         EXPECT_EQ(filesIn(folder).size(), 2) << name << ": " << filesIn(folder).join(u' ').toStdString();
+    }
+}
+
+// The command line against the stand-in's hostile answers, where DRIP's answer takes
+// minutes (100 bytes a second, above the slow-answer limit).
+class CommandLineDrip : public CommandLine {
+protected:
+    CommandLineDrip()
+    {
+        hostile.start();
+        qputenv("PELMORA_SERVICES", hostile.baseUrl().c_str());
+    }
+    static standin::StandinServer::Options hostileOptions()
+    {
+        standin::StandinServer::Options options;
+        options.hostile = true;
+        return options;
+    }
+    bool asked(const char* ticker) const
+    {
+        for (const auto& request : hostile.requests())
+            if (QString::fromStdString(request.lines.at(0)).contains(QStringLiteral("s=%1&").arg(QLatin1String(ticker))))
+                return true;
+        return false;
+    }
+    standin::StandinServer hostile{hostileOptions()};
+};
+
+TEST_F(CommandLineDrip, SigtermDuringADrippingAnswerEndsTheRunAtOnceWithItsReport)
+{
+    writeTickers(QStringLiteral("drip.txt"), {"AAPL", "DRIP", "MSFT"});
+    writeBytes(saveDir() + QStringLiteral("/DRIP.csv"), "yesterday\r\n");
+    const QString report = sandbox.root() + QStringLiteral("/report.csv");
+    QProcess process;
+    process.start(QStringLiteral(PELMORA_EXECUTABLE),
+                  {"--get", "--tickers", sandbox.tickerFile(QStringLiteral("drip.txt")), "--report", report});
+    for (int i = 0; i < 500 && !asked("DRIP"); ++i)
+        QThread::msleep(20);
+    ASSERT_TRUE(asked("DRIP"));
+    QThread::msleep(300); // its answer is coming
+    process.terminate();  // SIGTERM
+    // A bound against a run that goes on, far above what the stop takes (no timing here).
+    ASSERT_TRUE(process.waitForFinished(15000)) << "still running after SIGTERM";
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 1);
+    const QString err = QString::fromLocal8Bit(process.readAllStandardError());
+    EXPECT_TRUE(err.endsWith(QStringLiteral("3 tickers: 1 saved, 2 failed\n"))) << err.toStdString();
+    // The report is written; AAPL's file saved, yesterday's DRIP.csv as it was, nothing of
+    // DRIP's answer left, and MSFT never asked for.
+    EXPECT_EQ(QString::fromLatin1(readBytes(report)),
+              QStringLiteral("Ticker,Result,Reason,File\r\n"
+                             "AAPL,saved,,%1/AAPL.csv\r\n"
+                             "DRIP,failed,not fetched: the run was stopped,\r\n"
+                             "MSFT,failed,not fetched: the run was stopped,\r\n")
+                  .arg(saveDir()));
+    EXPECT_EQ(filesIn(saveDir()), (QStringList{"AAPL.csv", "DRIP.csv"}));
+    EXPECT_EQ(readBytes(saveDir() + QStringLiteral("/DRIP.csv")), "yesterday\r\n");
+    EXPECT_TRUE(filesIn(FileUtils::getTempDirectory()).isEmpty())
+        << filesIn(FileUtils::getTempDirectory()).join(u' ').toStdString();
+    EXPECT_FALSE(asked("MSFT"));
+}
+
+TEST(StopOnInterrupt, TheFirstSignalStopsTheRunAndTheNextOneEndsTheProgram)
+{
+    for (const int number : {SIGINT, SIGTERM}) {
+        pelmora::StopToken token;
+        const StopOnInterrupt stopOnInterrupt(token);
+        std::raise(number);
+        EXPECT_TRUE(token.stopRequested()) << number;
+        // The signal's usual handling is back: a second one ends the program at once.
+        struct sigaction now {};
+        sigaction(number, nullptr, &now);
+        EXPECT_EQ(now.sa_handler, SIG_DFL) << number;
     }
 }

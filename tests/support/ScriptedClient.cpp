@@ -20,8 +20,8 @@ bool carries(const std::string& text, const std::string& ticker)
 
 } // namespace
 
-void ScriptedClient::answer(const std::string& kind, const std::string& url,
-                            const pelmora::FormFields& form)
+ScriptedClient::Answer ScriptedClient::answer(const std::string& kind, const std::string& url,
+                                              const pelmora::FormFields& form)
 {
     m_record->sent.push_back({kind, url, form, fields});
     if (m_script->duringRequest)
@@ -48,34 +48,45 @@ void ScriptedClient::answer(const std::string& kind, const std::string& url,
         case Answer::TooMany:
             throw pelmora::HttpStatusError("HTTP/1.1 429 Too Many Requests");
         case Answer::Normal:
-            return;
+        case Answer::Stopped:
+            return answer;
         }
     }
+    return Answer::Normal;
+}
+
+void ScriptedClient::writeHistory(Answer answer, std::FILE* file)
+{
+    if (answer != Answer::Stopped) {
+        std::fputs(m_script->history.c_str(), file);
+        return;
+    }
+    std::fputs(m_script->history.substr(0, m_script->history.size() / 2).c_str(), file);
+    throw pelmora::RequestStopped();
 }
 
 std::string ScriptedClient::getText(const std::string& url)
 {
-    answer("text", url, {});
+    if (answer("text", url, {}) == Answer::Stopped)
+        throw pelmora::RequestStopped();
     return m_script->lookupAnswer;
 }
 
 void ScriptedClient::getToFile(const std::string& url, std::FILE* file)
 {
-    answer("file", url, {});
-    std::fputs(m_script->history.c_str(), file);
+    writeHistory(answer("file", url, {}), file);
 }
 
 void ScriptedClient::postForm(const std::string& url, const pelmora::FormFields& form, std::FILE* file)
 {
-    answer("post", url, form);
-    std::fputs(m_script->history.c_str(), file);
+    writeHistory(answer("post", url, form), file);
 }
 
 pelmora::ClientFactory scriptedClients(std::shared_ptr<const ScriptedClient::Script> script,
                                        std::shared_ptr<ScriptedClient::Record> record)
 {
-    return [script, record](bool followRedirects) -> std::unique_ptr<pelmora::HttpClient> {
-        record->followRedirects.push_back(followRedirects);
+    return [script, record](const pelmora::ClientSettings& settings) -> std::unique_ptr<pelmora::HttpClient> {
+        record->clients.push_back(settings);
         return std::make_unique<ScriptedClient>(script, record);
     };
 }

@@ -14,8 +14,9 @@
 // request is recorded; copies made by a factory share the record.
 class ScriptedClient : public pelmora::HttpClient {
 public:
+    // Stopped: half the history arrives, then the run's stop ends the request under way.
     enum class Answer { Normal, Silent, NotFound, NotFoundOld, ServerError, Transport, Redirect,
-                        TooMany };
+                        TooMany, Stopped };
 
     struct Script {
         std::map<std::string, Answer> answers; // by ticker; Normal when not listed
@@ -34,7 +35,7 @@ public:
     struct Record {
         std::vector<Sent> sent;
         int disconnects = 0;
-        std::vector<bool> followRedirects; // one per client made
+        std::vector<pelmora::ClientSettings> clients; // one per client made
     };
 
     explicit ScriptedClient(std::shared_ptr<const Script> script, std::shared_ptr<Record> record)
@@ -48,7 +49,9 @@ public:
     void disconnect() override { ++m_record->disconnects; }
 
 private:
-    void answer(const std::string& kind, const std::string& url, const pelmora::FormFields& form);
+    // Normal or Stopped; throws the other answers' failures.
+    Answer answer(const std::string& kind, const std::string& url, const pelmora::FormFields& form);
+    void writeHistory(Answer answer, std::FILE* file);
 
     std::shared_ptr<const Script> m_script;
     std::shared_ptr<Record> m_record;
