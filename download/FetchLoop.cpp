@@ -106,6 +106,7 @@ void fetchLoop(const FetchSource& source, RunHost& host, const ClientFactory& ma
     const DateRange range = source.dateRange(settings);
     ClientSettings clientSettings;
     clientSettings.followRedirects = source.followRedirects();
+    clientSettings.requestTimeLimit = settings.requestTimeLimit;
     clientSettings.stop = &host.stopToken();
     std::unique_ptr<HttpClient> client = makeClient(clientSettings);
     if (const RequestPacing pacing = source.pacing(); pacing.paced())

@@ -29,6 +29,7 @@ struct FetchSettings {
     CivilDate today;
     CivilDate pickerDate;
     std::string tempDir; // ends with a separator
+    std::chrono::seconds requestTimeLimit = DefaultRequestTimeLimit; // of each request
 };
 
 // What a data source puts into the shared fetch loop.

@@ -69,9 +69,14 @@ public:
     RequestStopped() : std::runtime_error("The run was stopped.") {}
 };
 
+// Far longer than a real answer takes, even on a slow line; see ClientSettings.
+inline constexpr std::chrono::seconds DefaultRequestTimeLimit{300};
+
 // What a fetch loop asks of the client it makes.
 struct ClientSettings {
     bool followRedirects = false;
+    // Every request ends by then, whatever the server sends (a transport error).
+    std::chrono::seconds requestTimeLimit = DefaultRequestTimeLimit;
     // When it is set, the request under way ends with RequestStopped.
     const StopToken* stop = nullptr;
 };

@@ -51,12 +51,14 @@ void runSource(const SourceRow& row, const ServiceAddresses& addresses, RunHost&
                WorkList& convertWorkList)
 {
     const std::unique_ptr<FetchSource> fetch = row.makeFetch(addresses);
+    FetchSettings settings = request.fetch;
+    settings.requestTimeLimit = requestTimeLimit(addresses);
     RunSteps steps;
     steps.convert = [&](const std::string& path) { return row.convert(path, request.conversion); };
     steps.writeUpdate = [&](std::vector<std::string>& paths) {
         WriteMStockUpdate(paths, request.updateFileName, request.conversion);
     };
-    runDriver(*fetch, host, makeClient, request.fetch, steps, updateWorkList, convertWorkList);
+    runDriver(*fetch, host, makeClient, settings, steps, updateWorkList, convertWorkList);
 }
 
 } // namespace pelmora

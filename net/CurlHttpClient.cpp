@@ -267,11 +267,13 @@ void CurlHttpClient::perform(const std::string& url, Transfer& transfer, const s
         headers.add("Content-Type:");
     curl_easy_setopt(e, CURLOPT_HTTPHEADER, headers.list);
 
-    transfer.lastByte = Clock::now();
+    const Clock::time_point started = Clock::now();
+    transfer.lastByte = started;
     curl_multi_add_handle(m_multi, e);
     CURLcode result = CURLE_OK;
     bool done = false;
     bool timedOut = false;
+    bool overTime = false;
     while (!done) {
         int running = 0;
         curl_multi_perform(m_multi, &running);
@@ -288,6 +290,10 @@ void CurlHttpClient::perform(const std::string& url, Transfer& transfer, const s
         // kept-alive connection stands at once.
         if (transfer.connected && Clock::now() - transfer.lastByte > m_options.readTimeout) {
             timedOut = true;
+            break;
+        }
+        if (Clock::now() - started > m_options.requestTimeLimit) {
+            overTime = true;
             break;
         }
         if (transfer.stopAsked())
@@ -310,6 +316,11 @@ void CurlHttpClient::perform(const std::string& url, Transfer& transfer, const s
         m_freshConnection = true;
         throw TransportError("Read timed out.");
     }
+    if (overTime) {
+        m_freshConnection = true;
+        throw TransportError("The request took longer than " + std::to_string(m_options.requestTimeLimit.count()) +
+                             " s.");
+    }
     if (result == CURLE_GOT_NOTHING)
         throw SilentError();
     if (transfer.tooLarge) {
@@ -331,6 +342,7 @@ ClientFactory curlClientFactory(std::function<void()> pump)
     return [pump = std::move(pump)](const ClientSettings& settings) -> std::unique_ptr<HttpClient> {
         CurlHttpClient::Options options;
         options.followRedirects = settings.followRedirects;
+        options.requestTimeLimit = settings.requestTimeLimit;
         options.stop = settings.stop;
         options.pump = pump;
         return std::make_unique<CurlHttpClient>(options);

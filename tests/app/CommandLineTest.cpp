@@ -284,6 +284,8 @@ protected:
 
 TEST_F(CommandLineDrip, SigtermDuringADrippingAnswerEndsTheRunAtOnceWithItsReport)
 {
+    // Were the request not ended, its time limit would end it, with other results.
+    sandbox.storeSetting(QStringLiteral("Services/RequestTimeLimit"), 20);
     writeTickers(QStringLiteral("drip.txt"), {"AAPL", "DRIP", "MSFT"});
     writeBytes(saveDir() + QStringLiteral("/DRIP.csv"), "yesterday\r\n");
     const QString report = sandbox.root() + QStringLiteral("/report.csv");
@@ -314,6 +316,17 @@ TEST_F(CommandLineDrip, SigtermDuringADrippingAnswerEndsTheRunAtOnceWithItsRepor
     EXPECT_TRUE(filesIn(FileUtils::getTempDirectory()).isEmpty())
         << filesIn(FileUtils::getTempDirectory()).join(u' ').toStdString();
     EXPECT_FALSE(asked("MSFT"));
+}
+
+TEST_F(CommandLineDrip, TheRequestTimeLimitOfTheSettingsEndsADrippingAnswer)
+{
+    sandbox.storeSetting(QStringLiteral("Services/RequestTimeLimit"), 2);
+    writeTickers(QStringLiteral("drip.txt"), {"DRIP", "IBM"});
+    const Result r = run({"--get", "--tickers", sandbox.tickerFile(QStringLiteral("drip.txt"))});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("1/2 DRIP failed: The request took longer than 2 s.\n")))
+        << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("2/2 IBM saved\n"))) << r.err.toStdString();
 }
 
 TEST(StopOnInterrupt, TheFirstSignalStopsTheRunAndTheNextOneEndsTheProgram)

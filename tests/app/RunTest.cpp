@@ -245,6 +245,8 @@ protected:
 
 TEST_F(DrippingRun, EscOrDoneEndsTheRequestUnderWayAtOnce)
 {
+    // Were the request not ended, its time limit would end it, with a question.
+    sandbox.storeSetting(QStringLiteral("Services/RequestTimeLimit"), 20);
     const std::pair<const char*, std::function<void()>> ways[] = {
         {"ESC", [this] { QTest::keyClick(find<QWidget>("btnDone"), Qt::Key_Escape); }},
         {"Done", [this] { find<QPushButton>("btnDone")->click(); }},

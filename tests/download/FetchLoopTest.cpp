@@ -262,6 +262,7 @@ TEST_F(FetchLoopTest, AStopUnderWayEndsTheLoopAndLeavesNoHalfDownload)
     // B's request is under way when the run's stop ends it: half its answer had come.
     script->answers = {{"B", ScriptedClient::Answer::Stopped}};
     FakeHost host({"A", "B", "C"});
+    settings.requestTimeLimit = std::chrono::seconds(42);
     run(host);
     EXPECT_TRUE(host.questions.empty());
     EXPECT_EQ(host.states, (std::vector<EntryState>{EntryState::Grayed, EntryState::Unchecked,
@@ -273,9 +274,24 @@ TEST_F(FetchLoopTest, AStopUnderWayEndsTheLoopAndLeavesNoHalfDownload)
     EXPECT_FALSE(convert.recorded[1]);
     EXPECT_EQ(host.fetching, (std::vector<std::pair<int, int>>{{1, 3}}));
     EXPECT_GE(record->disconnects, 1);
-    // The client ends requests by the host's stop.
+    // The client ends requests by the host's stop and the run's time limit.
     ASSERT_EQ(record->clients.size(), 1u);
     EXPECT_EQ(record->clients[0].stop, &host.stopToken());
+    EXPECT_EQ(record->clients[0].requestTimeLimit, std::chrono::seconds(42));
+}
+
+TEST(RequestTimeLimit, WholeSecondsFromOneToADayElseFiveMinutes)
+{
+    const std::pair<const char*, long> cases[] = {
+        {"", 300}, {"30", 30}, {"1", 1}, {"86400", 86400}, {"0", 300}, {"86401", 300},
+        {"-5", 300}, {"2.5", 300}, {"10s", 300}, {" 10", 300},
+    };
+    for (const auto& [text, seconds] : cases) {
+        ServiceAddresses addresses = defaultServiceAddresses();
+        if (*text)
+            addresses.setSetting("RequestTimeLimit", text);
+        EXPECT_EQ(requestTimeLimit(addresses), std::chrono::seconds(seconds)) << '"' << text << '"';
+    }
 }
 
 TEST_F(FetchLoopTest, TheDriverConvertsRecordedSlotsOnly)

@@ -285,15 +285,20 @@ TEST_F(HostileStandin, AnAnswerTrickledByteByByteEndsAsTooSlow)
     EXPECT_EQ(host.stateOf("IBM"), EntryState::Checked);
 }
 
+// DRIP's year of history takes minutes at 100 bytes a second: far faster than the
+// slow-answer limit, far slower than these tests may wait.
+const char* const DripTarget = "/table.csv?s=DRIP&d=5&e=21&f=2013&g=d&a=5&b=21&c=2012";
+
 TEST_F(HostileStandin, TheRunsStopEndsARequestUnderWay)
 {
-    // DRIP's year of history takes minutes at 100 bytes a second: far faster than the
-    // slow-answer limit, far slower than these tests may wait.
-    const std::string drip = server.baseUrl() + "/table.csv?s=DRIP&d=5&e=21&f=2013&g=d&a=5&b=21&c=2012";
+    // The long time limit is there so that a stop that failed fails the test instead of
+    // holding it up.
+    const std::string drip = server.baseUrl() + DripTarget;
     StopToken stop;
     std::FILE* file = std::tmpfile();
     int pumpsAfterStop = 0;
     CurlHttpClient::Options options;
+    options.requestTimeLimit = 60s;
     options.stop = &stop;
     options.pump = [&] {
         // Once the body has begun to come, as ESC, Done or an interrupt would.
@@ -311,5 +316,20 @@ TEST_F(HostileStandin, TheRunsStopEndsARequestUnderWay)
     const std::size_t requests = server.requests().size();
     EXPECT_THROW(client.getText(server.baseUrl() + "/aq/autoc?query=IBM"), RequestStopped);
     EXPECT_EQ(server.requests().size(), requests);
+    std::fclose(file);
+}
+
+TEST_F(HostileStandin, TheTimeLimitEndsARequestHoweverSteadilyItsAnswerComes)
+{
+    CurlHttpClient::Options options;
+    options.requestTimeLimit = 1s;
+    CurlHttpClient limited(options);
+    std::FILE* file = std::tmpfile();
+    try {
+        limited.getToFile(server.baseUrl() + DripTarget, file);
+        ADD_FAILURE() << "the dripping answer came whole";
+    } catch (const TransportError& error) {
+        EXPECT_STREQ(error.what(), "The request took longer than 1 s.");
+    }
     std::fclose(file);
 }
