@@ -363,7 +363,7 @@ int runCommandLine(const QStringList& arguments, const pelmora::ClientFactory& m
         return QFile::decodeName(pelmora::conversionOutputPath(download, request.conversion).c_str());
     };
     ConsoleRunHost host(list.entries(), err, outputOf, mode == pelmora::omMStockUpdate);
-    stopRunsOnInterrupt();
+    const StopOnInterrupt stopOnInterrupt(host.stopToken());
     pelmora::WorkList updateWorkList, convertWorkList;
     try {
         pelmora::runSource(source, store.readServices(), host, makeClient, request, updateWorkList,

@@ -5,25 +5,49 @@
 
 #include <QFile>
 
+#include <atomic>
 #include <csignal>
 
 namespace {
-volatile std::sig_atomic_t interruptSeen = 0;
+
+// The token an interrupt sets; a lock-free pointer, so the handler may read it.
+std::atomic<pelmora::StopToken*> interruptStop{nullptr};
+static_assert(std::atomic<pelmora::StopToken*>::is_always_lock_free);
+
 void onInterrupt(int)
 {
-    interruptSeen = 1;
+    if (pelmora::StopToken* token = interruptStop.load())
+        token->requestStop();
 }
+
+void handleInterrupts(void (*handler)(int))
+{
+    for (const int number : {SIGINT, SIGTERM}) {
+#ifdef Q_OS_WIN
+        // Windows puts the usual handling back itself before it calls a handler.
+        std::signal(number, handler);
+#else
+        struct sigaction action {};
+        action.sa_handler = handler;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = handler == SIG_DFL ? 0 : SA_RESETHAND; // the next one ends the program
+        sigaction(number, &action, nullptr);
+#endif
+    }
+}
+
 } // namespace
 
-void stopRunsOnInterrupt()
+StopOnInterrupt::StopOnInterrupt(pelmora::StopToken& token)
 {
-    std::signal(SIGINT, onInterrupt);
-    std::signal(SIGTERM, onInterrupt);
+    interruptStop.store(&token);
+    handleInterrupts(onInterrupt);
 }
 
-bool interrupted()
+StopOnInterrupt::~StopOnInterrupt()
 {
-    return interruptSeen != 0;
+    handleInterrupts(SIG_DFL);
+    interruptStop.store(nullptr);
 }
 
 ConsoleRunHost::ConsoleRunHost(const QStringList& tickers, std::FILE* progress,
@@ -57,14 +81,9 @@ void ConsoleRunHost::setEntryState(int index, pelmora::EntryState state)
         m_states[std::size_t(index)] = state;
 }
 
-bool ConsoleRunHost::escDown() const
-{
-    return m_stopRequested || interrupted();
-}
-
 bool ConsoleRunHost::askTryRemaining(const std::string&, bool)
 {
-    return !escDown(); // the failure is told already; the others are still wanted
+    return !stopRequested(); // the failure is told already; the others are still wanted
 }
 
 void ConsoleRunHost::ended(int index)
@@ -141,7 +160,7 @@ void ConsoleRunHost::finish()
         outcome.reason = i >= pelmora::MaxFetchedEntries
                              ? QStringLiteral("not fetched: only the first %1 tickers of a list are fetched in one run")
                                    .arg(pelmora::MaxFetchedEntries)
-                         : escDown() ? QStringLiteral("not fetched: the run was stopped")
+                         : stopRequested() ? QStringLiteral("not fetched: the run was stopped")
                                      : QStringLiteral("not fetched");
         ended(i);
     }

@@ -27,9 +27,6 @@ public:
     ConsoleRunHost(const QStringList& tickers, std::FILE* progress,
                    std::function<QString(const std::string& downloadPath)> outputOf, bool holdSaved);
 
-    // Stops the run at the next ticker, as ESC does in the window.
-    void requestStop() { m_stopRequested = true; }
-
     // The held back "saved" lines are told now; or, when the last step failed, the
     // tickers are failed for reason instead.
     void confirmSaved();
@@ -45,7 +42,6 @@ public:
     pelmora::EntryState entryState(int index) const override;
     void setEntryState(int index, pelmora::EntryState state) override;
     void processMessages() override {}
-    bool escDown() const override;
     void beginFetching(int) override {}
     void showFetching(int, int) override {}
     void scrollList() override {}
@@ -66,9 +62,16 @@ private:
     std::FILE* m_progress;
     std::function<QString(const std::string&)> m_outputOf;
     bool m_holdSaved;
-    bool m_stopRequested = false;
 };
 
-// Set from a signal handler: an interrupt stops the run at the next ticker.
-void stopRunsOnInterrupt();
-bool interrupted();
+// While it lives, an interrupt (Ctrl+C) or SIGTERM stops the run through token: at once,
+// the request under way too, and the report is still written. The handler does nothing
+// but set the token. After its first time each signal takes its usual course again, so a
+// second Ctrl+C ends the program at once.
+class StopOnInterrupt {
+public:
+    explicit StopOnInterrupt(pelmora::StopToken& token);
+    ~StopOnInterrupt();
+    StopOnInterrupt(const StopOnInterrupt&) = delete;
+    StopOnInterrupt& operator=(const StopOnInterrupt&) = delete;
+};

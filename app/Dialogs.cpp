@@ -39,14 +39,6 @@ QString titleOf(MessageIcon icon)
 
 } // namespace
 
-void QtDialogs::notify(QWidget* owner, MessageIcon icon, const QString& text)
-{
-    auto* box = new QMessageBox(boxIconOf(icon), titleOf(icon), text, QMessageBox::Ok, owner);
-    box->setTextFormat(Qt::PlainText);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->open();
-}
-
 MessageAnswer QtDialogs::message(QWidget* owner, MessageIcon icon, const QString& text,
                                  MessageButtons buttons)
 {

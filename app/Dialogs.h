@@ -17,9 +17,6 @@ public:
     virtual ~Dialogs() = default;
     virtual MessageAnswer message(QWidget* owner, MessageIcon icon, const QString& text,
                                   MessageButtons buttons) = 0;
-    // A notice with an OK button that does not wait for it: what runs meanwhile (a
-    // download's request) goes on while it is shown.
-    virtual void notify(QWidget* owner, MessageIcon icon, const QString& text) = 0;
     // The chosen folder's full path, or nothing when the user cancelled.
     virtual std::optional<QString> chooseFolder(QWidget* owner, const QString& title,
                                                 const QString& prompt,
@@ -31,7 +28,6 @@ class QtDialogs : public Dialogs {
 public:
     MessageAnswer message(QWidget* owner, MessageIcon icon, const QString& text,
                           MessageButtons buttons) override;
-    void notify(QWidget* owner, MessageIcon icon, const QString& text) override;
     std::optional<QString> chooseFolder(QWidget* owner, const QString& title,
                                         const QString& prompt,
                                         const QString& initialFolder) override;

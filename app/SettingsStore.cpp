@@ -140,20 +140,23 @@ pelmora::ServiceAddresses SettingsStore::readServices() const
     QSettings settings(Organization, Application);
     settings.beginGroup(Services);
     pelmora::ServiceAddresses services = pelmora::defaultServiceAddresses();
+    auto readSettings = [&](const std::vector<pelmora::ServiceSetting>& keys) {
+        for (const pelmora::ServiceSetting& setting : keys) {
+            const QString stored = settings.value(QLatin1String(setting.key)).toString();
+            if (!stored.isEmpty())
+                services.setSetting(setting.key, stored.toStdString());
+        }
+    };
     for (const pelmora::SourceRow& source : pelmora::sourceTable()) {
         for (const pelmora::Endpoint& endpoint : *source.endpoints) {
             const QString stored = settings.value(QLatin1String(endpoint.key)).toString();
             if (!stored.isEmpty())
                 services.set(endpoint.key, stored.toStdString());
         }
-        if (source.serviceSettings) {
-            for (const pelmora::ServiceSetting& setting : *source.serviceSettings) {
-                const QString stored = settings.value(QLatin1String(setting.key)).toString();
-                if (!stored.isEmpty())
-                    services.setSetting(setting.key, stored.toStdString());
-            }
-        }
+        if (source.serviceSettings)
+            readSettings(*source.serviceSettings);
     }
+    readSettings(pelmora::requestSettings());
     services.replaceAll(qEnvironmentVariable("PELMORA_SERVICES").toStdString());
     return services;
 }

@@ -357,8 +357,8 @@ void TMainForm::createDefaultTickerFiles()
 void TMainForm::closeEvent(QCloseEvent* event)
 {
     if (m_run->isRunning()) {
-        // The run still uses the lists; it ends at the next ticker and then closes us.
-        m_run->requestStop();
+        // The run still uses the lists; it stops at once and then closes us.
+        m_run->closeWhenEnded();
         event->ignore();
         return;
     }

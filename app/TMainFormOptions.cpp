@@ -196,15 +196,11 @@ void TMainForm::FormHelp()
 
 void TMainForm::btnDoneClick()
 {
-    if (btnDone->text() != tr("Wait...")) {
+    if (!m_run->isRunning()) {
         close();
         return;
     }
-    // Shown without waiting for OK: the run's request goes on meanwhile.
-    m_services.dialogs->notify(this, MessageIcon::Information,
-                               tr("Press and hold the ESC key to abort download."));
-    QCoreApplication::processEvents();
-    restoreDefaultCursor();
-    btnDone->setText(tr("Done"));
-    btnDone->setFocus();
+    // During a run Done stops it at once, the request under way included; the window
+    // stays to show what became of each ticker.
+    m_run->stopRun();
 }

@@ -27,6 +27,12 @@ void restoreDefaultCursor()
 WindowRunHost::WindowRunHost(const Controls& controls, Dialogs* dialogs, EscKeyWatcher* esc)
     : m_controls(controls), m_dialogs(dialogs), m_esc(esc)
 {
+    // ESC pressed during a run stops it, also in the middle of a request.
+    if (m_esc)
+        QObject::connect(m_esc, &EscKeyWatcher::pressed, m_controls.form, [this] {
+            if (m_running)
+                stopToken().requestStop();
+        });
 }
 
 QString WindowRunHost::listCaptionFor(int count)
@@ -37,7 +43,11 @@ QString WindowRunHost::listCaptionFor(int count)
 void WindowRunHost::begin()
 {
     m_running = true;
-    m_stopRequested = false;
+    m_stopIsFinal = false;
+    m_closeAsked = false;
+    stopToken().withdraw();
+    if (m_esc && m_esc->isDown())
+        stopToken().requestStop();
     for (QWidget* w : m_controls.locked)
         w->setEnabled(false);
     m_controls.tickerEdit->setReadOnly(true);
@@ -55,9 +65,21 @@ bool WindowRunHost::end()
     for (QWidget* w : m_controls.locked)
         w->setEnabled(true);
     m_controls.tickerEdit->setReadOnly(false);
-    const bool closeAsked = m_stopRequested;
-    m_stopRequested = false;
+    const bool closeAsked = m_closeAsked;
+    m_closeAsked = false;
     return closeAsked;
+}
+
+void WindowRunHost::stopRun()
+{
+    m_stopIsFinal = true;
+    stopToken().requestStop();
+}
+
+void WindowRunHost::closeWhenEnded()
+{
+    m_closeAsked = true;
+    stopRun();
 }
 
 int WindowRunHost::entryCount() const
@@ -96,11 +118,6 @@ void WindowRunHost::processMessages()
     QCoreApplication::processEvents();
 }
 
-bool WindowRunHost::escDown() const
-{
-    return m_stopRequested || (m_esc && m_esc->isDown());
-}
-
 void WindowRunHost::beginFetching(int toFetch)
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -135,8 +152,8 @@ void WindowRunHost::endFetching()
 
 bool WindowRunHost::askTryRemaining(const std::string& problem, bool transportFault)
 {
-    if (m_stopRequested)
-        return false; // the user is leaving: no question, the run just ends
+    if (m_stopIsFinal)
+        return false; // Done or a close: no question, the run just ends
     QString text = QString::fromLocal8Bit(problem.c_str());
     if (transportFault)
         text = tr("We have problem: ") + text;

@@ -32,13 +32,15 @@ public:
 
     bool isRunning() const { return m_running; }
     // The run starts: the hint tells how to stop it and what would change the run's
-    // list under it is refused until end().
+    // list under it is refused until end(). ESC held already stops it at once.
     void begin();
     // The window is idle again; true when a close was asked for meanwhile.
     bool end();
-    // A close during the run stops it at the next ticker, as ESC does, without questions.
-    void requestStop() { m_stopRequested = true; }
-    bool stopRequested() const { return m_stopRequested; }
+    // Done during the run: it stops now, the request under way too, and asks nothing
+    // more. ESC stops it through the same token, but may still be asked about.
+    void stopRun();
+    // A close during the run stops it as Done does; the window closes once it has ended.
+    void closeWhenEnded();
 
     // "Download List - " and the number of entries.
     static QString listCaptionFor(int count);
@@ -48,7 +50,6 @@ public:
     pelmora::EntryState entryState(int index) const override;
     void setEntryState(int index, pelmora::EntryState state) override;
     void processMessages() override;
-    bool escDown() const override;
     void beginFetching(int toFetch) override;
     void showFetching(int number, int total) override;
     void scrollList() override;
@@ -60,7 +61,8 @@ private:
     Dialogs* m_dialogs;
     EscKeyWatcher* m_esc;
     bool m_running = false;
-    bool m_stopRequested = false;
+    bool m_stopIsFinal = false; // Done or a close: no more questions
+    bool m_closeAsked = false;
 };
 
 // Every cursor the program set is taken back.

@@ -31,7 +31,6 @@ public:
     EntryState entryState(int i) const override { return m_states[std::size_t(i)]; }
     void setEntryState(int i, EntryState s) override { m_states[std::size_t(i)] = s; }
     void processMessages() override {}
-    bool escDown() const override { return false; }
     void beginFetching(int) override {}
     void showFetching(int, int) override {}
     void scrollList() override {}

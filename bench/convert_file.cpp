@@ -1,7 +1,11 @@
-// Converts one Yahoo table once, for measuring what a conversion costs as a whole
-// process: convert_file <csv|update|format> <table> <work folder>
+// Converts one download once, for measuring what a conversion costs as a whole process:
+//   convert_file yahoo|chart csv|update|format DOWNLOAD FOLDER
+//   convert_file make DAYS TABLE          (a Yahoo table, newest day first)
+//   convert_file make-chart BARS ANSWER   (a chart answer, a bar a minute)
+#include "ChartAnswerFile.h"
 #include "YahooTable.h"
 
+#include "YahooChartConversion.h"
 #include "YahooConversion.h"
 
 #include <cstdio>
@@ -14,24 +18,29 @@ int main(int argc, char** argv)
         writeYahooTable(argv[3], std::atoi(argv[2]), 42);
         return 0;
     }
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: convert_file csv|update|format TABLE FOLDER\n"
-                             "       convert_file make DAYS TABLE\n");
+    if (argc == 4 && std::strcmp(argv[1], "make-chart") == 0) {
+        writeChartAnswer(argv[3], std::atol(argv[2]), 42);
+        return 0;
+    }
+    const bool chart = argc == 5 && std::strcmp(argv[1], "chart") == 0;
+    if (argc != 5 || (!chart && std::strcmp(argv[1], "yahoo") != 0)) {
+        std::fprintf(stderr, "usage: convert_file yahoo|chart csv|update|format DOWNLOAD FOLDER\n"
+                             "       convert_file make DAYS TABLE\n"
+                             "       convert_file make-chart BARS ANSWER\n");
         return 2;
     }
     namespace fs = std::filesystem;
     pelmora::ConversionContext context;
-    const std::string mode = argv[1];
+    const std::string mode = argv[2];
     context.outputMode = mode == "update" ? pelmora::omMStockUpdate
                          : mode == "format" ? pelmora::omMStockFormat
                                             : pelmora::omCsv;
-    context.saveToDir = argv[3];
-    context.tempDir = argv[3];
-    const std::string input = (fs::path(argv[3]) / "IBM.csv").string();
-    fs::copy_file(argv[2], input, fs::copy_options::overwrite_existing);
-    context.saveToDir = (fs::path(argv[3]) / "out").string();
+    context.tempDir = argv[4];
+    const std::string input = (fs::path(argv[4]) / "IBM.csv").string();
+    fs::copy_file(argv[3], input, fs::copy_options::overwrite_existing);
+    context.saveToDir = (fs::path(argv[4]) / "out").string();
     fs::create_directories(context.saveToDir);
-    const bool ok = pelmora::ConvertYahoo(input, context);
+    const bool ok = chart ? pelmora::ConvertYahooChart(input, context) : pelmora::ConvertYahoo(input, context);
     std::printf("%s\n", ok ? "converted" : "failed");
     return ok ? 0 : 1;
 }

@@ -1,5 +1,6 @@
 #include "YahooChartConversion.h"
 
+#include "ChartAnswer.h"
 #include "Conversion.h"
 #include "ExchangeDay.h"
 #include "NumberText.h"
@@ -7,16 +8,12 @@
 #include "TextFiles.h"
 #include "YahooConversion.h"
 
-#include <nlohmann/json.hpp>
-
 #include <charconv>
 #include <cmath>
 #include <map>
 #include <optional>
 
 namespace pelmora {
-
-using Json = nlohmann::json;
 
 std::string formatDecimals(double value, int places)
 {
@@ -62,106 +59,8 @@ std::string formatDecimals(double value, int places)
 
 namespace {
 
-// One day of the answer. A value the service has no number for (null) is empty.
-struct Bar {
-    std::int64_t time = 0;
-    std::optional<double> open, high, low, close, volume, adjClose;
-};
-
-struct Chart {
-    std::string zone; // the exchange's time zone
-    int priceHint = 2;
-    std::vector<Bar> bars;
-};
-
-enum class Content { Days, NoDays, NotAChart };
-
-const Json* member(const Json& object, const char* name)
-{
-    if (!object.is_object())
-        return nullptr;
-    const auto found = object.find(name);
-    return found == object.end() ? nullptr : &*found;
-}
-
-// The first object of an array member, as "result", "quote" and "adjclose" hold theirs.
-const Json* firstOf(const Json& object, const char* name)
-{
-    const Json* array = member(object, name);
-    if (!array || !array->is_array() || array->empty() || !array->front().is_object())
-        return nullptr;
-    return &array->front();
-}
-
-// A series of numbers or nulls, one per timestamp; false when it is anything else.
-bool readSeries(const Json* series, std::size_t count, std::vector<Bar>& bars,
-                std::optional<double> Bar::*field)
-{
-    if (!series || !series->is_array() || series->size() != count)
-        return false;
-    for (std::size_t i = 0; i < count; ++i) {
-        const Json& value = (*series)[i];
-        if (value.is_number())
-            bars[i].*field = value.get<double>();
-        else if (!value.is_null())
-            return false;
-    }
-    return true;
-}
-
-Content readChart(const std::string& path, Chart& chart)
-{
-    const FilePtr input(platform::openForReading(path));
-    if (!input)
-        return Content::NotAChart;
-    const Json root = Json::parse(input.get(), nullptr, false);
-    if (root.is_discarded())
-        return Content::NotAChart;
-    const Json* chartPart = member(root, "chart");
-    const Json* result = chartPart ? firstOf(*chartPart, "result") : nullptr;
-    const Json* meta = result ? member(*result, "meta") : nullptr;
-    if (!meta || !meta->is_object())
-        return Content::NotAChart;
-    // A range without trading days comes without timestamps.
-    const Json* timestamps = member(*result, "timestamp");
-    if (!timestamps)
-        return Content::NoDays;
-    if (!timestamps->is_array())
-        return Content::NotAChart;
-    const Json* zone = member(*meta, "exchangeTimezoneName");
-    if (!zone || !zone->is_string())
-        return Content::NotAChart;
-    chart.zone = zone->get<std::string>();
-    const Json* hint = member(*meta, "priceHint");
-    if (hint && hint->is_number_integer() && hint->get<std::int64_t>() >= 0 && hint->get<std::int64_t>() <= 10)
-        chart.priceHint = int(hint->get<std::int64_t>());
-
-    const std::size_t count = timestamps->size();
-    chart.bars.assign(count, Bar());
-    for (std::size_t i = 0; i < count; ++i) {
-        const Json& time = (*timestamps)[i];
-        if (!time.is_number_integer())
-            return Content::NotAChart;
-        chart.bars[i].time = time.get<std::int64_t>();
-    }
-    const Json* indicators = member(*result, "indicators");
-    const Json* quote = indicators ? firstOf(*indicators, "quote") : nullptr;
-    if (!quote || !readSeries(member(*quote, "open"), count, chart.bars, &Bar::open) ||
-        !readSeries(member(*quote, "high"), count, chart.bars, &Bar::high) ||
-        !readSeries(member(*quote, "low"), count, chart.bars, &Bar::low) ||
-        !readSeries(member(*quote, "close"), count, chart.bars, &Bar::close) ||
-        !readSeries(member(*quote, "volume"), count, chart.bars, &Bar::volume))
-        return Content::NotAChart;
-    // Without adjusted closes the days have none; only "Save Adj Close" misses them.
-    const Json* adjusted = firstOf(*indicators, "adjclose");
-    if (adjusted && member(*adjusted, "adjclose") &&
-        !readSeries(member(*adjusted, "adjclose"), count, chart.bars, &Bar::adjClose))
-        return Content::NotAChart;
-    return count == 0 ? Content::NoDays : Content::Days;
-}
-
 // The values of a record after its date, or nothing when the day lacks one of them.
-std::optional<std::string> recordOf(const Bar& bar, int places, bool adjClose)
+std::optional<std::string> recordOf(const ChartBar& bar, int places, bool adjClose)
 {
     const bool wholeVolume = bar.volume && *bar.volume >= 0 && *bar.volume < 9.2e18;
     if (!wholeVolume)
@@ -210,29 +109,44 @@ struct TableFile {
     ~TableFile() { removeFile(path); }
 };
 
+// The days of the answer at inputPath, each day's record by its day number; false for an
+// answer without days, or a body that is not a chart answer.
+//
+// A bar is stamped with the start of its session: its trading day is the exchange's own
+// calendar day at that instant. Of two complete bars of one day (a day still trading comes
+// with the time of its last price) the later one stays. The days lie within the years an
+// exchange day is known for, so the map stays small whatever the number of bars.
+bool readDays(const std::string& inputPath, const ConversionContext& context,
+              std::map<std::int64_t, std::string>& days)
+{
+    // The answer's series wait in columns beside the download, in files only when they
+    // outgrow memory; they go with the answer.
+    ChartAnswer answer(inputPath);
+    if (answer.read(inputPath) != ChartAnswer::Content::Days)
+        return false;
+    ChartAnswer::Bars bars = answer.bars();
+    ChartBar bar;
+    for (std::uint64_t i = 0; i < answer.barCount(); ++i) {
+        if (!bars.next(bar))
+            return false;
+        const std::optional<CivilDate> day = localDayAt(bar.time, answer.zone());
+        if (!day)
+            return false;
+        const std::optional<std::string> record = recordOf(bar, answer.priceHint(), context.saveAdjClose);
+        if (record)
+            days[dayNumber(*day)] = *record;
+    }
+    return !days.empty();
+}
+
 } // namespace
 
 bool ConvertYahooChart(const std::string& inputPath, const ConversionContext& context)
 {
     if (!fileExists(inputPath))
         return false;
-    Chart chart;
-    if (readChart(inputPath, chart) != Content::Days)
-        return false;
-
-    // A bar is stamped with the start of its session: its trading day is the exchange's
-    // own calendar day at that instant. Of two complete bars of one day (a day still
-    // trading comes with the time of its last price) the later one stays.
     std::map<std::int64_t, std::string> days;
-    for (const Bar& bar : chart.bars) {
-        const std::optional<CivilDate> day = localDayAt(bar.time, chart.zone);
-        if (!day)
-            return false;
-        const std::optional<std::string> record = recordOf(bar, chart.priceHint, context.saveAdjClose);
-        if (record)
-            days[dayNumber(*day)] = *record;
-    }
-    if (days.empty())
+    if (!readDays(inputPath, context, days))
         return false;
 
     TableFile table{inputPath + std::string(ChartTableSuffix)};

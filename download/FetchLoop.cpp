@@ -99,7 +99,7 @@ private:
     std::string m_path;
 };
 
-enum class Outcome { Fetched, Silent, NotFound, OtherStatus, Transport, Other };
+enum class Outcome { Fetched, Silent, NotFound, OtherStatus, Transport, Other, Stopped };
 
 } // namespace
 
@@ -116,17 +116,21 @@ void fetchLoop(const FetchSource& source, RunHost& host, const ClientFactory& ma
         toFetch += host.entryState(i) == EntryState::Unchecked;
     host.beginFetching(toFetch);
     const DateRange range = source.dateRange(settings);
-    std::unique_ptr<HttpClient> client = makeClient(source.followRedirects());
+    ClientSettings clientSettings;
+    clientSettings.followRedirects = source.followRedirects();
+    clientSettings.requestTimeLimit = settings.requestTimeLimit;
+    clientSettings.stop = &host.stopToken();
+    std::unique_ptr<HttpClient> client = makeClient(clientSettings);
     if (const RequestPacing pacing = source.pacing(); pacing.paced())
         client = std::make_unique<PacedClient>(std::move(client), pacing,
-                                               [&host](std::chrono::milliseconds pause, bool stopOnEsc) {
-                                                   return waitAnswering(host, pause, stopOnEsc);
+                                               [&host](std::chrono::milliseconds pause) {
+                                                   return waitAnswering(host, pause);
                                                });
 
     for (int i = 0; i < count; ++i) {
         host.processMessages();
-        if (host.escDown()) {
-            // Held ESC stops the loop at once, without a question.
+        if (host.stopRequested()) {
+            // The run's stop ends the loop at once, without a question.
             host.setEntryState(i, EntryState::Unchecked);
             client->disconnect();
             break;
@@ -140,6 +144,7 @@ void fetchLoop(const FetchSource& source, RunHost& host, const ClientFactory& ma
         Outcome outcome = Outcome::Fetched;
         std::string problem;
         DownloadFile file;
+        bool stopNoticed = false; // the problem is the run's stop, noticed where it asks
         try {
             source.beforeLookup(host);
             const std::string name = settings.addName ? source.lookupName(*client, entry) : std::string();
@@ -165,13 +170,20 @@ void fetchLoop(const FetchSource& source, RunHost& host, const ClientFactory& ma
         } catch (const TransportError& error) {
             outcome = Outcome::Transport;
             problem = error.what();
+        } catch (const RequestStopped&) {
+            outcome = Outcome::Stopped;
+        } catch (const EQuitXfer& error) {
+            outcome = Outcome::Other;
+            problem = error.what();
+            stopNoticed = true;
         } catch (const std::exception& error) {
             outcome = Outcome::Other;
             problem = error.what();
         }
         if (outcome != Outcome::Fetched) {
             file.discard();
-            host.fetchFailed(i, problem);
+            if (outcome != Outcome::Stopped)
+                host.fetchFailed(i, problem);
         }
 
         bool advance = true;
@@ -190,7 +202,16 @@ void fetchLoop(const FetchSource& source, RunHost& host, const ClientFactory& ma
             if (!host.askTryRemaining(problem, outcome == Outcome::Transport)) {
                 i = count; // the loop ends; what was fetched is converted
                 advance = false;
+            } else if (stopNoticed) {
+                host.stopToken().withdraw(); // the user chose to go on
             }
+            break;
+        case Outcome::Stopped:
+            // As at the entry's turn: the loop ends. What was fetched before it is converted.
+            host.setEntryState(i, EntryState::Unchecked);
+            client->disconnect();
+            i = count;
+            advance = false;
             break;
         }
         if (!advance)

@@ -12,7 +12,8 @@
 
 namespace pelmora {
 
-// The exception that stops a fetch loop while ESC is held.
+// The exception that stops an entry when the run's stop is noticed where a source or a
+// wait asks whether to go on with the others (a Yes withdraws the stop).
 class EQuitXfer : public std::runtime_error {
 public:
     EQuitXfer() : std::runtime_error("Xfer Stopped") {}
@@ -29,7 +30,7 @@ struct WorkList {
 };
 
 // Makes the HTTP client for one fetch loop.
-using ClientFactory = std::function<std::unique_ptr<HttpClient>(bool followRedirects)>;
+using ClientFactory = std::function<std::unique_ptr<HttpClient>(const ClientSettings& settings)>;
 
 constexpr int MaxFetchedEntries = 125;
 

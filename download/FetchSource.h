@@ -29,6 +29,7 @@ struct FetchSettings {
     CivilDate today;
     CivilDate pickerDate;
     std::string tempDir; // ends with a separator
+    std::chrono::seconds requestTimeLimit = DefaultRequestTimeLimit; // of each request
 };
 
 // What a data source puts into the shared fetch loop.
@@ -46,7 +47,8 @@ public:
     // whether " = " and a company name follow it.
     virtual std::string fileSymbol(const std::string& entry, bool withName) const = 0;
     // Runs for each entry to be fetched before its lookup, among the steps whose
-    // failures the loop handles (a source that lets ESC be noticed here throws EQuitXfer).
+    // failures the loop handles (a source that lets the run's stop be noticed here throws
+    // EQuitXfer).
     virtual void beforeLookup(RunHost& /*host*/) const {}
     // The company name of the entry from the source's lookup service, cleaned; empty
     // when the service does not know it. Throws the client's failures.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "StopToken.h"
+
 #include <chrono>
 #include <cstdio>
 #include <optional>
@@ -58,6 +60,25 @@ private:
 class TransportError : public HttpFailure {
 public:
     using HttpFailure::HttpFailure;
+};
+
+// Not a failure of the request: the run's stop ended it under way. What it had written
+// is no answer.
+class RequestStopped : public std::runtime_error {
+public:
+    RequestStopped() : std::runtime_error("The run was stopped.") {}
+};
+
+// Far longer than a real answer takes, even on a slow line; see ClientSettings.
+inline constexpr std::chrono::seconds DefaultRequestTimeLimit{300};
+
+// What a fetch loop asks of the client it makes.
+struct ClientSettings {
+    bool followRedirects = false;
+    // Every request ends by then, whatever the server sends (a transport error).
+    std::chrono::seconds requestTimeLimit = DefaultRequestTimeLimit;
+    // When it is set, the request under way ends with RequestStopped.
+    const StopToken* stop = nullptr;
 };
 
 using FormFields = std::vector<std::pair<std::string, std::string>>;

@@ -30,10 +30,10 @@ std::string OtcSource::fileSymbol(const std::string& entry, bool withName) const
 
 void OtcSource::beforeLookup(RunHost& host) const
 {
-    // ESC is looked at once more for each entry fetched; noticed here, it asks whether
-    // to go on with the rest instead of stopping outright.
+    // The run's stop (ESC) is looked at once more for each entry fetched; noticed here,
+    // it asks whether to go on with the rest instead of stopping outright.
     host.processMessages();
-    if (host.escDown())
+    if (host.stopRequested())
         throw EQuitXfer();
 }
 

@@ -24,8 +24,8 @@ void PacedClient::send(const std::function<void()>& request)
         if (m_lastStart) {
             const auto due = *m_lastStart + m_pacing.minInterval;
             const auto now = m_now();
-            if (now < due)
-                m_wait(std::chrono::ceil<milliseconds>(due - now), false);
+            if (now < due && !m_wait(std::chrono::ceil<milliseconds>(due - now)))
+                throw RequestStopped();
         }
         m_lastStart = m_now();
         m_client->fields = fields;
@@ -40,7 +40,7 @@ void PacedClient::send(const std::function<void()>& request)
             // Waiting longer than that would hold up the whole list: the 429 stands.
             if (waited + pause > MostWaiting)
                 throw;
-            if (!m_wait(pause, true))
+            if (!m_wait(pause))
                 throw EQuitXfer();
             waited += pause;
         }
@@ -70,12 +70,12 @@ void PacedClient::disconnect()
     m_client->disconnect();
 }
 
-bool waitAnswering(RunHost& host, milliseconds pause, bool stopOnEsc)
+bool waitAnswering(RunHost& host, milliseconds pause)
 {
     const auto until = PacedClient::Clock::now() + pause;
     for (;;) {
         host.processMessages();
-        if (stopOnEsc && host.escDown())
+        if (host.stopRequested())
             return false;
         const auto left = until - PacedClient::Clock::now();
         if (left <= PacedClient::Clock::duration::zero())

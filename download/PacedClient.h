@@ -25,12 +25,14 @@ struct RequestPacing {
 // An HTTP client that keeps a source's pacing: it waits between requests as long as
 // the pacing asks, and asks again after a 429 answer, a few times within about a minute,
 // before it lets the 429 stand. Waiting goes through wait, which keeps the window
-// answering; a wait after a 429 that is cut short (ESC) stops the entry with EQuitXfer.
+// answering. The run's stop cuts a wait short: before a request it ends the entry as a
+// request under way ends (RequestStopped); after a 429 it stops the entry with EQuitXfer,
+// which asks whether to go on with the others.
 class PacedClient : public HttpClient {
 public:
     using Clock = std::chrono::steady_clock;
-    // Waits for pause; false when it was cut short. stopOnEsc: ESC may cut it short.
-    using Wait = std::function<bool(std::chrono::milliseconds pause, bool stopOnEsc)>;
+    // Waits for pause; false when the run's stop cut it short.
+    using Wait = std::function<bool(std::chrono::milliseconds pause)>;
 
     static constexpr int MostRetries = 4;
     static constexpr std::chrono::milliseconds MostWaiting{60000}; // after 429s, per request
@@ -54,7 +56,7 @@ private:
 };
 
 // Waits for pause while the host keeps handling the window's messages; false as soon as
-// ESC is held, when stopOnEsc.
-bool waitAnswering(RunHost& host, std::chrono::milliseconds pause, bool stopOnEsc);
+// the run's stop is asked for.
+bool waitAnswering(RunHost& host, std::chrono::milliseconds pause);
 
 } // namespace pelmora

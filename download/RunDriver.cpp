@@ -72,6 +72,8 @@ void runSource(const SourceRow& row, const ServiceAddresses& addresses, RunHost&
 {
     const RunLeftovers leftovers(request.fetch.tempDir, request.conversion.saveToDir);
     const std::unique_ptr<FetchSource> fetch = row.makeFetch(addresses);
+    FetchSettings settings = request.fetch;
+    settings.requestTimeLimit = requestTimeLimit(addresses);
     RunSteps steps;
     steps.convert = [&](const std::string& path, std::string& failure) {
         ConversionContext context = request.conversion;
@@ -89,7 +91,7 @@ void runSource(const SourceRow& row, const ServiceAddresses& addresses, RunHost&
             throw;
         }
     };
-    runDriver(*fetch, host, makeClient, request.fetch, steps, updateWorkList, convertWorkList);
+    runDriver(*fetch, host, makeClient, settings, steps, updateWorkList, convertWorkList);
 }
 
 } // namespace pelmora

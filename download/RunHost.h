@@ -1,12 +1,14 @@
 #pragma once
 
+#include "StopToken.h"
+
 #include <string>
 
 namespace pelmora {
 
 enum class EntryState { Unchecked, Checked, Grayed };
 
-// The window as a run sees it: the download list, the progress it shows, the ESC key
+// The window as a run sees it: the download list, the progress it shows, the run's stop
 // and the one question a run asks.
 class RunHost {
 public:
@@ -19,7 +21,9 @@ public:
 
     // Lets the window handle what is waiting: paint, buttons, keys.
     virtual void processMessages() = 0;
-    virtual bool escDown() const = 0;
+    // Set by whatever stops the run (ESC, Done, a close, an interrupt); the host's own.
+    StopToken& stopToken() { return m_stop; }
+    bool stopRequested() const { return m_stop.stopRequested(); }
 
     // Hourglass and "Wait..." while fetching; off again at its end.
     virtual void beginFetching(int toFetch) = 0;
@@ -39,6 +43,9 @@ public:
                                 const std::string& /*failure*/)
     {
     }
+
+private:
+    StopToken m_stop;
 };
 
 } // namespace pelmora

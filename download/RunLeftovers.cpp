@@ -1,6 +1,7 @@
 #include "RunLeftovers.h"
 
 #include "AsciiFileReader.h"
+#include "ChartAnswer.h"
 #include "FetchLoop.h"
 #include "Platform.h"
 #include "TextFiles.h"
@@ -49,8 +50,10 @@ std::vector<std::string> foldersIn(const std::string& note)
 bool isTemporaryFolderLeftover(std::string_view name)
 {
     // ".asc": the daily update's files, made beside the downloads (conversionOutputPath).
+    // The chart conversion's spill files: "<download>.series-<name>".
     return endsWith(name, DownloadSuffix) || endsWith(name, ".asc") || endsWith(name, ChartTableSuffix) ||
-           isRecordFileName(name) || isReplacingFileName(name);
+           name.find(ChartSeriesMark) != std::string_view::npos || isRecordFileName(name) ||
+           isReplacingFileName(name);
 }
 
 RunLeftovers::RunLeftovers(std::string tempDir, const std::string& saveToDir)

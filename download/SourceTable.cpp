@@ -11,6 +11,8 @@
 #include "MsnConversion.h"
 #include "MsnSource.h"
 
+#include <charconv>
+
 namespace pelmora {
 
 namespace {
@@ -77,7 +79,27 @@ ServiceAddresses defaultServiceAddresses()
             for (const ServiceSetting& setting : *row.serviceSettings)
                 addresses.setSetting(setting.key, setting.defaultValue);
     }
+    for (const ServiceSetting& setting : requestSettings())
+        addresses.setSetting(setting.key, setting.defaultValue);
     return addresses;
+}
+
+const std::vector<ServiceSetting>& requestSettings()
+{
+    static const std::vector<ServiceSetting> settings = {
+        {"RequestTimeLimit", "300"}, // seconds
+    };
+    return settings;
+}
+
+std::chrono::seconds requestTimeLimit(const ServiceAddresses& addresses)
+{
+    const std::string text = addresses.setting("RequestTimeLimit");
+    long seconds = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seconds);
+    if (error != std::errc() || end != text.data() + text.size() || seconds < 1 || seconds > 86400)
+        return DefaultRequestTimeLimit;
+    return std::chrono::seconds(seconds);
 }
 
 } // namespace pelmora

@@ -37,4 +37,10 @@ bool adjCloseMeetsMetaStock(const SourceRow& row, bool saveAdjClose, TOutputMode
 // setting at its default value.
 ServiceAddresses defaultServiceAddresses();
 
+// The settings of group "Services" that hold for the requests of every source.
+const std::vector<ServiceSetting>& requestSettings();
+// How long one request may take in all: "RequestTimeLimit", in whole seconds from 1 to
+// 86400; anything else keeps the default.
+std::chrono::seconds requestTimeLimit(const ServiceAddresses& addresses);
+
 } // namespace pelmora

@@ -101,7 +101,6 @@ public:
     pelmora::EntryState entryState(int) const override { return m_state; }
     void setEntryState(int, pelmora::EntryState state) override { m_state = state; }
     void processMessages() override {}
-    bool escDown() const override { return false; }
     void beginFetching(int) override {}
     void showFetching(int, int) override {}
     void scrollList() override {}
@@ -162,9 +161,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             pelmora::WorkList convert;
             const std::string what = std::string(row.name) + ", entry \"" + entry + "\"";
             try {
-                pelmora::fetchLoop(*source, host,
-                                   [&answer](bool) { return std::make_unique<CheckingClient>(answer); },
-                                   settings, update, convert);
+                pelmora::fetchLoop(
+                    *source, host,
+                    [&answer](const pelmora::ClientSettings&) { return std::make_unique<CheckingClient>(answer); },
+                    settings, update, convert);
             } catch (const std::exception& error) {
                 fail(what + ": the fetch loop threw: " + error.what());
             }

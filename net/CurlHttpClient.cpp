@@ -23,6 +23,9 @@ struct CurlHttpClient::Transfer {
     bool tooLarge = false;
     bool connected = false; // the connection stands (new or reused): the read time-out runs
     Clock::time_point lastByte = Clock::now();
+    const StopToken* stop = nullptr;
+
+    bool stopAsked() const { return stop && stop->stopRequested(); }
 
     bool success() const
     {
@@ -117,6 +120,13 @@ std::size_t onBody(char* data, std::size_t size, std::size_t count, void* user)
     return length;
 }
 
+// Called by libcurl while it works on the transfer, also while it waits: a non-zero answer
+// ends the transfer there.
+int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    return static_cast<const CurlHttpClient::Transfer*>(user)->stopAsked() ? 1 : 0;
+}
+
 std::string formEncode(const std::string& text)
 {
     static const char hex[] = "0123456789ABCDEF";
@@ -193,6 +203,9 @@ void CurlHttpClient::disconnect()
 
 void CurlHttpClient::perform(const std::string& url, Transfer& transfer, const std::string* postBody)
 {
+    transfer.stop = m_options.stop;
+    if (transfer.stopAsked())
+        throw RequestStopped();
     CURL* e = m_easy;
     curl_easy_setopt(e, CURLOPT_URL, url.c_str());
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
@@ -215,6 +228,9 @@ void CurlHttpClient::perform(const std::string& url, Transfer& transfer, const s
     curl_easy_setopt(e, CURLOPT_WRITEDATA, &transfer);
     curl_easy_setopt(e, CURLOPT_PREREQFUNCTION, onConnected);
     curl_easy_setopt(e, CURLOPT_PREREQDATA, &transfer);
+    curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, onProgress);
+    curl_easy_setopt(e, CURLOPT_XFERINFODATA, &transfer);
+    curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
     // A post goes out as HTTP/1.0 on a connection of its own.
     curl_easy_setopt(e, CURLOPT_HTTP_VERSION,
                      postBody ? long(CURL_HTTP_VERSION_1_0) : long(CURL_HTTP_VERSION_1_1));
@@ -251,11 +267,13 @@ void CurlHttpClient::perform(const std::string& url, Transfer& transfer, const s
         headers.add("Content-Type:");
     curl_easy_setopt(e, CURLOPT_HTTPHEADER, headers.list);
 
-    transfer.lastByte = Clock::now();
+    const Clock::time_point started = Clock::now();
+    transfer.lastByte = started;
     curl_multi_add_handle(m_multi, e);
     CURLcode result = CURLE_OK;
     bool done = false;
     bool timedOut = false;
+    bool overTime = false;
     while (!done) {
         int running = 0;
         curl_multi_perform(m_multi, &running);
@@ -274,6 +292,12 @@ void CurlHttpClient::perform(const std::string& url, Transfer& transfer, const s
             timedOut = true;
             break;
         }
+        if (Clock::now() - started > m_options.requestTimeLimit) {
+            overTime = true;
+            break;
+        }
+        if (transfer.stopAsked())
+            break;
         curl_multi_poll(m_multi, nullptr, 0, 20, nullptr);
         if (m_options.pump)
             m_options.pump();
@@ -282,9 +306,20 @@ void CurlHttpClient::perform(const std::string& url, Transfer& transfer, const s
     curl_easy_setopt(e, CURLOPT_HTTPHEADER, nullptr);
     curl_easy_setopt(e, CURLOPT_ERRORBUFFER, nullptr);
 
+    // A stop ends a transfer under way; one that had just ended keeps its answer, and the
+    // run stops before the next one.
+    if (transfer.stopAsked() && (!done || result == CURLE_ABORTED_BY_CALLBACK)) {
+        m_freshConnection = true;
+        throw RequestStopped();
+    }
     if (timedOut) {
         m_freshConnection = true;
         throw TransportError("Read timed out.");
+    }
+    if (overTime) {
+        m_freshConnection = true;
+        throw TransportError("The request took longer than " + std::to_string(m_options.requestTimeLimit.count()) +
+                             " s.");
     }
     if (result == CURLE_GOT_NOTHING)
         throw SilentError();
@@ -304,9 +339,11 @@ void CurlHttpClient::perform(const std::string& url, Transfer& transfer, const s
 
 ClientFactory curlClientFactory(std::function<void()> pump)
 {
-    return [pump = std::move(pump)](bool followRedirects) -> std::unique_ptr<HttpClient> {
+    return [pump = std::move(pump)](const ClientSettings& settings) -> std::unique_ptr<HttpClient> {
         CurlHttpClient::Options options;
-        options.followRedirects = followRedirects;
+        options.followRedirects = settings.followRedirects;
+        options.requestTimeLimit = settings.requestTimeLimit;
+        options.stop = settings.stop;
         options.pump = pump;
         return std::make_unique<CurlHttpClient>(options);
     };

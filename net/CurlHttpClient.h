@@ -15,7 +15,8 @@ namespace pelmora {
 // The HTTP client of a fetch loop, on libcurl. One connection is kept alive between
 // requests, cookies live in memory for the client's life, only the request fields set
 // go out (no compression asked for), and while a request waits the pump runs every few
-// milliseconds so the window keeps painting and answering.
+// milliseconds so the window keeps painting and answering. Every request ends within its
+// time limit, and at once when the run's stop is set.
 class CurlHttpClient : public HttpClient {
 public:
     struct Options {
@@ -30,6 +31,11 @@ public:
         // time-out; slower than this for this long, it is a transport error too.
         long slowBytesPerSecond = 64;
         std::chrono::seconds slowFor{60};
+        // An answer faster than that may still come for ever (a byte every 10 ms): the
+        // whole request, from its start, is a transport error past this.
+        std::chrono::seconds requestTimeLimit = DefaultRequestTimeLimit;
+        // When set, the request under way ends with RequestStopped.
+        const StopToken* stop = nullptr;
         bool followRedirects = false;
         long maxRedirects = 15;
         std::function<void()> pump;
@@ -56,7 +62,8 @@ private:
     bool m_freshConnection = false;
 };
 
-// Makes a CurlHttpClient for each fetch loop; pump runs while a request waits.
+// Makes a CurlHttpClient for each fetch loop, with the loop's settings; pump runs while a
+// request waits.
 ClientFactory curlClientFactory(std::function<void()> pump);
 
 } // namespace pelmora

@@ -87,6 +87,7 @@ const std::vector<HostileCase>& hostileCases()
         {"BIGHEADER", Hostile::BigHeader, "one header line of 1 MB, then the answer"},
         {"MANYHEADERS", Hostile::ManyHeaders, "1 MB of short header lines, then the answer"},
         {"TRICKLE", Hostile::Trickle, "the answer, one byte a second"},
+        {"DRIP", Hostile::Drip, "the answer, 10 bytes every 100 ms (100 bytes a second, minutes for a year's table)"},
         {"RESET", Hostile::Reset, "half the answer, then the connection reset"},
         {"CUT", Hostile::Cut, "the whole Content-Length promised, the lines of half the body sent, then an orderly close"},
         {"CHUNKRESET", Hostile::ChunkReset, "a chunked answer: the lines of half the body, then the connection reset"},
@@ -165,14 +166,18 @@ void sendHostile(int socket, Hostile kind, const Request& request, const std::st
         break;
     }
     case Hostile::Trickle:
-        for (std::size_t at = 0; at < normal.size() && running; ++at) {
-            if (!sendAll(socket, normal.data() + at, 1))
+    case Hostile::Drip: {
+        const std::size_t piece = kind == Hostile::Trickle ? 1 : 10;
+        const auto pause = kind == Hostile::Trickle ? std::chrono::milliseconds(1000) : std::chrono::milliseconds(100);
+        for (std::size_t at = 0; at < normal.size() && running; at += piece) {
+            if (!sendAll(socket, normal.data() + at, std::min(piece, normal.size() - at)))
                 break;
-            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+            const auto until = std::chrono::steady_clock::now() + pause;
             while (running && std::chrono::steady_clock::now() < until)
                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         break;
+    }
     case Hostile::Reset: {
         // Half of it, then a reset instead of an orderly close.
         const std::size_t bodyStart = normal.find("\r\n\r\n") + 4;

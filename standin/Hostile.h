@@ -18,6 +18,7 @@ enum class Hostile {
     BigHeader,    // a header line of 1 MB before the body
     ManyHeaders,  // 1 MB of short header lines before the body
     Trickle,      // the answer, one byte a second
+    Drip,         // the answer, 10 bytes every 100 ms: above the slow-answer limit
     Reset,        // half the answer, then the connection reset
     Cut,          // its Content-Length, the lines of half the body, then an orderly close
     ChunkReset,   // chunked, the lines of half the body, then the connection reset

@@ -2,6 +2,7 @@
 #include "FormDriver.h"
 
 #include "Clock.h"
+#include "ConsoleRunHost.h"
 #include "FileUtils.h"
 #include "RunLock.h"
 #include "StandinServer.h"
@@ -503,4 +504,90 @@ TEST_F(CommandLine, AResultThatCannotBeWrittenIsReportedWithTheSystemsCause)
     EXPECT_TRUE(fullErr.contains(QStringLiteral("Cannot write file \"%1/IBM.csv\". No space left on device\n").arg(full)))
         << fullErr.toStdString();
     EXPECT_TRUE(QString::fromLocal8Bit(readBytes(report)).contains(QStringLiteral("No space left on device")));
+}
+
+// The command line against the stand-in's hostile answers, where DRIP's answer takes
+// minutes (100 bytes a second, above the slow-answer limit).
+class CommandLineDrip : public CommandLine {
+protected:
+    CommandLineDrip()
+    {
+        hostile.start();
+        qputenv("PELMORA_SERVICES", hostile.baseUrl().c_str());
+    }
+    static standin::StandinServer::Options hostileOptions()
+    {
+        standin::StandinServer::Options options;
+        options.hostile = true;
+        return options;
+    }
+    bool asked(const char* ticker) const
+    {
+        for (const auto& request : hostile.requests())
+            if (QString::fromStdString(request.lines.at(0)).contains(QStringLiteral("s=%1&").arg(QLatin1String(ticker))))
+                return true;
+        return false;
+    }
+    standin::StandinServer hostile{hostileOptions()};
+};
+
+TEST_F(CommandLineDrip, SigtermDuringADrippingAnswerEndsTheRunAtOnceWithItsReport)
+{
+    // Were the request not ended, its time limit would end it, with other results.
+    sandbox.storeSetting(QStringLiteral("Services/RequestTimeLimit"), 20);
+    writeTickers(QStringLiteral("drip.txt"), {"AAPL", "DRIP", "MSFT"});
+    writeBytes(saveDir() + QStringLiteral("/DRIP.csv"), "yesterday\r\n");
+    const QString report = sandbox.root() + QStringLiteral("/report.csv");
+    QProcess process;
+    process.start(QStringLiteral(PELMORA_EXECUTABLE),
+                  {"--get", "--tickers", sandbox.tickerFile(QStringLiteral("drip.txt")), "--report", report});
+    for (int i = 0; i < 500 && !asked("DRIP"); ++i)
+        QThread::msleep(20);
+    ASSERT_TRUE(asked("DRIP"));
+    QThread::msleep(300); // its answer is coming
+    process.terminate();  // SIGTERM
+    // A bound against a run that goes on, far above what the stop takes (no timing here).
+    ASSERT_TRUE(process.waitForFinished(15000)) << "still running after SIGTERM";
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 1);
+    const QString err = QString::fromLocal8Bit(process.readAllStandardError());
+    EXPECT_TRUE(err.endsWith(QStringLiteral("3 tickers: 1 saved, 2 failed\n"))) << err.toStdString();
+    // The report is written; AAPL's file saved, yesterday's DRIP.csv as it was, nothing of
+    // DRIP's answer left, and MSFT never asked for.
+    EXPECT_EQ(QString::fromLatin1(readBytes(report)),
+              QStringLiteral("Ticker,Result,Reason,File\r\n"
+                             "AAPL,saved,,%1/AAPL.csv\r\n"
+                             "DRIP,failed,not fetched: the run was stopped,\r\n"
+                             "MSFT,failed,not fetched: the run was stopped,\r\n")
+                  .arg(saveDir()));
+    EXPECT_EQ(filesIn(saveDir()), (QStringList{"AAPL.csv", "DRIP.csv"}));
+    EXPECT_EQ(readBytes(saveDir() + QStringLiteral("/DRIP.csv")), "yesterday\r\n");
+    EXPECT_TRUE(filesIn(FileUtils::getTempDirectory()).isEmpty())
+        << filesIn(FileUtils::getTempDirectory()).join(u' ').toStdString();
+    EXPECT_FALSE(asked("MSFT"));
+}
+
+TEST_F(CommandLineDrip, TheRequestTimeLimitOfTheSettingsEndsADrippingAnswer)
+{
+    sandbox.storeSetting(QStringLiteral("Services/RequestTimeLimit"), 2);
+    writeTickers(QStringLiteral("drip.txt"), {"DRIP", "IBM"});
+    const Result r = run({"--get", "--tickers", sandbox.tickerFile(QStringLiteral("drip.txt"))});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("1/2 DRIP failed: The request took longer than 2 s.\n")))
+        << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("2/2 IBM saved\n"))) << r.err.toStdString();
+}
+
+TEST(StopOnInterrupt, TheFirstSignalStopsTheRunAndTheNextOneEndsTheProgram)
+{
+    for (const int number : {SIGINT, SIGTERM}) {
+        pelmora::StopToken token;
+        const StopOnInterrupt stopOnInterrupt(token);
+        std::raise(number);
+        EXPECT_TRUE(token.stopRequested()) << number;
+        // The signal's usual handling is back: a second one ends the program at once.
+        struct sigaction now {};
+        sigaction(number, nullptr, &now);
+        EXPECT_EQ(now.sa_handler, SIG_DFL) << number;
+    }
 }

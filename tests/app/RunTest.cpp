@@ -3,6 +3,7 @@
 #include "StandinServer.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QFileInfo>
@@ -12,6 +13,9 @@
 #include <QSet>
 #include <QTest>
 #include <QTimer>
+
+#include <cstring>
+#include <functional>
 
 using namespace std::chrono_literals;
 
@@ -152,9 +156,12 @@ TEST_F(DownloadRun, TheWindowAnswersDuringARequestAndAClosingWaitsForTheRun)
     EXPECT_TRUE(sawRun);
     EXPECT_TRUE(locked);
     EXPECT_FALSE(entries().contains(QStringLiteral("NEW")));
-    // The run stopped at the next ticker, then the window closed and kept its settings.
+    // The close ended the request under way and the run with it, without a question; then
+    // the window closed and kept its settings.
+    EXPECT_TRUE(dialogs.shown.isEmpty());
     EXPECT_FALSE(form().isVisible());
-    EXPECT_EQ(states(), (QList<TCheckBoxState>{cbChecked, cbUnchecked}));
+    EXPECT_EQ(states(), (QList<TCheckBoxState>{cbUnchecked, cbUnchecked}));
+    EXPECT_TRUE(filesIn(saveDir()).isEmpty());
     EXPECT_FALSE(form().hasWorkLists());
     EXPECT_EQ(sandbox.storedSetting(QStringLiteral("Options/Server ID")).toInt(), 0);
 }
@@ -206,6 +213,78 @@ TEST_F(DownloadRun, ALookupThatListsTheSymbolInLowerCaseGivesNoName)
               (QStringList{"IBM = International Business Machines Corp.csv", "LOWER.csv"}));
 }
 
+// Runs against the stand-in's hostile answers, where DRIP's answer takes minutes.
+class DrippingRun : public FormTest {
+protected:
+    DrippingRun() : server(serverOptions())
+    {
+        server.start();
+        qputenv("PELMORA_SERVICES", server.baseUrl().c_str());
+    }
+    ~DrippingRun() override { qunsetenv("PELMORA_SERVICES"); }
+
+    static standin::StandinServer::Options serverOptions()
+    {
+        standin::StandinServer::Options options;
+        options.hostile = true;
+        return options;
+    }
+    bool asked(const char* ticker) const
+    {
+        for (const auto& request : server.requests())
+            if (QString::fromStdString(request.lines.at(0)).contains(QStringLiteral("s=%1&").arg(QLatin1String(ticker))))
+                return true;
+        return false;
+    }
+
+    standin::StandinServer server;
+};
+
+TEST_F(DrippingRun, EscOrDoneEndsTheRequestUnderWayAtOnce)
+{
+    // Were the request not ended, its time limit would end it, with a question.
+    sandbox.storeSetting(QStringLiteral("Services/RequestTimeLimit"), 20);
+    const std::pair<const char*, std::function<void()>> ways[] = {
+        {"ESC", [this] { QTest::keyClick(find<QWidget>("btnDone"), Qt::Key_Escape); }},
+        {"Done", [this] { find<QPushButton>("btnDone")->click(); }},
+    };
+    for (const auto& [way, act] : ways) {
+        SCOPED_TRACE(way);
+        server.clearRequests();
+        dialogs.shown.clear();
+        writeBytes(sandbox.defaultSaveDir() + QStringLiteral("/DRIP.csv"), "yesterday\r\n");
+        writeBytes(sandbox.tickerFile(QStringLiteral("YAHOOtickers.txt")),
+                   tickerFileText({"AAPL", "DRIP", "MSFT"}).toLatin1());
+        if (std::strcmp(way, ways[0].first) == 0)
+            start();
+        else
+            restart();
+        // Once DRIP's answer has begun to come, ESC or Done.
+        QTimer poll;
+        QElapsedTimer sinceAsked;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (!sinceAsked.isValid() && asked("DRIP"))
+                sinceAsked.start();
+            if (sinceAsked.isValid() && sinceAsked.elapsed() > 300) {
+                poll.stop();
+                act();
+            }
+        });
+        poll.start(20);
+        find<QPushButton>("btnGetData")->click();
+
+        // No question; AAPL saved; DRIP's request ended, its download gone and yesterday's
+        // file as it was; MSFT never asked for. The window stays.
+        EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.texts().join(u'|').toStdString();
+        EXPECT_EQ(states(), (QList<TCheckBoxState>{cbChecked, cbUnchecked, cbUnchecked}));
+        EXPECT_EQ(filesIn(sandbox.defaultSaveDir()), (QStringList{"AAPL.csv", "DRIP.csv"}));
+        EXPECT_EQ(readBytes(sandbox.defaultSaveDir() + QStringLiteral("/DRIP.csv")), "yesterday\r\n");
+        EXPECT_TRUE(filesIn(form().tempDir()).isEmpty()) << filesIn(form().tempDir()).join(u' ').toStdString();
+        EXPECT_FALSE(asked("MSFT"));
+        EXPECT_TRUE(form().isVisible());
+    }
+}
+
 // Whole runs with scripted answers, to act at a chosen moment of a request.
 class ScriptedRun : public FormTest {
 protected:
@@ -229,37 +308,34 @@ TEST_F(ScriptedRun, OnceAClosingIsAskedForAFailureEndsTheRunWithoutAQuestion)
     EXPECT_FALSE(form().isVisible());
 }
 
-TEST_F(ScriptedRun, DoneDuringARequestExplainsHowToStopWithoutHoldingTheRequest)
+TEST_F(ScriptedRun, DoneDuringARequestStopsTheRunAndTheWindowStays)
 {
     startWith({"IBM", "MSFT"});
     auto* done = find<QPushButton>("btnDone");
-    int requestsSeen = 0;
     script->duringRequest = [&](const std::string&) {
-        if (++requestsSeen != 1)
+        if (record->sent.size() != 1)
             return;
         EXPECT_EQ(done->text(), QStringLiteral("Wait..."));
         done->click();
-        // The notice does not wait for its OK: the request goes on meanwhile.
-        ASSERT_EQ(dialogs.shown.size(), 1);
-        EXPECT_FALSE(dialogs.shown[0].waited);
-        EXPECT_EQ(dialogs.shown[0].icon, MessageIcon::Information);
-        EXPECT_EQ(dialogs.shown[0].text, QStringLiteral("Press and hold the ESC key to abort download."));
-        EXPECT_EQ(done->text(), QStringLiteral("Done"));
-        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
-        EXPECT_EQ(QApplication::focusWidget(), done);
-
-        // A second press asks to close; the run still owns the lists, so the window waits.
-        done->click();
         EXPECT_TRUE(form().isVisible());
-        EXPECT_TRUE(form().hasWorkLists());
-        EXPECT_FALSE(sandbox.storedSetting(QStringLiteral("Options/Server ID")).isValid());
     };
     getData();
-    // IBM's request ended, then the run stopped at MSFT and the window closed.
+    // No notice and no question. IBM's answer had come whole (a scripted one cannot be
+    // cut short) and is saved; the run stopped at MSFT's turn.
+    EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.texts().join(u'|').toStdString();
+    EXPECT_EQ(record->sent.size(), 1u);
     EXPECT_EQ(states(), (QList<TCheckBoxState>{cbChecked, cbUnchecked}));
+    EXPECT_TRUE(form().isVisible());
+    EXPECT_EQ(done->text(), QStringLiteral("Done"));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    // The next run is not stopped by the last one's Done.
+    list()->setState(1, cbUnchecked);
+    script->duringRequest = nullptr;
+    getData();
+    EXPECT_EQ(states(), (QList<TCheckBoxState>{cbChecked, cbChecked}));
+    // With no run going on, Done closes the window.
+    done->click();
     EXPECT_FALSE(form().isVisible());
-    EXPECT_FALSE(form().hasWorkLists());
-    EXPECT_EQ(sandbox.storedSetting(QStringLiteral("Options/Server ID")).toInt(), 0);
 }
 
 TEST_F(ScriptedRun, WithoutAPrivateTemporaryFolderNothingIsDownloaded)

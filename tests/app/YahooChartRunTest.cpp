@@ -214,13 +214,13 @@ TEST_F(ChartWaitRun, TheWindowAnswersWhileA429IsWaitedOut)
         }, Qt::QueuedConnection);
     };
     getData();
-    // Done was handled in the pause after the first 429, before the second try.
+    // Done was handled in the pause after the first 429, before the second try, and
+    // stopped the run there without a question: no second try, and VOW.DE not fetched.
     EXPECT_EQ(triesWhenDoneWasClicked, 1u);
-    ASSERT_EQ(dialogs.shown.size(), 1);
-    EXPECT_EQ(dialogs.shown[0].text, QStringLiteral("Press and hold the ESC key to abort download."));
-    // Five tries, then the 429 stands: TOOMANY stays unchecked, VOW.DE goes on.
-    EXPECT_EQ(triesOf("TOOMANY"), 5u);
-    EXPECT_EQ(states(), (QList<TCheckBoxState>{cbUnchecked, cbChecked}));
+    EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.texts().join(u'|').toStdString();
+    EXPECT_EQ(triesOf("TOOMANY"), 1u);
+    EXPECT_EQ(triesOf("VOW.DE"), 0u);
+    EXPECT_EQ(states(), (QList<TCheckBoxState>{cbUnchecked, cbUnchecked}));
 }
 
 TEST_F(ChartWaitRun, EscDuringTheWaitAsksWhetherToGoOn)

@@ -5,6 +5,10 @@
 #include <random>
 #include <sstream>
 
+#ifndef _WIN32
+#include <sys/resource.h>
+#endif
+
 namespace fs = std::filesystem;
 
 ConvertTest::ConvertTest()
@@ -72,4 +76,35 @@ pelmora::RegionalSettings germanSettings()
     german.decimalSeparator = ',';
     return german;
 }
+
+#if defined(_WIN32) || defined(__SANITIZE_ADDRESS__)
+
+void limitMemoryGrowth(std::uint64_t) {}
+
+bool canLimitMemoryGrowth()
+{
+    return false;
+}
+
+#else
+
+void limitMemoryGrowth(std::uint64_t bytes)
+{
+    // The data the process holds now (heap and private mappings), as the limit counts it.
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    std::uint64_t kilobytes = 0;
+    while (std::getline(status, line))
+        if (line.rfind("VmData:", 0) == 0)
+            kilobytes = std::stoull(line.substr(7));
+    const rlimit limit{kilobytes * 1024 + bytes, kilobytes * 1024 + bytes};
+    setrlimit(RLIMIT_DATA, &limit);
+}
+
+bool canLimitMemoryGrowth()
+{
+    return true;
+}
+
+#endif
 

@@ -35,3 +35,10 @@ std::string fixture(const std::string& name); // tests/data/<name>
 // Lines joined, each followed by CR LF.
 std::string crlf(const std::vector<std::string>& lines);
 pelmora::RegionalSettings germanSettings();
+
+// Lets this process's memory grow by no more than bytes from now on: an allocation past
+// that fails (std::bad_alloc). For a child process of a test (a death test): it cannot be
+// undone. Where canLimitMemoryGrowth() is false it limits nothing: Windows has no such
+// limit, and a sanitizer's own mappings already take more than any limit would allow.
+void limitMemoryGrowth(std::uint64_t bytes);
+bool canLimitMemoryGrowth();

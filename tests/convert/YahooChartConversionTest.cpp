@@ -3,6 +3,7 @@
 #include "YahooChartConversion.h"
 
 #include <cstring>
+#include <fstream>
 
 using namespace pelmora;
 namespace fs = std::filesystem;
@@ -249,4 +250,123 @@ TEST_F(YahooChartConversion, AnswersWithoutDaysOrNotAChartFailAndKeepAnEarlierRe
     // No download at all: false, nothing made.
     EXPECT_FALSE(ConvertYahooChart(tempPath("missing.csv"), context));
     EXPECT_FALSE(fs::exists(savePath("missing.csv")));
+}
+
+TEST_F(YahooChartConversion, ANameGivenTwiceCountsWithItsLastValue)
+{
+    // As a parsed document has it: a later value of a name replaces the earlier one.
+    const std::string good = answer("aapl-2020-01-02.json");
+    auto inserted = [&](const char* before, const char* text) {
+        std::string body = good;
+        const std::size_t at = body.find(before);
+        EXPECT_NE(at, std::string::npos) << before;
+        return at == std::string::npos ? body : body.insert(at, text);
+    };
+    struct Case {
+        const char* name;
+        std::string body;
+        bool converts;
+    };
+    const Case cases[] = {
+        {"a bad series, then the good one", inserted("\"close\":[75", "\"close\":[\"x\"],"), true},
+        {"the good series, then a bad one", inserted("\"high\":", "\"close\":null,"), false},
+        {"a short series, then the whole one", inserted("\"timestamp\":", "\"timestamp\":[1,2],"), true},
+        {"meta without a time zone after the good one", inserted("\"timestamp\":", "\"meta\":{},"), false},
+        {"an unknown zone, then the exchange's", inserted("\"exchangeTimezoneName\"", "\"exchangeTimezoneName\":\"Mars/X\","), true},
+        {"a chart without days after the good one", good.substr(0, good.size() - 1) + ",\"chart\":{}}", false},
+        {"priceHint 4, then the answer's 2", inserted("\"priceHint\"", "\"priceHint\":4,"), true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(convert(c.body), c.converts) << c.name;
+        if (c.converts) {
+            EXPECT_EQ(saved("IBM.csv"), (std::vector<std::string>{"Date,Open,High,Low,Close,Volume",
+                                                                  "1/2/2020,74.06,75.15,73.80,75.09,135480400"}))
+                << c.name;
+        }
+        fs::remove(savePath("IBM.csv"));
+        EXPECT_EQ(filesIn(temp), std::vector<std::string>{"IBM.csv"}) << c.name;
+    }
+}
+
+namespace {
+
+// A chart answer of count bars a minute apart from 3 January 2000, 09:30 in New York, as
+// an intraday answer comes: every price 75.0875015258789, the volume the bar's number.
+// before: text put in front of "timestamp" in the result.
+std::string minuteBars(std::size_t count, const std::string& before = "")
+{
+    std::string body = "{\"chart\":{\"result\":[{\"meta\":{\"exchangeTimezoneName\":\"America/New_York\"},";
+    body += before;
+    body += "\"timestamp\":[";
+    for (std::size_t i = 0; i < count; ++i) {
+        body += i ? "," : "";
+        body += std::to_string(946909800 + 60 * i);
+    }
+    body += "],\"indicators\":{\"quote\":[{";
+    for (const char* price : {"open", "high", "low", "close"}) {
+        body += '"';
+        body += price;
+        body += "\":[";
+        for (std::size_t i = 0; i < count; ++i)
+            body += i ? ",75.0875015258789" : "75.0875015258789";
+        body += "],";
+    }
+    body += "\"volume\":[";
+    for (std::size_t i = 0; i < count; ++i) {
+        body += i ? "," : "";
+        body += std::to_string(i);
+    }
+    body += "]}]}}],\"error\":null}}";
+    return body;
+}
+
+} // namespace
+
+TEST_F(YahooChartConversion, AnAnswerOfAnySizeIsReadInBoundedMemory)
+{
+    if (!canLimitMemoryGrowth())
+        GTEST_SKIP() << "no memory limit for a process here";
+    // Each answer is converted in a child process whose memory may grow by 32 MiB: far less
+    // than holding a long answer would take (twenty times its size), or a single value of
+    // 24 MiB, but plenty for reading it as it comes.
+    struct Case {
+        const char* name;
+        std::string body;      // its "@", if any, stands for filler
+        std::size_t filler;    // bytes of fill
+        char fill;
+        int converted;         // the child's exit code: 0 converted, 1 not
+    };
+    const Case cases[] = {
+        // 17 MB: 200,000 bars, of 140 days; each day keeps its last bar.
+        {"200,000 bars", minuteBars(200000), 0, ' ', 0},
+        // Far beyond any real answer: refused, and in bounded memory too.
+        {"a name of 24 MiB", minuteBars(10, "\"longName\":\"@\","), 24 << 20, 'x', 1},
+        {"24 MiB of blanks", minuteBars(10, "\"x\":@1,"), 24 << 20, ' ', 1},
+    };
+    for (const Case& c : cases) {
+        {
+            std::ofstream file(tempPath("IBM.csv"), std::ios::binary);
+            const std::size_t at = c.filler ? c.body.find('@') : c.body.size();
+            file << c.body.substr(0, at);
+            const std::string block(1 << 20, c.fill);
+            for (std::size_t left = c.filler; left > 0; left -= std::min(left, block.size()))
+                file.write(block.data(), std::streamsize(std::min(left, block.size())));
+            if (at < c.body.size())
+                file << c.body.substr(at + 1);
+        }
+        EXPECT_EXIT(
+            {
+                limitMemoryGrowth(32 << 20);
+                std::exit(ConvertYahooChart(tempPath("IBM.csv"), context) ? 0 : 1);
+            },
+            ::testing::ExitedWithCode(c.converted), "")
+            << c.name;
+        // Only the download stays in the temporary folder: the series that outgrew memory
+        // went to files beside it, and they are gone.
+        EXPECT_EQ(filesIn(temp), std::vector<std::string>{"IBM.csv"}) << c.name;
+    }
+    const std::vector<std::string> lines = linesOf(readFile(savePath("IBM.csv")));
+    ASSERT_EQ(lines.size(), 1u + 140u);
+    EXPECT_EQ(lines[1], "5/21/2000,75.09,75.09,75.09,75.09,199999");
+    EXPECT_EQ(lines.back(), "1/3/2000,75.09,75.09,75.09,75.09,869"); // 23:59 in New York
 }

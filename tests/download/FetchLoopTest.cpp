@@ -29,12 +29,17 @@ class FakeHost : public ListRunHost {
 public:
     std::vector<std::pair<int, int>> fetching;
     int scrolls = 0;
-    int escAtCall = -1; // ESC is down from this call of processMessages on
+    int escAtCall = -1; // ESC is down from the call after this one of processMessages on
     int toFetch = -1;
     bool inFetch = false;
 
     explicit FakeHost(std::vector<std::string> list) : ListRunHost(std::move(list)) { asWindow = true; }
-    bool escDown() const override { return escAtCall >= 0 && calls > escAtCall; }
+    void processMessages() override
+    {
+        ListRunHost::processMessages();
+        if (escAtCall >= 0 && calls > escAtCall)
+            stopToken().requestStop();
+    }
     void beginFetching(int n) override
     {
         toFetch = n;
@@ -264,6 +269,43 @@ TEST_F(FetchLoopTest, EscStopsAtTheNextEntryAndUnchecksIt)
     EXPECT_GE(record->disconnects, 1);
 }
 
+TEST_F(FetchLoopTest, AStopUnderWayEndsTheLoopAndLeavesNoHalfDownload)
+{
+    // B's request is under way when the run's stop ends it: half its answer had come.
+    script->answers = {{"B", ScriptedClient::Answer::Stopped}};
+    FakeHost host({"A", "B", "C"});
+    settings.requestTimeLimit = std::chrono::seconds(42);
+    run(host);
+    EXPECT_TRUE(host.questions.empty());
+    EXPECT_EQ(host.states, (std::vector<EntryState>{EntryState::Grayed, EntryState::Unchecked,
+                                                    EntryState::Unchecked}));
+    EXPECT_EQ(requested().size(), 2u); // C is never asked for
+    EXPECT_TRUE(exists("A.csv"));
+    EXPECT_FALSE(exists("B.csv"));
+    EXPECT_TRUE(convert.recorded[0]);
+    EXPECT_FALSE(convert.recorded[1]);
+    EXPECT_EQ(host.fetching, (std::vector<std::pair<int, int>>{{1, 3}}));
+    EXPECT_GE(record->disconnects, 1);
+    // The client ends requests by the host's stop and the run's time limit.
+    ASSERT_EQ(record->clients.size(), 1u);
+    EXPECT_EQ(record->clients[0].stop, &host.stopToken());
+    EXPECT_EQ(record->clients[0].requestTimeLimit, std::chrono::seconds(42));
+}
+
+TEST(RequestTimeLimit, WholeSecondsFromOneToADayElseFiveMinutes)
+{
+    const std::pair<const char*, long> cases[] = {
+        {"", 300}, {"30", 30}, {"1", 1}, {"86400", 86400}, {"0", 300}, {"86401", 300},
+        {"-5", 300}, {"2.5", 300}, {"10s", 300}, {" 10", 300},
+    };
+    for (const auto& [text, seconds] : cases) {
+        ServiceAddresses addresses = defaultServiceAddresses();
+        if (*text)
+            addresses.setSetting("RequestTimeLimit", text);
+        EXPECT_EQ(requestTimeLimit(addresses), std::chrono::seconds(seconds)) << '"' << text << '"';
+    }
+}
+
 TEST_F(FetchLoopTest, TheDriverConvertsRecordedSlotsOnlyAndDeletesEveryDownload)
 {
     script->answers = {{"BAD", ScriptedClient::Answer::ServerError}};
@@ -358,7 +400,7 @@ public:
     void beforeLookup(RunHost& host) const override
     {
         host.processMessages();
-        if (host.escDown())
+        if (host.stopRequested())
             throw EQuitXfer();
     }
 };
@@ -390,7 +432,8 @@ TEST_F(FetchLoopTest, MsnFollowsRedirectsSendsTheTickerAsTypedAndNamesFromTheFir
     FakeHost host({"msft", "MS", "a/b"});
     settings.addName = true;
     run(host, MsnSource(ServiceAddresses(MsnSource::Endpoints)));
-    EXPECT_EQ(record->followRedirects, std::vector<bool>{true});
+    ASSERT_EQ(record->clients.size(), 1u);
+    EXPECT_EQ(record->clients[0].followRedirects, true);
     for (const char* name : {"msft = Microsoft Corp.csv", "MS = Microsoft Corp.csv", "a b.csv"})
         EXPECT_TRUE(exists(name)) << name;
     EXPECT_EQ(convert.items[2], path("a b.csv"));

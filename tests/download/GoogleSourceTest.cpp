@@ -160,7 +160,8 @@ TEST_F(GoogleFetch, ThePrefixGoesToTheServiceTheBareSymbolIntoTheFile)
     // No request of the loop ever names a referrer.
     for (const auto& sent : record->sent)
         EXPECT_EQ(sent.fields.referer, "") << sent.url;
-    EXPECT_EQ(record->followRedirects, std::vector<bool>{false});
+    ASSERT_EQ(record->clients.size(), 1u);
+    EXPECT_EQ(record->clients[0].followRedirects, false);
 }
 
 TEST_F(GoogleFetch, WithoutNamesOrInTheMetaStockModesTheFileIsTheSymbolAlone)

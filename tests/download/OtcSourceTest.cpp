@@ -34,7 +34,12 @@ public:
     std::vector<int> fetched; // numbers shown by "Fetching %d of %d"
 
     explicit EscHost(std::vector<std::string> list) : ListRunHost(std::move(list)) { asWindow = true; }
-    bool escDown() const override { return escAtCalls.count(calls) != 0; }
+    void processMessages() override
+    {
+        ListRunHost::processMessages();
+        if (escAtCalls.count(calls))
+            stopToken().requestStop(); // as a press of ESC does
+    }
     void showFetching(int number, int) override { fetched.push_back(number); }
 };
 
@@ -129,7 +134,8 @@ TEST_F(OtcFetch, ThePostAsksFromThePickersDateInEveryMode)
     EscHost host({"mhgu"});
     run(host);
 
-    EXPECT_EQ(record->followRedirects, std::vector<bool>{true});
+    ASSERT_EQ(record->clients.size(), 1u);
+    EXPECT_EQ(record->clients[0].followRedirects, true);
     ASSERT_EQ(record->sent.size(), 2u);
     const auto& lookup = record->sent[0];
     EXPECT_EQ(lookup.kind, "text");

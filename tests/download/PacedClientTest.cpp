@@ -62,11 +62,10 @@ protected:
         inner = client.get();
         paced = std::make_unique<PacedClient>(
             std::move(client), pacing,
-            [this](milliseconds pause, bool stopOnEsc) {
+            [this](milliseconds pause) {
                 waits.push_back(pause);
-                stoppable.push_back(stopOnEsc);
                 now += pause;
-                return !escDuringWait;
+                return !stopDuringWait;
             },
             [this] { return now; });
         return *paced;
@@ -74,8 +73,7 @@ protected:
 
     PacedClient::Clock::time_point now{};
     std::vector<milliseconds> waits;
-    std::vector<bool> stoppable;
-    bool escDuringWait = false;
+    bool stopDuringWait = false; // the run's stop cuts every wait short
     QueuedClient* inner = nullptr;
     std::unique_ptr<PacedClient> paced;
 };
@@ -93,9 +91,8 @@ TEST_F(Paced, RequestsKeepTheirIntervalAndTheirFields)
     now += 700ms;
     client.getText("d");
     // The first goes at once, the second after 500 ms, the third 300 ms after its wait,
-    // the fourth without one; these waits let ESC be: the next entry sees it.
+    // the fourth without one.
     EXPECT_EQ(waits, (std::vector<milliseconds>{500ms, 300ms}));
-    EXPECT_EQ(stoppable, (std::vector<bool>{false, false}));
     ASSERT_EQ(inner->sent.size(), 4u);
     EXPECT_EQ(inner->sent[0].userAgent, "Agent");
 }
@@ -113,7 +110,6 @@ TEST_F(Paced, TooManyRequestsWaitsLongerEachTimeThenStands)
     }
     // Five tries within a minute.
     EXPECT_EQ(waits, (std::vector<milliseconds>{4000ms, 8000ms, 16000ms, 32000ms}));
-    EXPECT_EQ(stoppable, (std::vector<bool>(4, true)));
     EXPECT_EQ(inner->sent.size(), 5u);
 
     // Asked again later, it answers: the file gets the good answer only.
@@ -160,7 +156,7 @@ TEST_F(Paced, RetryAfterNamesThePauseWithinAMinute)
     }
 }
 
-TEST_F(Paced, OnlyA429IsAskedAgainAndEscStopsTheWait)
+TEST_F(Paced, OnlyA429IsAskedAgainAndTheRunsStopCutsEveryWaitShort)
 {
     PacedClient& client = make({0ms, 4000ms});
     inner->answers = {[] { throw HttpStatusError("HTTP/1.1 500 Internal Server Error"); }};
@@ -170,10 +166,18 @@ TEST_F(Paced, OnlyA429IsAskedAgainAndEscStopsTheWait)
     EXPECT_TRUE(waits.empty());
     EXPECT_EQ(inner->sent.size(), 2u);
 
-    escDuringWait = true;
+    // The wait after a 429 asks whether to go on (EQuitXfer); the one before a request
+    // ends the entry as a request under way ends, and nothing is sent.
+    stopDuringWait = true;
     inner->answers = {busy(), fine()};
     EXPECT_THROW(client.getText("a"), EQuitXfer);
     EXPECT_EQ(inner->sent.size(), 3u);
+    PacedClient& spaced = make({500ms, 4000ms});
+    stopDuringWait = false;
+    spaced.getText("a");
+    stopDuringWait = true;
+    EXPECT_THROW(spaced.getText("b"), RequestStopped);
+    EXPECT_EQ(inner->sent.size(), 1u);
 
     // Without a pause for it, a 429 is an answer like any other.
     PacedClient& unpaced = make({500ms, 0ms});
@@ -181,19 +185,15 @@ TEST_F(Paced, OnlyA429IsAskedAgainAndEscStopsTheWait)
     EXPECT_THROW(unpaced.getText("a"), HttpStatusError);
 }
 
-TEST(WaitAnswering, TheWindowAnswersWhileItWaitsAndEscEndsIt)
+TEST(WaitAnswering, TheWindowAnswersWhileItWaitsAndTheRunsStopEndsIt)
 {
     ListRunHost host({});
-    EXPECT_TRUE(waitAnswering(host, 30ms, true));
+    EXPECT_TRUE(waitAnswering(host, 30ms));
     EXPECT_GE(host.calls, 2); // at the start, and again every few milliseconds
 
     host.calls = 0;
     host.escFromCall = 3;
-    EXPECT_FALSE(waitAnswering(host, 60000ms, true));
+    EXPECT_FALSE(waitAnswering(host, 60000ms));
     EXPECT_EQ(host.calls, 3);
-
-    // Where ESC may not end it, the wait runs its course.
-    host.calls = 0;
-    EXPECT_TRUE(waitAnswering(host, 20ms, false));
 }
 

@@ -77,6 +77,8 @@ TEST(LeftoverNames, OnlyTheProgramsOwnForms)
         {"IBM.asc", true},
         {"IBM.csv.table", true},
         {"IBM.csv.table.tmp-0123abcd", true},
+        {"IBM.csv.series-close", true},
+        {"IBM = Corp.csv.series-timestamp", true},
         {"~TEM1A2F.~TP", true},
         {"pelmora-run.lock", false},
         {"pelmora-save-folders", false},

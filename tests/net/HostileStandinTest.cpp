@@ -39,7 +39,6 @@ public:
     {
         converted[entries[std::size_t(index)]] = saved;
     }
-    bool escDown() const override { return false; }
     void beginFetching(int) override {}
     void showFetching(int, int) override {}
     void scrollList() override {}
@@ -113,9 +112,10 @@ protected:
         request.conversion.saveToDir = saveDir();
         request.conversion.tempDir = tempDir();
         request.updateFileName = "Update.txt";
-        const ClientFactory factory = [limits](bool follow) {
+        const ClientFactory factory = [limits](const ClientSettings& settings) {
             CurlHttpClient::Options options = limits;
-            options.followRedirects = follow;
+            options.followRedirects = settings.followRedirects;
+            options.stop = settings.stop;
             return std::make_unique<CurlHttpClient>(options);
         };
         WorkList update;
@@ -335,4 +335,53 @@ TEST_F(HostileStandin, AnAnswerTrickledByteByByteEndsAsTooSlow)
     run(*sourceAt(0), host, false, limits);
     EXPECT_EQ(host.questions["TRICKLE"].rfind("Operation too slow", 0), 0u) << host.questions["TRICKLE"];
     EXPECT_EQ(host.stateOf("IBM"), EntryState::Checked);
+}
+
+// DRIP's year of history takes minutes at 100 bytes a second: far faster than the
+// slow-answer limit, far slower than these tests may wait.
+const char* const DripTarget = "/table.csv?s=DRIP&d=5&e=21&f=2013&g=d&a=5&b=21&c=2012";
+
+TEST_F(HostileStandin, TheRunsStopEndsARequestUnderWay)
+{
+    // The long time limit is there so that a stop that failed fails the test instead of
+    // holding it up.
+    const std::string drip = server.baseUrl() + DripTarget;
+    StopToken stop;
+    std::FILE* file = std::tmpfile();
+    int pumpsAfterStop = 0;
+    CurlHttpClient::Options options;
+    options.requestTimeLimit = 60s;
+    options.stop = &stop;
+    options.pump = [&] {
+        // Once the body has begun to come, as ESC, Done or an interrupt would.
+        if (stop.stopRequested())
+            ++pumpsAfterStop;
+        else if (std::ftell(file) >= 50)
+            stop.requestStop();
+    };
+    CurlHttpClient client(options);
+    EXPECT_THROW(client.getToFile(drip, file), RequestStopped);
+    EXPECT_EQ(pumpsAfterStop, 0); // ended without another wait
+    EXPECT_GE(std::ftell(file), 50);
+    EXPECT_LT(std::ftell(file), 200);
+    // While the stop stands, nothing more is asked for.
+    const std::size_t requests = server.requests().size();
+    EXPECT_THROW(client.getText(server.baseUrl() + "/aq/autoc?query=IBM"), RequestStopped);
+    EXPECT_EQ(server.requests().size(), requests);
+    std::fclose(file);
+}
+
+TEST_F(HostileStandin, TheTimeLimitEndsARequestHoweverSteadilyItsAnswerComes)
+{
+    CurlHttpClient::Options options;
+    options.requestTimeLimit = 1s;
+    CurlHttpClient limited(options);
+    std::FILE* file = std::tmpfile();
+    try {
+        limited.getToFile(server.baseUrl() + DripTarget, file);
+        ADD_FAILURE() << "the dripping answer came whole";
+    } catch (const TransportError& error) {
+        EXPECT_STREQ(error.what(), "The request took longer than 1 s.");
+    }
+    std::fclose(file);
 }

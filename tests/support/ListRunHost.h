@@ -3,7 +3,7 @@
 // The download list as a run sees it, for tests of the fetch loop and the sources: the
 // entries and their states, the questions asked, answered from
 // answers in turn or Yes when none are left, and ESC held from a given call of
-// processMessages on.
+// processMessages on (it sets the run's stop at that call and each one after it).
 
 #include "RunHost.h"
 
@@ -19,8 +19,11 @@ public:
     std::string entryText(int i) const override { return entries[std::size_t(i)]; }
     pelmora::EntryState entryState(int i) const override { return states[std::size_t(i)]; }
     void setEntryState(int i, pelmora::EntryState s) override { states[std::size_t(i)] = s; }
-    void processMessages() override { ++calls; }
-    bool escDown() const override { return escFromCall > 0 && calls >= escFromCall; }
+    void processMessages() override
+    {
+        if (++calls >= escFromCall && escFromCall > 0)
+            stopToken().requestStop();
+    }
     void beginFetching(int) override {}
     void showFetching(int, int) override {}
     void scrollList() override {}

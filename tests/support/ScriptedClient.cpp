@@ -22,8 +22,8 @@ bool carries(const std::string& text, const std::string& ticker)
 
 } // namespace
 
-void ScriptedClient::answer(const std::string& kind, const std::string& url,
-                            const pelmora::FormFields& form, Answer* midway)
+ScriptedClient::Answer ScriptedClient::answer(const std::string& kind, const std::string& url,
+                                              const pelmora::FormFields& form)
 {
     m_record->sent.push_back({kind, url, form, fields});
     if (m_script->duringRequest)
@@ -51,56 +51,53 @@ void ScriptedClient::answer(const std::string& kind, const std::string& url,
             throw pelmora::HttpStatusError("HTTP/1.1 429 Too Many Requests");
         case Answer::ResetMidway:
         case Answer::FailsMidway:
-            if (!midway)
-                return; // a lookup answers in full
-            *midway = answer;
-            return;
         case Answer::Normal:
-            return;
+        case Answer::Stopped:
+            return answer;
         }
     }
+    return Answer::Normal;
 }
 
 std::string ScriptedClient::getText(const std::string& url)
 {
-    answer("text", url, {});
+    if (answer("text", url, {}) == Answer::Stopped)
+        throw pelmora::RequestStopped();
     return m_script->lookupAnswer;
 }
 
-void ScriptedClient::writeHistory(std::FILE* file, Answer midway)
+void ScriptedClient::writeHistory(Answer answer, std::FILE* file)
 {
     const std::string& history = m_script->history;
-    if (midway == Answer::Normal) {
+    if (answer == Answer::Normal) {
         std::fputs(history.c_str(), file);
         return;
     }
     // Cut at a line end, so that what came is a shorter history that reads well.
     const std::size_t lineEnd = history.rfind('\n', history.size() / 2);
     std::fwrite(history.data(), 1, lineEnd == std::string::npos ? 0 : lineEnd + 1, file);
-    if (midway == Answer::ResetMidway)
+    if (answer == Answer::Stopped)
+        throw pelmora::RequestStopped();
+    if (answer == Answer::ResetMidway)
         throw pelmora::TransportError("Recv failure: Connection reset by peer");
     throw std::runtime_error("The answer could not be written to the download file.");
 }
 
 void ScriptedClient::getToFile(const std::string& url, std::FILE* file)
 {
-    Answer midway = Answer::Normal;
-    answer("file", url, {}, &midway);
-    writeHistory(file, midway);
+    writeHistory(answer("file", url, {}), file);
 }
 
 void ScriptedClient::postForm(const std::string& url, const pelmora::FormFields& form, std::FILE* file)
 {
-    Answer midway = Answer::Normal;
-    answer("post", url, form, &midway);
-    writeHistory(file, midway);
+    writeHistory(answer("post", url, form), file);
 }
 
 pelmora::ClientFactory scriptedClients(std::shared_ptr<const ScriptedClient::Script> script,
                                        std::shared_ptr<ScriptedClient::Record> record)
 {
-    return [script, record](bool followRedirects) -> std::unique_ptr<pelmora::HttpClient> {
-        record->followRedirects.push_back(followRedirects);
+    return [script, record](const pelmora::ClientSettings& settings) -> std::unique_ptr<pelmora::HttpClient> {
+        record->clients.push_back(settings);
         return std::make_unique<ScriptedClient>(script, record);
     };
 }

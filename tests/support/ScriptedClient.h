@@ -14,10 +14,12 @@
 // request is recorded; copies made by a factory share the record.
 class ScriptedClient : public pelmora::HttpClient {
 public:
+    // Stopped: half the history arrives, then the run's stop ends the request under way.
     enum class Answer { Normal, Silent, NotFound, NotFoundOld, ServerError, Transport, Redirect,
                         TooMany,
                         ResetMidway, // the lines of the history's first half, then a connection reset
-                        FailsMidway  // the same, then an error of no kind of its own
+                        FailsMidway, // the same, then an error of no kind of its own
+                        Stopped      // half of the history, then the run's stop
     };
 
     struct Script {
@@ -37,7 +39,7 @@ public:
     struct Record {
         std::vector<Sent> sent;
         int disconnects = 0;
-        std::vector<bool> followRedirects; // one per client made
+        std::vector<pelmora::ClientSettings> clients; // one per client made
     };
 
     explicit ScriptedClient(std::shared_ptr<const Script> script, std::shared_ptr<Record> record)
@@ -51,11 +53,10 @@ public:
     void disconnect() override { ++m_record->disconnects; }
 
 private:
-    // The answer for the request: returns normally, or throws its failure; midway: set
-    // to the failure that comes after half of the body.
-    void answer(const std::string& kind, const std::string& url, const pelmora::FormFields& form,
-                Answer* midway = nullptr);
-    void writeHistory(std::FILE* file, Answer midway);
+    // Normal, Stopped or a failure midway, which a history meets after half of its body
+    // (a lookup answers in full); throws the other answers' failures.
+    Answer answer(const std::string& kind, const std::string& url, const pelmora::FormFields& form);
+    void writeHistory(Answer answer, std::FILE* file);
 
     std::shared_ptr<const Script> m_script;
     std::shared_ptr<Record> m_record;

@@ -12,11 +12,6 @@ MessageAnswer ScriptedDialogs::message(QWidget*, MessageIcon icon, const QString
     return buttons == MessageButtons::Ok ? MessageAnswer::Ok : MessageAnswer::No;
 }
 
-void ScriptedDialogs::notify(QWidget*, MessageIcon icon, const QString& text)
-{
-    shown.append({icon, text, MessageButtons::Ok, false});
-}
-
 std::optional<QString> ScriptedDialogs::chooseFolder(QWidget*, const QString& title,
                                                      const QString& prompt,
                                                      const QString& initialFolder)

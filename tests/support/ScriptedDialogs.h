@@ -16,12 +16,10 @@ public:
         MessageIcon icon;
         QString text;
         MessageButtons buttons;
-        bool waited = true; // false for a notice that did not wait for its OK
     };
 
     MessageAnswer message(QWidget* owner, MessageIcon icon, const QString& text,
                           MessageButtons buttons) override;
-    void notify(QWidget* owner, MessageIcon icon, const QString& text) override;
     std::optional<QString> chooseFolder(QWidget* owner, const QString& title,
                                         const QString& prompt,
                                         const QString& initialFolder) override;
