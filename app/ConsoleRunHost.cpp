@@ -67,6 +67,13 @@ bool ConsoleRunHost::askTryRemaining(const std::string&, bool)
     return !escDown(); // the failure is told already; the others are still wanted
 }
 
+void ConsoleRunHost::runStopped(const std::string& reason)
+{
+    m_refused = true;
+    std::fputs(("pelmora: " + reason + "\n").c_str(), m_progress);
+    std::fflush(m_progress);
+}
+
 void ConsoleRunHost::tell(int index)
 {
     const Outcome& outcome = m_outcomes[std::size_t(index)];
@@ -137,6 +144,7 @@ void ConsoleRunHost::finish()
             outcome.reason = i >= pelmora::MaxFetchedEntries
                                  ? QStringLiteral("not fetched: only the first %1 tickers are")
                                        .arg(pelmora::MaxFetchedEntries)
+                             : m_refused ? QStringLiteral("not fetched: the service refused further requests")
                              : escDown() ? QStringLiteral("not fetched: the run was stopped")
                                          : QStringLiteral("not fetched");
             tell(i);

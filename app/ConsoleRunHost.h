@@ -50,6 +50,7 @@ public:
     void scrollList() override {}
     void endFetching() override {}
     bool askTryRemaining(const std::string& problem, bool transportFault) override;
+    void runStopped(const std::string& reason) override;
     void fetchFailed(int index, const std::string& reason) override;
     void entryConverted(int index, const std::string& downloadPath, bool saved) override;
 
@@ -64,6 +65,7 @@ private:
     std::function<QString(const std::string&)> m_outputOf;
     bool m_holdSaved;
     bool m_stopRequested = false;
+    bool m_refused = false; // the service refused every further request
 };
 
 // Set from a signal handler: an interrupt stops the run at the next ticker.

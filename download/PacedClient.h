@@ -3,6 +3,7 @@
 #include "HttpClient.h"
 
 #include <chrono>
+#include <deque>
 #include <functional>
 #include <memory>
 
@@ -18,14 +19,18 @@ struct RequestPacing {
     // unless the answer's Retry-After names its own. Zero: a 429 is an answer like any
     // other.
     std::chrono::milliseconds busyPause{0};
+    // At most this many requests start within any hour (a key's hourly allowance); the
+    // next one waits until the earliest of them is an hour old. Zero: no such limit.
+    int perHour = 0;
 
-    bool paced() const { return minInterval.count() > 0 || busyPause.count() > 0; }
+    bool paced() const { return minInterval.count() > 0 || busyPause.count() > 0 || perHour > 0; }
 };
 
 // An HTTP client that keeps a source's pacing: it waits between requests as long as
 // the pacing asks, and asks again after a 429 answer, a few times within about a minute,
 // before it lets the 429 stand. Waiting goes through wait, which keeps the window
-// answering; a wait after a 429 that is cut short (ESC) stops the entry with EQuitXfer.
+// answering; a wait after a 429 or for the hourly allowance that is cut short (ESC)
+// stops the entry with EQuitXfer.
 class PacedClient : public HttpClient {
 public:
     using Clock = std::chrono::steady_clock;
@@ -51,6 +56,7 @@ private:
     Wait m_wait;
     std::function<Clock::time_point()> m_now;
     std::optional<Clock::time_point> m_lastStart;
+    std::deque<Clock::time_point> m_hourStarts; // the starts counted against perHour
 };
 
 // Waits for pause while the host keeps handling the window's messages; false as soon as

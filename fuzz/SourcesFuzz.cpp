@@ -106,6 +106,7 @@ public:
     void scrollList() override {}
     void endFetching() override {}
     bool askTryRemaining(const std::string&, bool) override { return true; }
+    void runStopped(const std::string&) override {}
 
 private:
     std::string m_entry;

@@ -47,6 +47,7 @@ public:
         questions[entries[current]] = problem;
         return true;
     }
+    void runStopped(const std::string& reason) override { stops.push_back(reason); }
 
     EntryState stateOf(const std::string& ticker) const
     {
@@ -60,6 +61,7 @@ public:
     std::vector<EntryState> states;
     std::map<std::string, std::string> questions; // by ticker
     std::map<std::string, bool> converted;        // reached the conversion pass: saved?
+    std::vector<std::string> stops;               // what ended the run early
     mutable std::size_t current = 0;
 };
 
