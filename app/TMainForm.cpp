@@ -280,6 +280,7 @@ void TMainForm::FormCreate()
 {
     QStringList errors;
 
+    SettingsStore().protectKeys();
     restoreOptions(errors);
     FOutputMode = pelmora::omCsv;
     const WorkFolders folders = SettingsStore().readFolders(errors);

@@ -2,6 +2,7 @@
 
 #include "ConversionContext.h"
 #include "FetchSource.h"
+#include "KeyedSource.h"
 
 #include <memory>
 #include <string>
@@ -25,11 +26,16 @@ struct SourceRow {
     bool (*convert)(const std::string& path, const ConversionContext& context);
     // Its other settings in group "Services"; null when it has none.
     const std::vector<ServiceSetting>* serviceSettings = nullptr;
+    // The key its service wants with every request (one of its settings); null for none.
+    const ServiceKey* key = nullptr;
 };
 
 const std::vector<SourceRow>& sourceTable();
 // The row at a source box index; null for any other index.
 const SourceRow* sourceAt(int index);
+// What keeps the row's source from asking its service (its key); None for a source
+// without a key.
+KeyProblem keyProblem(const SourceRow& row, const ServiceAddresses& addresses);
 // Every endpoint of every source at its default address, and every other service
 // setting at its default value.
 ServiceAddresses defaultServiceAddresses();

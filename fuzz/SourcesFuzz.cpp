@@ -124,6 +124,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // Pauses between requests spare the real services; here they would only slow
         // every input down. Every numeric service setting is a pause.
         for (const pelmora::SourceRow& row : pelmora::sourceTable()) {
+            if (row.key)
+                a.setSetting(row.key->setting, "fuzz-key");
             if (!row.serviceSettings)
                 continue;
             for (const pelmora::ServiceSetting& setting : *row.serviceSettings) {

@@ -101,6 +101,8 @@ protected:
     {
         ServiceAddresses addresses = defaultServiceAddresses();
         addresses.replaceAll(server.baseUrl());
+        if (row.key)
+            addresses.setSetting(row.key->setting, "standin-key");
         RunRequest request;
         request.fetch.mode = omCsv;
         request.fetch.addName = addName;
@@ -226,6 +228,8 @@ TEST_F(HostileStandin, HistoryAnswersEndAsTheirFailureKindsDo)
 TEST_F(HostileStandin, LookupNamesStayFileNamesInTheTemporaryFolder)
 {
     for (const SourceRow* row : sources()) {
+        if (row->key)
+            continue; // the sources with a key ask for no name
         SCOPED_TRACE(row->name);
         clearFolders();
         ListHost host({"ENDLESS", "IBM", "NAMECTRL", "NAMEDOTS", "NAMELONG", "NAMESLASH"});

@@ -15,7 +15,7 @@
 class ScriptedClient : public pelmora::HttpClient {
 public:
     enum class Answer { Normal, Silent, NotFound, NotFoundOld, ServerError, Transport, Redirect,
-                        TooMany };
+                        TooMany, Unauthorized, Forbidden, PaymentRequired };
 
     struct Script {
         std::map<std::string, Answer> answers; // by ticker; Normal when not listed
