@@ -1,7 +1,7 @@
 // EODHD's end-of-day prices: JSON, oldest day first, for a key sent as api_token=KEY.
-// Any key is taken but "refused" (401, the service's plain "Unauthenticated") and
-// "forbidden" (403); QUOTA is told the day's quota is used up (402), DELISTED is not
-// found, NOTRADES has no days.
+// Any key is taken but one that starts with "refused" (401, the service's plain
+// "Unauthenticated") or "forbidden" (403); QUOTA is told the day's quota is used up
+// (402), DELISTED is not found, NOTRADES has no days.
 #include "Faults.h"
 #include "Market.h"
 #include "Routes.h"
@@ -24,9 +24,9 @@ Response prices(const Request& request)
         return found == request.query.end() ? std::string() : found->second;
     };
     const std::string key = field("api_token");
-    if (key.empty() || key == "refused")
+    if (key.empty() || key.rfind("refused", 0) == 0)
         return text("HTTP/1.1 401 Unauthorized", "Unauthenticated");
-    if (key == "forbidden")
+    if (key.rfind("forbidden", 0) == 0)
         return text("HTTP/1.1 403 Forbidden", "Forbidden");
     std::string symbol = request.symbol;
     for (char& c : symbol)

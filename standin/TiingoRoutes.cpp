@@ -1,6 +1,7 @@
 // Tiingo's end-of-day prices: JSON, oldest day first, for a key sent as
-// "Authorization: Token KEY". Any key is taken but "refused" (401) and "forbidden" (403);
-// QUOTA is told the allowance is used up, DELISTED is not found, NOTRADES has no days.
+// "Authorization: Token KEY". Any key is taken but one that starts with "refused" (401)
+// or "forbidden" (403); QUOTA is told the allowance is used up, DELISTED is not found,
+// NOTRADES has no days.
 #include "Faults.h"
 #include "Market.h"
 #include "Routes.h"
@@ -45,9 +46,9 @@ Response prices(const Request& request)
     const std::string key = keyOf(request);
     if (key.empty())
         return detail("HTTP/1.1 401 Unauthorized", "Authentication credentials were not provided.");
-    if (key == "refused")
+    if (key.rfind("refused", 0) == 0)
         return detail("HTTP/1.1 401 Unauthorized", "Invalid token.");
-    if (key == "forbidden")
+    if (key.rfind("forbidden", 0) == 0)
         return detail("HTTP/1.1 403 Forbidden", "You do not have permission to access the End-of-Day API");
     const std::string symbol = upper(request.symbol);
     if (symbol == "QUOTA")
