@@ -62,7 +62,7 @@ const std::vector<SourceRow>& sourceTable()
          "TiingoDataDir", "Update from TIINGO %1.txt", true, false, &TiingoSource::Endpoints, make<TiingoSource>,
          ConvertTiingo, &TiingoSource::Settings, &TiingoSource::Key},
         {"EODHD", "EODHDtickers.txt",
-         {"AAPL.US", "MSFT.US", "SPY.US", "GSPC.INDX", "BHP.AU", "VOD.LSE", "SAP.XETRA", "RY.TO", "7203.TSE",
+         {"AAPL.US", "MSFT.US", "SPY.US", "GSPC.INDX", "BHP.AU", "VOD.LSE", "SAP.XETRA", "RY.TO", "NESN.SW",
           "EURUSD.FOREX"},
          "EodhdDataDir", "Update from EODHD %1.txt", true, false, &EodhdSource::Endpoints, make<EodhdSource>,
          ConvertEodhd, &EodhdSource::Settings, &EodhdSource::Key},

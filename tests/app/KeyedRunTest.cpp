@@ -146,10 +146,10 @@ TEST_F(KeyedRun, TheTwoSourcesWithTheirListsFoldersAndUpdateFiles)
     EXPECT_TRUE(entries().contains(QStringLiteral("BHP.AU")));
     EXPECT_TRUE(shown("ckSaveAdjCls"));
     EXPECT_EQ(find<QLineEdit>("edFileName")->text(), QStringLiteral("Update from EODHD 15Dec2026.txt"));
-    typeTicker(QStringLiteral("nesn.sw"));
+    typeTicker(QStringLiteral("ulvr.lse"));
     ASSERT_TRUE(close());
     EXPECT_EQ(sandbox.storedSetting(QStringLiteral("Options/Server ID")).toInt(), EodhdSource);
-    EXPECT_TRUE(readBytes(sandbox.tickerFile(QStringLiteral("EODHDtickers.txt"))).contains("\r\nNESN.SW\r\n"));
+    EXPECT_TRUE(readBytes(sandbox.tickerFile(QStringLiteral("EODHDtickers.txt"))).contains("\r\nULVR.LSE\r\n"));
     // The program writes no key setting of its own.
     EXPECT_FALSE(readBytes(sandbox.configFile()).contains("Key"));
 
