@@ -7,8 +7,6 @@
 
 namespace pelmora {
 
-class HttpStatusError;
-
 // What keeps a source from asking its service for anything.
 enum class KeyProblem {
     None,
