@@ -150,7 +150,7 @@ struct Options {
     QCommandLineOption csv{QStringLiteral("csv"), QStringLiteral("One CSV file per ticker (the default).")};
     QCommandLineOption ascending{QStringLiteral("ascending"), QStringLiteral("CSV files oldest day first.")};
     QCommandLineOption noAscending{QStringLiteral("no-ascending"), QStringLiteral("CSV files in the order the service sends them.")};
-    QCommandLineOption adjClose{QStringLiteral("adj-close"), QStringLiteral("CSV files of only the adjusted close and the volume (Yahoo, Yahoo Chart).")};
+    QCommandLineOption adjClose{QStringLiteral("adj-close"), QStringLiteral("CSV files of only the adjusted close and the volume (Yahoo, Yahoo Chart, Tiingo, EODHD).")};
     QCommandLineOption noAdjClose{QStringLiteral("no-adj-close"), QStringLiteral("All columns.")};
     QCommandLineOption names{QStringLiteral("names"), QStringLiteral("Add the company name to each CSV file's name.")};
     QCommandLineOption noNames{QStringLiteral("no-names"), QStringLiteral("No company names in file names.")};
@@ -251,6 +251,11 @@ int runCommandLine(const QStringList& arguments, const pelmora::ClientFactory& m
     if (!source.makeFetch)
         return usageError(QStringLiteral("downloading from %1 is not available in this version.")
                               .arg(QLatin1String(source.name)));
+    const pelmora::ServiceAddresses services = store.readServices();
+    if (const QString problem = store.keyMessage(source, services); !problem.isEmpty()) {
+        say(err, QStringLiteral("pelmora: ") + problem);
+        return CannotStart;
+    }
 
     const pelmora::TOutputMode mode = parser.isSet(o.update)      ? pelmora::omMStockUpdate
                                       : parser.isSet(o.metastock) ? pelmora::omMStockFormat
@@ -366,7 +371,7 @@ int runCommandLine(const QStringList& arguments, const pelmora::ClientFactory& m
     const StopOnInterrupt stopOnInterrupt(host.stopToken());
     pelmora::WorkList updateWorkList, convertWorkList;
     try {
-        pelmora::runSource(source, store.readServices(), host, makeClient, request, updateWorkList,
+        pelmora::runSource(source, services, host, makeClient, request, updateWorkList,
                            convertWorkList);
         host.confirmSaved();
     } catch (const std::exception& error) {

@@ -86,6 +86,13 @@ bool ConsoleRunHost::askTryRemaining(const std::string&, bool)
     return !stopRequested(); // the failure is told already; the others are still wanted
 }
 
+void ConsoleRunHost::runStopped(const std::string& reason)
+{
+    m_refused = true;
+    std::fputs(("pelmora: " + reason + "\n").c_str(), m_progress);
+    std::fflush(m_progress);
+}
+
 void ConsoleRunHost::ended(int index)
 {
     m_ended[std::size_t(index)] = true;
@@ -160,6 +167,7 @@ void ConsoleRunHost::finish()
         outcome.reason = i >= pelmora::MaxFetchedEntries
                              ? QStringLiteral("not fetched: only the first %1 tickers of a list are fetched in one run")
                                    .arg(pelmora::MaxFetchedEntries)
+                         : m_refused ? QStringLiteral("not fetched: the service refused further requests")
                          : stopRequested() ? QStringLiteral("not fetched: the run was stopped")
                                      : QStringLiteral("not fetched");
         ended(i);

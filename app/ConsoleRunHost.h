@@ -47,6 +47,7 @@ public:
     void scrollList() override {}
     void endFetching() override {}
     bool askTryRemaining(const std::string& problem, bool transportFault) override;
+    void runStopped(const std::string& reason) override;
     void fetchFailed(int index, const std::string& reason) override;
     void entryConverted(int index, const std::string& downloadPath, bool saved, const std::string& failure) override;
 
@@ -62,6 +63,7 @@ private:
     std::FILE* m_progress;
     std::function<QString(const std::string&)> m_outputOf;
     bool m_holdSaved;
+    bool m_refused = false; // the service refused every further request
 };
 
 // While it lives, an interrupt (Ctrl+C) or SIGTERM stops the run through token: at once,

@@ -4,6 +4,7 @@
 #include "SourceTable.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <QCoreApplication>
@@ -68,6 +69,7 @@ std::optional<QString> readString(const QSettings& settings, const QString& name
 QSettings::Status finish(QSettings& settings, QString& error)
 {
     settings.sync();
+    SettingsStore().protectKeys(); // the file written may be a new one
     if (settings.status() != QSettings::NoError) {
         error = QCoreApplication::translate("SettingsStore", "Cannot write the settings to \"%1\".")
                     .arg(settings.fileName());
@@ -158,7 +160,61 @@ pelmora::ServiceAddresses SettingsStore::readServices() const
     }
     readSettings(pelmora::requestSettings());
     services.replaceAll(qEnvironmentVariable("PELMORA_SERVICES").toStdString());
+    for (const pelmora::SourceRow& source : pelmora::sourceTable()) {
+        // A scheduler's key is its own: it is never written into the settings.
+        const QByteArray key = source.key ? qgetenv(source.key->environment) : QByteArray();
+        if (!key.isEmpty())
+            services.setSetting(source.key->setting, key.toStdString());
+    }
+    protectKeys();
     return services;
+}
+
+QString SettingsStore::keyMessage(const pelmora::SourceRow& source, const pelmora::ServiceAddresses& services) const
+{
+    if (!source.key)
+        return {};
+    const QString name = QLatin1String(source.name);
+    const QString where = QCoreApplication::translate("SettingsStore", "Pelmora's settings (%1), group %2, as the value %3, "
+                                                                       "or in the environment variable %4")
+                              .arg(QDir::toNativeSeparators(QSettings(Organization, Application).fileName()), Services,
+                                   QLatin1String(source.key->setting), QLatin1String(source.key->environment));
+    switch (pelmora::keyProblem(source, services)) {
+    case pelmora::KeyProblem::None:
+        return {};
+    case pelmora::KeyProblem::Missing:
+        return QCoreApplication::translate("SettingsStore", "%1 needs your key before it downloads anything. Enter it in %2.")
+            .arg(name, where);
+    case pelmora::KeyProblem::NotAKey:
+        return QCoreApplication::translate("SettingsStore",
+                                           "The %1 key holds blanks or characters that no key has. Enter it again, as %1 "
+                                           "shows it, in %2.")
+            .arg(name, where);
+    case pelmora::KeyProblem::NotPrivate:
+        break;
+    }
+    QStringList addresses;
+    for (const pelmora::Endpoint& endpoint : *source.endpoints)
+        addresses.append(QString::fromStdString(services.of(endpoint.key)));
+    return QCoreApplication::translate("SettingsStore",
+                                       "The address of %1, %2, is not an https address: Pelmora sends a key over https "
+                                       "only (or to this computer).")
+        .arg(name, addresses.join(QStringLiteral(", ")));
+}
+
+void SettingsStore::protectKeys() const
+{
+    const QSettings settings(Organization, Application);
+    QFile file(settings.fileName());
+    if (settings.format() != QSettings::NativeFormat || !file.exists())
+        return;
+    bool holdsKey = false;
+    for (const pelmora::SourceRow& source : pelmora::sourceTable())
+        if (source.key)
+            holdsKey = holdsKey || !settings.value(Services + u'/' + QLatin1String(source.key->setting)).toString().trimmed().isEmpty();
+    const QFileDevice::Permissions own = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    if (holdsKey && (file.permissions() & ~(own | QFileDevice::ReadUser | QFileDevice::WriteUser)))
+        file.setPermissions(own);
 }
 
 bool SettingsStore::writeDirs(const QString& tickerDir, const QStringList& dataDirs, QString& error)

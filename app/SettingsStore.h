@@ -5,6 +5,7 @@
 #include <QUrl>
 
 #include "ServiceAddresses.h"
+#include "SourceTable.h"
 
 #include <optional>
 #include <vector>
@@ -67,8 +68,14 @@ public:
     WorkFolders readFolders(QStringList& errors) const;
     SiteSettings readSite() const;
     // The scheme and host of every service; PELMORA_SERVICES, when set, replaces them all.
-    // Also the services' other settings (the same group), which it leaves alone.
+    // Also the services' other settings (the same group), which it leaves alone, and
+    // their keys, each of which its environment variable replaces when set.
     pelmora::ServiceAddresses readServices() const;
+    // Why the source cannot ask its service (its key), saying where to enter the key;
+    // empty when it can. Never holds the key.
+    QString keyMessage(const pelmora::SourceRow& source, const pelmora::ServiceAddresses& services) const;
+    // A settings file that holds a key is made readable and writable by the user alone.
+    void protectKeys() const;
 
     // False when the settings could not be written; the reason goes to error.
     // dataDirs: one per source, in table order.

@@ -281,6 +281,7 @@ void TMainForm::FormCreate()
 {
     QStringList errors;
 
+    SettingsStore().protectKeys();
     restoreOptions(errors);
     FOutputMode = pelmora::omCsv;
     const WorkFolders folders = SettingsStore().readFolders(errors);

@@ -71,6 +71,14 @@ void TMainForm::btnGetDataClick()
                     MessageButtons::Ok);
         return;
     }
+    // A keyed source asks nothing without its key.
+    if (source) {
+        const SettingsStore store;
+        if (const QString problem = store.keyMessage(*source, store.readServices()); !problem.isEmpty()) {
+            showMessage(MessageIcon::Warning, problem, MessageButtons::Ok);
+            return;
+        }
+    }
     // Downloads go only into the program's private folder, never anywhere else.
     QString tempProblem;
     if (TempDir.isEmpty())

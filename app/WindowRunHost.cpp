@@ -161,3 +161,11 @@ bool WindowRunHost::askTryRemaining(const std::string& problem, bool transportFa
     return m_dialogs->message(m_controls.form, MessageIcon::Warning, text, MessageButtons::YesNo) ==
            MessageAnswer::Yes;
 }
+
+void WindowRunHost::runStopped(const std::string& reason)
+{
+    if (m_stopIsFinal)
+        return; // the user is leaving: the run just ends
+    m_dialogs->message(m_controls.form, MessageIcon::Warning, QString::fromLocal8Bit(reason.c_str()),
+                       MessageButtons::Ok);
+}

@@ -55,6 +55,7 @@ public:
     void scrollList() override;
     void endFetching() override;
     bool askTryRemaining(const std::string& problem, bool transportFault) override;
+    void runStopped(const std::string& reason) override;
 
 private:
     Controls m_controls;

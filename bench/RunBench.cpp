@@ -36,6 +36,7 @@ public:
     void scrollList() override {}
     void endFetching() override {}
     bool askTryRemaining(const std::string&, bool) override { return true; }
+    void runStopped(const std::string&) override {}
     int checked() const { return int(std::count(m_states.begin(), m_states.end(), EntryState::Checked)); }
 
 private:

@@ -99,7 +99,16 @@ private:
     std::string m_path;
 };
 
-enum class Outcome { Fetched, Silent, NotFound, OtherStatus, Transport, Other, Stopped };
+enum class Outcome { Fetched, Silent, NotFound, OtherStatus, Transport, Other, Stopped, Refused };
+
+// "N tickers remain.": the entries from index on that the run would still have fetched.
+std::string remainingText(const RunHost& host, int index)
+{
+    int remaining = 0;
+    for (int i = index; i < host.entryCount() && i < MaxFetchedEntries; ++i)
+        remaining += host.entryState(i) == EntryState::Unchecked;
+    return remaining == 1 ? "1 ticker remains." : std::to_string(remaining) + " tickers remain.";
+}
 
 } // namespace
 
@@ -159,6 +168,9 @@ void fetchLoop(const FetchSource& source, RunHost& host, const ClientFactory& ma
             source.requestHistory(*client, entry, range, file.get());
             file.close();
             host.setEntryState(i, EntryState::Grayed);
+        } catch (const RunRefused& error) {
+            outcome = Outcome::Refused;
+            problem = error.what();
         } catch (const SilentError& error) {
             outcome = Outcome::Silent;
             problem = error.what();
@@ -193,6 +205,13 @@ void fetchLoop(const FetchSource& source, RunHost& host, const ClientFactory& ma
             break;
         case Outcome::Silent:
         case Outcome::NotFound:
+            advance = false;
+            break;
+        case Outcome::Refused:
+            // Every later request would be refused the same way.
+            host.setEntryState(i, EntryState::Unchecked);
+            host.runStopped(problem + " " + remainingText(host, i));
+            i = count;
             advance = false;
             break;
         case Outcome::Transport:

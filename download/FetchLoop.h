@@ -19,6 +19,14 @@ public:
     EQuitXfer() : std::runtime_error("Xfer Stopped") {}
 };
 
+// The service refuses every further request of the run (a key it does not take, an
+// allowance used up): the loop ends at once, without a question, and the host is told why
+// and how many tickers remain; what was fetched is converted.
+class RunRefused : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 // The run's two work lists: slot i belongs to entry i of the download list. A slot
 // holds the entry's text until it receives the path of the entry's download.
 struct WorkList {

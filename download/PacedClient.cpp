@@ -21,6 +21,12 @@ void PacedClient::send(const std::function<void()>& request)
 {
     milliseconds waited{0};
     for (int retry = 0;; ++retry) {
+        if (m_pacing.perHour > 0 && m_hourStarts.size() >= std::size_t(m_pacing.perHour)) {
+            const auto due = m_hourStarts.front() + std::chrono::hours(1);
+            const auto now = m_now();
+            if (now < due && !m_wait(std::chrono::ceil<milliseconds>(due - now)))
+                throw EQuitXfer();
+        }
         if (m_lastStart) {
             const auto due = *m_lastStart + m_pacing.minInterval;
             const auto now = m_now();
@@ -28,6 +34,11 @@ void PacedClient::send(const std::function<void()>& request)
                 throw RequestStopped();
         }
         m_lastStart = m_now();
+        if (m_pacing.perHour > 0) {
+            m_hourStarts.push_back(*m_lastStart);
+            while (m_hourStarts.size() > std::size_t(m_pacing.perHour))
+                m_hourStarts.pop_front();
+        }
         m_client->fields = fields;
         try {
             request();

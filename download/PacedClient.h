@@ -3,6 +3,7 @@
 #include "HttpClient.h"
 
 #include <chrono>
+#include <deque>
 #include <functional>
 #include <memory>
 
@@ -18,15 +19,18 @@ struct RequestPacing {
     // unless the answer's Retry-After names its own. Zero: a 429 is an answer like any
     // other.
     std::chrono::milliseconds busyPause{0};
+    // At most this many requests start within any hour (a key's hourly allowance); the
+    // next one waits until the earliest of them is an hour old. Zero: no such limit.
+    int perHour = 0;
 
-    bool paced() const { return minInterval.count() > 0 || busyPause.count() > 0; }
+    bool paced() const { return minInterval.count() > 0 || busyPause.count() > 0 || perHour > 0; }
 };
 
 // An HTTP client that keeps a source's pacing: it waits between requests as long as
 // the pacing asks, and asks again after a 429 answer, a few times within about a minute,
 // before it lets the 429 stand. Waiting goes through wait, which keeps the window
 // answering. The run's stop cuts a wait short: before a request it ends the entry as a
-// request under way ends (RequestStopped); after a 429 it stops the entry with EQuitXfer,
+// request under way ends (RequestStopped); after a 429 or for the hourly allowance it stops the entry with EQuitXfer,
 // which asks whether to go on with the others.
 class PacedClient : public HttpClient {
 public:
@@ -53,6 +57,7 @@ private:
     Wait m_wait;
     std::function<Clock::time_point()> m_now;
     std::optional<Clock::time_point> m_lastStart;
+    std::deque<Clock::time_point> m_hourStarts; // the starts counted against perHour
 };
 
 // Waits for pause while the host keeps handling the window's messages; false as soon as

@@ -35,6 +35,10 @@ public:
     // is introduced as such.
     virtual bool askTryRemaining(const std::string& problem, bool transportFault) = 0;
 
+    // The service refuses every further request: the run ends at once. reason says why
+    // and how many tickers remain; the user must see it.
+    virtual void runStopped(const std::string& reason) = 0;
+
     // What became of an entry, for hosts that report it: its fetch failed for reason, or
     // the conversion pass saved its download or could not; failure: the system's cause
     // when a file could not be opened, made or written, else empty.

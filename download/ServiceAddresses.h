@@ -20,6 +20,13 @@ struct ServiceSetting {
     const char* defaultValue;
 };
 
+// The key a source's service wants with every request: its setting (group "Services"),
+// and the environment variable that takes the setting's place when set (for schedulers).
+struct ServiceKey {
+    const char* setting;
+    const char* environment;
+};
+
 // The scheme and host of every service endpoint, by setting name. The environment
 // variable PELMORA_SERVICES, when set (for example http://127.0.0.1:8642), replaces
 // every one of them, so tests and scripts/run can use the local stand-in.

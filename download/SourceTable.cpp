@@ -1,9 +1,13 @@
 #include "SourceTable.h"
 
+#include "EodhdConversion.h"
+#include "EodhdSource.h"
 #include "GoogleConversion.h"
 #include "GoogleSource.h"
 #include "OtcConversion.h"
 #include "OtcSource.h"
+#include "TiingoConversion.h"
+#include "TiingoSource.h"
 #include "YahooChartConversion.h"
 #include "YahooChartSource.h"
 #include "YahooConversion.h"
@@ -54,6 +58,16 @@ const std::vector<SourceRow>& sourceTable()
           "EURUSD=X", "BP.L", "CP.TO", "UG.PA", "VOW.DE"},
          "YahooChartDataDir", "Update from YAHOO_Chart %1.txt", true, false, &YahooChartSource::Endpoints,
          make<YahooChartSource>, ConvertYahooChart, &YahooChartSource::Settings},
+        {"Tiingo", "TIINGOtickers.txt",
+         {"AAPL", "MSFT", "GOOGL", "AMZN", "IBM", "BRK-B", "JPM", "XOM", "SPY", "QQQ", "DIA", "IWM", "VTI", "GLD",
+          "VFIAX"},
+         "TiingoDataDir", "Update from TIINGO %1.txt", true, false, &TiingoSource::Endpoints, make<TiingoSource>,
+         ConvertTiingo, &TiingoSource::Settings, &TiingoSource::Key},
+        {"EODHD", "EODHDtickers.txt",
+         {"AAPL.US", "MSFT.US", "SPY.US", "GSPC.INDX", "BHP.AU", "VOD.LSE", "SAP.XETRA", "RY.TO", "NESN.SW",
+          "EURUSD.FOREX"},
+         "EodhdDataDir", "Update from EODHD %1.txt", true, false, &EodhdSource::Endpoints, make<EodhdSource>,
+         ConvertEodhd, &EodhdSource::Settings, &EodhdSource::Key},
     };
     return rows;
 }
@@ -67,6 +81,11 @@ const SourceRow* sourceAt(int index)
 bool adjCloseMeetsMetaStock(const SourceRow& row, bool saveAdjClose, TOutputMode mode)
 {
     return row.offersAdjClose && saveAdjClose && mode != omCsv;
+}
+
+KeyProblem keyProblem(const SourceRow& row, const ServiceAddresses& addresses)
+{
+    return row.key ? keyProblem(*row.key, *row.endpoints, addresses) : KeyProblem::None;
 }
 
 ServiceAddresses defaultServiceAddresses()

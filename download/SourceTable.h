@@ -2,6 +2,7 @@
 
 #include "ConversionContext.h"
 #include "FetchSource.h"
+#include "KeyedSource.h"
 
 #include <memory>
 #include <string>
@@ -25,6 +26,8 @@ struct SourceRow {
     bool (*convert)(const std::string& path, const ConversionContext& context);
     // Its other settings in group "Services"; null when it has none.
     const std::vector<ServiceSetting>* serviceSettings = nullptr;
+    // The key its service wants with every request (one of its settings); null for none.
+    const ServiceKey* key = nullptr;
 };
 
 const std::vector<SourceRow>& sourceTable();
@@ -33,6 +36,10 @@ const SourceRow* sourceAt(int index);
 // "Save Adj Close" keeps the adjusted close alone, and a MetaStock file needs the open,
 // high and low as well: a run of a source that offers it cannot have both.
 bool adjCloseMeetsMetaStock(const SourceRow& row, bool saveAdjClose, TOutputMode mode);
+
+// What keeps the row's source from asking its service (its key); None for a source
+// without a key.
+KeyProblem keyProblem(const SourceRow& row, const ServiceAddresses& addresses);
 // Every endpoint of every source at its default address, and every other service
 // setting at its default value.
 ServiceAddresses defaultServiceAddresses();

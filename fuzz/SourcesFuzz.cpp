@@ -106,6 +106,7 @@ public:
     void scrollList() override {}
     void endFetching() override {}
     bool askTryRemaining(const std::string&, bool) override { return true; }
+    void runStopped(const std::string&) override {}
 
 private:
     std::string m_entry;
@@ -121,8 +122,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         pelmora::ServiceAddresses a = pelmora::defaultServiceAddresses();
         a.replaceAll(std::string("http://") + ServiceHost + ":" + ServicePort);
         // Pauses between requests spare the real services; here they would only slow
-        // every input down. Every numeric service setting is a pause.
+        // every input down. Every numeric service setting is a pause or an hourly
+        // allowance, which 0 turns off. The keyed sources get a key, or they ask nothing.
         for (const pelmora::SourceRow& row : pelmora::sourceTable()) {
+            if (row.key)
+                a.setSetting(row.key->setting, "fuzz-key");
             if (!row.serviceSettings)
                 continue;
             for (const pelmora::ServiceSetting& setting : *row.serviceSettings) {

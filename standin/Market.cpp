@@ -1,6 +1,9 @@
 #include "Market.h"
 
+#include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstdint>
 #include <map>
 
@@ -30,6 +33,42 @@ double unit(std::uint64_t x)
 }
 
 } // namespace
+
+std::string isoText(Day day)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d-%02u-%02u", int(day.year()), unsigned(day.month()), unsigned(day.day()));
+    return text;
+}
+
+std::optional<Day> isoDay(const std::string& text)
+{
+    if (text.size() != 10 || text[4] != '-' || text[7] != '-')
+        return std::nullopt;
+    for (const std::size_t i : {0, 1, 2, 3, 5, 6, 8, 9})
+        if (text[i] < '0' || text[i] > '9')
+            return std::nullopt;
+    const Day day{std::chrono::year{std::atoi(text.substr(0, 4).c_str())},
+                  std::chrono::month{unsigned(std::atoi(text.substr(5, 2).c_str()))},
+                  std::chrono::day{unsigned(std::atoi(text.substr(8, 2).c_str()))}};
+    return day.ok() ? std::optional<Day>(day) : std::nullopt;
+}
+
+Day todayUtc()
+{
+    return Day{std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now())};
+}
+
+std::string numberText(double value, int places, bool pointZero)
+{
+    const double scale = std::pow(10.0, places);
+    char text[64];
+    const auto written = std::to_chars(text, text + sizeof text, std::round(value * scale) / scale);
+    std::string out(text, written.ptr);
+    if (pointZero && out.find_first_of(".e") == std::string::npos)
+        out += ".0";
+    return out;
+}
 
 std::string companyName(const std::string& symbol)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,15 @@ struct Quote {
 // The business days from start to end, newest first; with everyDay, weekends too (a
 // market that never closes).
 std::vector<Quote> quotes(const std::string& symbol, Day start, Day end, bool everyDay = false);
+
+// A day written 2013-06-21, and back; empty for any other text or no such day.
+std::string isoText(Day day);
+std::optional<Day> isoDay(const std::string& text);
+// The stand-in's own today, in UTC: no service knows a later day.
+Day todayUtc();
+// A number as a service's JSON writes it: the value rounded to places decimals, in its
+// shortest text; with pointZero a whole number keeps ".0" (12.0), as Python writes it.
+std::string numberText(double value, int places, bool pointZero);
 
 // The company name a lookup answers with.
 std::string companyName(const std::string& symbol);

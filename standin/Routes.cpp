@@ -9,8 +9,9 @@ const std::vector<Route>& routes()
         for (auto* source : {yahooRoutes, msnRoutes, googleRoutes, otcRoutes})
             for (const Route& route : source())
                 table.push_back(route);
-        for (const Route& route : yahooChartRoutes())
-            table.push_back(route);
+        for (auto* source : {yahooChartRoutes, tiingoRoutes, eodhdRoutes})
+            for (const Route& route : source())
+                table.push_back(route);
         return table;
     }();
     return all;

@@ -10,12 +10,14 @@ namespace standin {
 // finds the route by method and path, takes the ticker from the named field (of the
 // query, or of the form of a post) and applies that ticker's fault before answering.
 // A route without a symbol field has the ticker in its path: its path is the part
-// before the ticker, and the rest of the request's path, %XX decoded, is the ticker.
+// before the ticker, its path end the part after it (none: the ticker ends the path),
+// and what lies between, %XX decoded, is the ticker.
 struct Route {
     const char* method;
     const char* path;
-    const char* symbolField; // null: the ticker ends the path
+    const char* symbolField; // null: the ticker is in the path
     Response (*answer)(const Request& request);
+    const char* pathEnd = nullptr;
 };
 
 const std::vector<Route>& routes();
@@ -26,5 +28,7 @@ std::vector<Route> googleRoutes();
 std::vector<Route> otcRoutes();
 std::vector<Route> msnRoutes();
 std::vector<Route> yahooChartRoutes();
+std::vector<Route> tiingoRoutes();
+std::vector<Route> eodhdRoutes();
 
 } // namespace standin

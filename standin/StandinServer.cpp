@@ -253,13 +253,18 @@ std::string StandinServer::answer(Request& request, bool& slow, Hostile& hostile
         request.query.merge(fieldsOf(request.body, true));
 
     const Route* route = nullptr;
+    std::size_t tickerLength = 0;
     for (const Route& r : routes()) {
         const bool tickerInPath = r.symbolField == nullptr;
         const std::size_t length = std::strlen(r.path);
+        const std::size_t endLength = r.pathEnd ? std::strlen(r.pathEnd) : 0;
         if (request.method == r.method &&
-            (tickerInPath ? request.path.size() > length && request.path.compare(0, length, r.path) == 0
-                          : request.path == r.path))
+            (tickerInPath ? request.path.size() > length + endLength && request.path.compare(0, length, r.path) == 0 &&
+                                request.path.compare(request.path.size() - endLength, endLength, r.pathEnd ? r.pathEnd : "") == 0
+                          : request.path == r.path)) {
             route = &r;
+            tickerLength = request.path.size() - length - endLength;
+        }
     }
     if (!route)
         return notFound().bytes();
@@ -267,7 +272,7 @@ std::string StandinServer::answer(Request& request, bool& slow, Hostile& hostile
         const auto field = request.query.find(route->symbolField);
         request.symbol = field == request.query.end() ? std::string() : field->second;
     } else {
-        request.symbol = pathDecoded(request.path.substr(std::strlen(route->path)));
+        request.symbol = pathDecoded(request.path.substr(std::strlen(route->path), tickerLength));
     }
     int hops = 1;
     request.fault = faultOf(request.symbol, &hops);

@@ -75,10 +75,12 @@ TEST_F(Window, ControlsSitWhereTheLayoutPutsThemWithTheirCaptionsAndHints)
     EXPECT_TRUE(progress->isHidden());
     EXPECT_FALSE(progress->isEnabled());
     auto* sources = find<QComboBox>("cbSource");
-    ASSERT_EQ(sources->count(), 5);
+    ASSERT_EQ(sources->count(), 7);
     EXPECT_EQ(sources->itemText(1), QStringLiteral("Msn"));
     EXPECT_EQ(sources->itemText(3), QStringLiteral("OTC Markets"));
     EXPECT_EQ(sources->itemText(4), QStringLiteral("Yahoo Chart"));
+    EXPECT_EQ(sources->itemText(5), QStringLiteral("Tiingo"));
+    EXPECT_EQ(sources->itemText(6), QStringLiteral("EODHD"));
     EXPECT_FALSE(sources->isEditable());
     EXPECT_EQ(list()->selectionMode(), QAbstractItemView::SingleSelection);
 }

@@ -58,7 +58,7 @@ TEST_F(ChartRun, TheFifthSourceHasItsOwnListFolderAndUpdateFileAndComesBack)
 {
     start();
     auto* sources = find<QComboBox>("cbSource");
-    ASSERT_EQ(sources->count(), 5);
+    ASSERT_EQ(sources->count(), 7);
     EXPECT_EQ(sources->itemText(ChartSource), QStringLiteral("Yahoo Chart"));
     // A list of its own, made from the Yahoo defaults at the first start.
     EXPECT_EQ(readBytes(sandbox.tickerFile(QStringLiteral("YAHOOCHARTtickers.txt"))),

@@ -424,6 +424,47 @@ TEST_F(FetchLoopTest, ASourceChoosesItsDateRangeAndCanStopAnEntryWithAQuestion)
     EXPECT_EQ(host.fetching, (std::vector<std::pair<int, int>>{{1, 3}, {2, 3}}));
 }
 
+namespace {
+// A source whose service refuses the run at the ticker REFUSED, after a download began.
+class RefusingSource : public YahooSource {
+public:
+    RefusingSource() : YahooSource(ServiceAddresses(YahooSource::Endpoints)) {}
+    void requestHistory(HttpClient& client, const std::string& entry, const DateRange& range,
+                        std::FILE* file) const override
+    {
+        if (entry == "REFUSED") {
+            std::fputs("partial", file);
+            throw RunRefused("The service refused the key.");
+        }
+        YahooSource::requestHistory(client, entry, range, file);
+    }
+};
+} // namespace
+
+TEST_F(FetchLoopTest, ARefusedRunEndsAtOnceAndSaysHowManyTickersRemain)
+{
+    FakeHost host({"IBM", "REFUSED", "MSFT", "AAPL", "SPY"});
+    host.states[2] = EntryState::Checked;
+    host.states[4] = EntryState::Grayed;
+    run(host, RefusingSource());
+    // No question: REFUSED and AAPL were still to fetch; MSFT and SPY were done before.
+    EXPECT_TRUE(host.questions.empty());
+    EXPECT_EQ(host.stops, std::vector<std::string>{"The service refused the key. 2 tickers remain."});
+    EXPECT_EQ(host.states, (std::vector<EntryState>{EntryState::Grayed, EntryState::Unchecked, EntryState::Checked,
+                                                    EntryState::Unchecked, EntryState::Grayed}));
+    EXPECT_EQ(requested().size(), 1u);
+    // IBM's download stays for the conversion; REFUSED's is gone and recorded nowhere.
+    EXPECT_TRUE(convert.recorded[0]);
+    EXPECT_FALSE(convert.recorded[1]);
+    EXPECT_FALSE(exists("REFUSED.csv"));
+    EXPECT_EQ(host.fetching, (std::vector<std::pair<int, int>>{{1, 5}}));
+    EXPECT_FALSE(host.inFetch);
+
+    FakeHost alone({"REFUSED"});
+    run(alone, RefusingSource());
+    EXPECT_EQ(alone.stops, std::vector<std::string>{"The service refused the key. 1 ticker remains."});
+}
+
 TEST_F(FetchLoopTest, MsnFollowsRedirectsSendsTheTickerAsTypedAndNamesFromTheFirstListed)
 {
     script->lookupAnswer = "jsonp1371708008695({\"status\":200,\"data\":[{\"Ticker\":\"MSFT\",\"Item\":\"MSFT\","

@@ -185,6 +185,38 @@ TEST_F(Paced, OnlyA429IsAskedAgainAndTheRunsStopCutsEveryWaitShort)
     EXPECT_THROW(unpaced.getText("a"), HttpStatusError);
 }
 
+TEST_F(Paced, AnHourlyAllowanceWaitsUntilTheEarliestRequestIsAnHourOld)
+{
+    using namespace std::chrono;
+    PacedClient& client = make({0ms, 1000ms, 3});
+    client.getText("a");
+    now += minutes(10);
+    client.getText("b");
+    now += minutes(10);
+    client.getText("c");
+    EXPECT_TRUE(waits.empty());
+    // The fourth waits until the first is an hour old, the fifth until the second is.
+    client.getText("d");
+    client.getText("e");
+    EXPECT_EQ(waits, (std::vector<milliseconds>{minutes(40), minutes(10)}));
+
+    // A try again after a 429 is a request as well: f takes two of the hour's three.
+    waits.clear();
+    now += hours(2);
+    inner->answers = {busy(), fine()};
+    client.getText("f");
+    client.getText("g");
+    EXPECT_EQ(waits, std::vector<milliseconds>{1000ms});
+    client.getText("h");
+    EXPECT_EQ(waits, (std::vector<milliseconds>{1000ms, milliseconds(hours(1)) - 1000ms}));
+
+    // The run's stop during the wait stops the entry before its request.
+    stopDuringWait = true;
+    const std::size_t sent = inner->sent.size();
+    EXPECT_THROW(client.getText("h"), EQuitXfer);
+    EXPECT_EQ(inner->sent.size(), sent);
+}
+
 TEST(WaitAnswering, TheWindowAnswersWhileItWaitsAndTheRunsStopEndsIt)
 {
     ListRunHost host({});

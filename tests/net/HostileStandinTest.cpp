@@ -49,6 +49,7 @@ public:
         transport[entries[current]] = transportFault;
         return true;
     }
+    void runStopped(const std::string& reason) override { stops.push_back(reason); }
 
     EntryState stateOf(const std::string& ticker) const
     {
@@ -63,6 +64,7 @@ public:
     std::map<std::string, std::string> questions; // by ticker
     std::map<std::string, bool> transport;        // the question was about a transport fault
     std::map<std::string, bool> converted;        // reached the conversion pass: saved?
+    std::vector<std::string> stops;               // what ended the run early
     mutable std::size_t current = 0;
 };
 
@@ -102,6 +104,8 @@ protected:
     {
         ServiceAddresses addresses = defaultServiceAddresses();
         addresses.replaceAll(server.baseUrl());
+        if (row.key)
+            addresses.setSetting(row.key->setting, "standin-key");
         RunRequest request;
         request.fetch.mode = mode;
         request.fetch.addName = addName;
@@ -276,6 +280,8 @@ TEST_F(HostileStandin, AnAnswerCutOffNeverReplacesAResult)
 TEST_F(HostileStandin, LookupNamesStayFileNamesInTheTemporaryFolder)
 {
     for (const SourceRow* row : sources()) {
+        if (row->key)
+            continue; // the sources with a key ask for no name
         SCOPED_TRACE(row->name);
         clearFolders();
         ListHost host({"ENDLESS", "IBM", "NAMECTRL", "NAMEDOTS", "NAMELONG", "NAMESLASH"});

@@ -2,7 +2,7 @@
 
 // The download list as a run sees it, for tests of the fetch loop and the sources: the
 // entries and their states, the questions asked, answered from
-// answers in turn or Yes when none are left, and ESC held from a given call of
+// answers in turn or Yes when none are left, what ended the run, and ESC held from a given call of
 // processMessages on (it sets the run's stop at that call and each one after it).
 
 #include "RunHost.h"
@@ -40,10 +40,13 @@ public:
         return yes;
     }
 
+    void runStopped(const std::string& reason) override { stops.push_back(reason); }
+
     std::vector<std::string> entries;
     std::vector<pelmora::EntryState> states;
     std::deque<bool> answers;
     std::vector<std::string> questions;
+    std::vector<std::string> stops; // what runStopped was told
     int calls = 0;       // of processMessages
     int escFromCall = 0; // 0: never
     bool asWindow = false; // questions kept as the window words them, not their problem alone

@@ -49,6 +49,12 @@ ScriptedClient::Answer ScriptedClient::answer(const std::string& kind, const std
             throw pelmora::TransportError("Read timed out.");
         case Answer::TooMany:
             throw pelmora::HttpStatusError("HTTP/1.1 429 Too Many Requests");
+        case Answer::Unauthorized:
+            throw pelmora::HttpStatusError("HTTP/1.1 401 Unauthorized");
+        case Answer::Forbidden:
+            throw pelmora::HttpStatusError("HTTP/1.1 403 Forbidden");
+        case Answer::PaymentRequired:
+            throw pelmora::HttpStatusError("HTTP/1.1 402 Payment Required");
         case Answer::ResetMidway:
         case Answer::FailsMidway:
         case Answer::Normal:

@@ -16,7 +16,7 @@ class ScriptedClient : public pelmora::HttpClient {
 public:
     // Stopped: half the history arrives, then the run's stop ends the request under way.
     enum class Answer { Normal, Silent, NotFound, NotFoundOld, ServerError, Transport, Redirect,
-                        TooMany,
+                        TooMany, Unauthorized, Forbidden, PaymentRequired,
                         ResetMidway, // the lines of the history's first half, then a connection reset
                         FailsMidway, // the same, then an error of no kind of its own
                         Stopped      // half of the history, then the run's stop

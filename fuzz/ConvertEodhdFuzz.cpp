@@ -1,0 +1,10 @@
+// The EODHD conversion over any answer, in every output mode.
+#include "EodhdConversion.h"
+
+#include "ConversionFuzz.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    fuzz::fuzzConversion(data, size, pelmora::ConvertEodhd, true);
+    return 0;
+}

@@ -1,0 +1,10 @@
+// The Tiingo conversion over any answer, in every output mode.
+#include "TiingoConversion.h"
+
+#include "ConversionFuzz.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    fuzz::fuzzConversion(data, size, pelmora::ConvertTiingo, true);
+    return 0;
+}
