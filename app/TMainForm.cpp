@@ -1,13 +1,15 @@
 // The window's make-up, start-up and shut-down.
 #include "TMainForm.h"
 
-#include "Clock.h"
 #include "Dialogs.h"
 #include "FileError.h"
 #include "FileUtils.h"
 #include "HelpFileLocation.h"
 #include "RegionalLocale.h"
+#include "RunSetup.h"
 #include "ShellOpener.h"
+#include "StartDate.h"
+#include "Version.h"
 #include "Widgets.h"
 
 #include <QApplication>
@@ -24,7 +26,6 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QRandomGenerator>
 #include <QScreen>
 #include <QStyle>
 
@@ -107,7 +108,7 @@ void TMainForm::buildControls()
     QFont bold = font();
     bold.setBold(true);
 
-    Label3 = new QLabel(tr("v2.8.4 is a work of ..."), this);
+    Label3 = new QLabel(tr("v%1 is a work of ...").arg(programVersion()), this);
     place(Label3, "Label3", 10, 8, 113, 13);
     Label3->setFont(bold);
 
@@ -296,21 +297,20 @@ void TMainForm::FormCreate()
     m_regional = regionalSettingsOf(QLocale::system());
     DatePicker1->setDisplayFormat(QString::fromStdString(m_regional.shortDatePattern));
 
-    const QDate now = today();
+    const QDate now = clockToday();
+    const StartDateRange starts = startDateRange(now);
     DatePicker1->setDateQuietly(now);
-    DatePicker1->setRangeQuietly(now.addDays(-3650), now.addDays(-7));
-    DatePicker1->setDateQuietly(now.addDays(-365));
+    DatePicker1->setRangeQuietly(starts.earliest, starts.latest);
+    DatePicker1->setDateQuietly(starts.initial);
 
     FTickerList = std::make_unique<TickerList>();
-    UpdateWorkList = std::make_unique<pelmora::WorkList>();
-    ConvertWorkList = std::make_unique<pelmora::WorkList>();
     try {
         createDefaultTickerFiles();
     } catch (const FileError& error) {
         errors.append(error.message());
     }
 
-    RunSerial = int(QRandomGenerator::global()->bounded(10000));
+    RunSerial = newRunSerial();
     FHelpFile = QDir::toNativeSeparators(helpFileFor(QCoreApplication::applicationDirPath()));
     FLastSource = NoSourceShown;
     cbSourceChange();
@@ -375,8 +375,6 @@ void TMainForm::closeEvent(QCloseEvent* event)
         }
         FTickerList.reset();
     }
-    UpdateWorkList.reset();
-    ConvertWorkList.reset();
     saveSettings();
     event->accept();
 }
@@ -460,10 +458,7 @@ QString TMainForm::dataDirOf(int source) const
 QString TMainForm::updateFileNameOf(int source) const
 {
     const pelmora::SourceRow* row = pelmora::sourceAt(source);
-    if (!row)
-        return {};
-    const std::string date = pelmora::formatDayMonthYear(m_regional, pelmora::Clock::today());
-    return QLatin1String(row->updateFilePattern).arg(QString::fromStdString(date));
+    return row ? defaultUpdateFileName(*row, m_regional) : QString();
 }
 
 MessageAnswer TMainForm::showMessage(MessageIcon icon, const QString& text, MessageButtons buttons)
@@ -476,8 +471,3 @@ void TMainForm::showError(const QString& text)
     showMessage(MessageIcon::Error, text, MessageButtons::Ok);
 }
 
-QDate TMainForm::today()
-{
-    const std::chrono::year_month_day now = pelmora::Clock::today();
-    return QDate(int(now.year()), int(unsigned(now.month())), int(unsigned(now.day())));
-}

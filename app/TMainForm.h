@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ConversionContext.h"
 #include "DownloadCheckList.h"
 #include "FetchLoop.h"
+#include "RunJob.h"
 #include "SourceTable.h"
 #include "WindowRunHost.h"
 #include "OutputMode.h"
@@ -46,7 +46,6 @@ struct MainFormServices {
 class TMainForm : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int MaxListEntries = 125;
     static constexpr int NoSourceShown = 99;
 
     explicit TMainForm(const MainFormServices& services, QWidget* parent = nullptr);
@@ -66,7 +65,6 @@ public:
     const QString& helpFile() const { return FHelpFile; }
     const pelmora::RegionalSettings& regionalSettings() const { return m_regional; }
     bool hasTickerList() const { return FTickerList != nullptr; }
-    bool hasWorkLists() const { return UpdateWorkList && ConvertWorkList; }
 
     void btnGetDataClick();
 
@@ -123,7 +121,6 @@ private:
     bool sourceOffersAdjClose() const;
     bool adjCloseApplies() const;
     void showOptionsOf(const pelmora::SourceRow& source);
-    static QDate today();
 
     QString tickerFileOf(int source) const;
     QString updateFileNameOf(int source) const;
@@ -173,15 +170,11 @@ private:
 
     // Program-wide values set up at start-up.
     QString TempDir;
-    std::unique_ptr<pelmora::WorkList> UpdateWorkList;
-    std::unique_ptr<pelmora::WorkList> ConvertWorkList;
     int RunSerial = 0;
     QString FHelpFile;
     pelmora::RegionalSettings m_regional;
 
     // The run: its host and what it fixes at its start.
     std::unique_ptr<WindowRunHost> m_run;
-    void runSource(const pelmora::SourceRow& source);
-    pelmora::ConversionContext runContext();
-    pelmora::FetchSettings fetchSettings() const;
+    RunJob runJobOf(const pelmora::SourceRow& source);
 };

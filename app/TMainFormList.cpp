@@ -27,8 +27,9 @@ void TMainForm::AddSymbol()
 {
     if (m_run->isRunning())
         return; // the run's work lists follow the list entry by entry
+    // The list takes no more tickers than one run fetches.
     const QString text = edSymbol->text();
-    if (!text.isEmpty() && DownloadChkList->count() < MaxListEntries)
+    if (!text.isEmpty() && DownloadChkList->count() < pelmora::MaxFetchedEntries)
         DownloadChkList->addEntry(upperAsciiLetters(trimBlanks(text)));
     edSymbol->clear();
     refreshListCaption();
@@ -84,7 +85,7 @@ void TMainForm::PasteClick()
 
     // The clipboard's 8-bit text, line by line, as long as the list has room.
     const QStringList entries =
-        pastedEntries(toAnsi(data->text()), qMax(0, MaxListEntries - DownloadChkList->count()));
+        pastedEntries(toAnsi(data->text()), qMax(0, pelmora::MaxFetchedEntries - DownloadChkList->count()));
     for (const QString& entry : entries)
         DownloadChkList->addEntry(entry);
 
@@ -125,14 +126,14 @@ void TMainForm::WMDropFiles(const QStringList& files)
     if (!path.isEmpty() && QFileInfo(path).isFile()) {
         QStringList kept;
         try {
-            kept = firstSortedLines(path, MaxListEntries);
+            kept = firstSortedLines(path, pelmora::MaxFetchedEntries);
         } catch (const FileError& error) {
             showError(error.message());
             return;
         }
         DownloadChkList->replaceBySorted(kept);
     }
-    while (DownloadChkList->count() > MaxListEntries)
+    while (DownloadChkList->count() > pelmora::MaxFetchedEntries)
         delete DownloadChkList->takeItem(DownloadChkList->count() - 1);
     refreshListCaption();
 }

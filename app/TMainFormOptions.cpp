@@ -5,6 +5,7 @@
 #include "Dialogs.h"
 #include "HelpIntfs.h"
 #include "ShellOpener.h"
+#include "StartDate.h"
 #include "Widgets.h"
 
 #include <QApplication>
@@ -140,7 +141,7 @@ void TMainForm::DatePicker1Change()
 void TMainForm::DatePicker1Exit()
 {
     const pelmora::SourceRow* source = selectedSource();
-    if (DatePicker1->date() < today().addDays(-1800) && source && source->weeklyForLongRanges) {
+    if (source && startGivesWeeklyData(*source, DatePicker1->date(), clockToday())) {
         showMessage(MessageIcon::Warning,
                     tr("You will get weekly data with MSN\nif you ask for about 5 or more years "
                        "of data"),

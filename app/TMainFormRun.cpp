@@ -1,33 +1,16 @@
 // The download run: Get Data and what a run fixes at its start.
 #include "TMainForm.h"
 
-#include "Clock.h"
 #include "Dialogs.h"
-#include "FileUtils.h"
 #include "MStockUpdate.h"
-#include "RunDriver.h"
-#include "RunLock.h"
+#include "RunSetup.h"
+#include "StartDate.h"
 #include "Widgets.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-
-namespace {
-
-pelmora::CivilDate civil(const QDate& date)
-{
-    return {date.year(), date.month(), date.day()};
-}
-
-std::string localPath(const QString& path)
-{
-    return QFile::encodeName(path).toStdString();
-}
-
-} // namespace
 
 void TMainForm::btnGetDataClick()
 {
@@ -80,55 +63,48 @@ void TMainForm::btnGetDataClick()
         }
     }
     // Downloads go only into the program's private folder, never anywhere else.
-    QString tempProblem;
-    if (TempDir.isEmpty())
-        TempDir = FileUtils::getTempDirectory(&tempProblem);
-    if (TempDir.isEmpty()) {
+    PreparedRun prepared = prepareRun(FSaveToDir, TempDir);
+    TempDir = prepared.tempDir;
+    switch (prepared.refusal) {
+    case PreparedRun::Refusal::None:
+        break;
+    case PreparedRun::Refusal::NoTemporaryFolder:
         showMessage(MessageIcon::Warning,
                     tr("There is no private temporary folder to download into: none could be made "
-                       "in \"%1\": %2.").arg(QDir::toNativeSeparators(QDir::tempPath()), tempProblem),
+                       "in \"%1\": %2.").arg(QDir::toNativeSeparators(QDir::tempPath()), prepared.tempProblem),
                     MessageButtons::Ok);
         return;
-    }
-
-    // Downloads there are deleted: results saved there would be lost.
-    if (FileUtils::isSameOrInside(FSaveToDir, TempDir)) {
+    case PreparedRun::Refusal::SaveFolderInTemporaryFolder:
         showMessage(MessageIcon::Warning,
                     tr("The save folder \"%1\" is Pelmora's temporary folder or lies in it, where files are "
                        "deleted. Choose another folder with Save To.")
                         .arg(QDir::toNativeSeparators(FSaveToDir)),
                     MessageButtons::Ok);
         return;
-    }
-
-    // A command-line run uses the same names in its temporary folder: one run at a time.
-    RunLock lock(FileUtils::getRunLockFolder());
-    switch (lock.tryLock()) {
-    case RunLock::Result::Locked:
-        break;
-    case RunLock::Result::Busy:
+    case PreparedRun::Refusal::AnotherRunGoing:
         showMessage(MessageIcon::Warning,
-                    lock.holder() > 0
+                    prepared.lock->holder() > 0
                         ? tr("Another Pelmora download is running (process %1). Try again when it has "
-                             "ended.").arg(lock.holder())
+                             "ended.").arg(prepared.lock->holder())
                         : tr("Another Pelmora download is running. Try again when it has ended."),
                     MessageButtons::Ok);
         return;
-    case RunLock::Result::Failed:
+    case PreparedRun::Refusal::LockNotWritable:
         showMessage(MessageIcon::Warning,
                     tr("The run lock \"%1\" cannot be written: %2. Nothing was downloaded.")
-                        .arg(QDir::toNativeSeparators(lock.path()), lock.failure()),
+                        .arg(QDir::toNativeSeparators(prepared.lock->path()), prepared.lock->failure()),
                     MessageButtons::Ok);
         return;
     }
 
     m_run->begin();
     FOutputMode = mode;
-    UpdateWorkList->clear();
-    ConvertWorkList->clear();
     try {
-        if (source)
-            runSource(*source);
+        if (source) {
+            RunJob job = runJobOf(*source);
+            job.run(*m_run, m_services.makeClient);
+            RunSerial = job.runSerial; // the next run's record files count on from here
+        }
     } catch (const std::exception& error) {
         // What the run does not handle itself ends it and is reported here.
         m_run->endFetching();
@@ -138,36 +114,20 @@ void TMainForm::btnGetDataClick()
         close(); // asked for during the run
 }
 
-void TMainForm::runSource(const pelmora::SourceRow& source)
+RunJob TMainForm::runJobOf(const pelmora::SourceRow& source)
 {
-    pelmora::RunRequest request;
-    request.fetch = fetchSettings();
-    request.conversion = runContext();
-    request.updateFileName = localPath(edFileName->text());
-    pelmora::runSource(source, SettingsStore().readServices(), *m_run, m_services.makeClient, request,
-                       *UpdateWorkList, *ConvertWorkList);
-}
-
-pelmora::ConversionContext TMainForm::runContext()
-{
-    pelmora::ConversionContext context;
-    context.outputMode = FOutputMode;
-    context.saveToDir = localPath(FSaveToDir);
-    context.tempDir = localPath(TempDir);
-    context.saveAdjClose = ckSaveAdjCls->isChecked();
-    context.ascending = ckAscending->isChecked();
-    context.regional = m_regional;
-    context.runSerial = &RunSerial;
-    return context;
-}
-
-pelmora::FetchSettings TMainForm::fetchSettings() const
-{
-    pelmora::FetchSettings settings;
-    settings.mode = FOutputMode;
-    settings.addName = ckAddName->isChecked();
-    settings.today = civil(today());
-    settings.pickerDate = civil(DatePicker1->date());
-    settings.tempDir = localPath(TempDir);
-    return settings;
+    RunChoices choices;
+    choices.mode = FOutputMode;
+    choices.addName = ckAddName->isChecked();
+    choices.saveAdjClose = ckSaveAdjCls->isChecked();
+    choices.ascending = ckAscending->isChecked();
+    choices.start = DatePicker1->date();
+    choices.saveToDir = FSaveToDir;
+    choices.updateFileName = edFileName->text();
+    RunJob job;
+    job.source = &source;
+    job.services = SettingsStore().readServices();
+    job.request = runRequestFor(choices, clockToday(), TempDir, m_regional);
+    job.runSerial = RunSerial;
+    return job;
 }

@@ -6,6 +6,7 @@
 #include "HTMLHelpViewer2005.h"
 #include "ShellOpener.h"
 #include "TMainForm.h"
+#include "Version.h"
 
 #include <QApplication>
 
@@ -15,8 +16,8 @@ namespace {
 
 void nameTheApplication()
 {
-    QCoreApplication::setApplicationName(QStringLiteral("Pelmora v2.8"));
-    QCoreApplication::setApplicationVersion(QStringLiteral(PELMORA_VERSION));
+    QCoreApplication::setApplicationName(programName());
+    QCoreApplication::setApplicationVersion(programVersion());
 }
 
 } // namespace

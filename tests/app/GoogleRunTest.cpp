@@ -43,7 +43,6 @@ protected:
         pickSource(2);
         ASSERT_EQ(entries(), google);
     }
-    void getData() { find<QPushButton>("btnGetData")->click(); }
     QString saveDir() { return sandbox.defaultSaveDir(); }
     // Every request line and header the stand-in received.
     QStringList requestLines()
@@ -165,7 +164,6 @@ TEST_F(GoogleRun, AMissingSaveToFolderEndsTheRunWithAMessageAndLosesNothing)
     EXPECT_EQ(states(), (QList<TCheckBoxState>{cbGrayed, cbGrayed}));
     EXPECT_TRUE(filesIn(form().tempDir()).isEmpty());
     expectIdle();
-    EXPECT_TRUE(form().hasWorkLists());
 
     // With the folder back and the entries unchecked, the next run saves both.
     ASSERT_TRUE(QDir().mkpath(saveDir()));

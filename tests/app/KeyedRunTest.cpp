@@ -58,7 +58,6 @@ protected:
         start();
         pickSource(source);
     }
-    void getData() { find<QPushButton>("btnGetData")->click(); }
     QString saveDir() const { return sandbox.defaultSaveDir(); }
     QList<QByteArray> saved(const QString& name) { return linesOf(readBytes(saveDir() + u'/' + name)); }
     QStringList requestLines() const

@@ -180,7 +180,7 @@ TEST_F(OptionRules, ARunRefusesSaveAdjCloseWithAMetaStockForm)
         box(form)->setChecked(true);
         ASSERT_TRUE(box("ckSaveAdjCls")->isChecked());
         dialogs.shown.clear();
-        find<QPushButton>("btnGetData")->click();
+        getData();
         ASSERT_EQ(dialogs.shown.size(), 1) << form;
         EXPECT_EQ(dialogs.shown[0].icon, MessageIcon::Warning);
         EXPECT_EQ(dialogs.shown[0].text.toStdString(),

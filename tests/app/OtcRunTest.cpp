@@ -36,7 +36,6 @@ protected:
         // A month back: 22 business days up to today, Tuesday 15 December 2026.
         find<QDateEdit>("DatePicker1")->setDate(picker);
     }
-    void getData() { find<QPushButton>("btnGetData")->click(); }
     QString saveDir() { return sandbox.defaultSaveDir(); }
     static QDate today()
     {

@@ -40,7 +40,6 @@ protected:
         writeBytes(sandbox.tickerFile(QStringLiteral("YAHOOtickers.txt")), tickerFileText(yahoo).toLatin1());
         start();
     }
-    void getData() { find<QPushButton>("btnGetData")->click(); }
     QString saveDir() { return sandbox.defaultSaveDir(); }
 
     standin::StandinServer server;
@@ -162,7 +161,7 @@ TEST_F(DownloadRun, TheWindowAnswersDuringARequestAndAClosingWaitsForTheRun)
     EXPECT_FALSE(form().isVisible());
     EXPECT_EQ(states(), (QList<TCheckBoxState>{cbUnchecked, cbUnchecked}));
     EXPECT_TRUE(filesIn(saveDir()).isEmpty());
-    EXPECT_FALSE(form().hasWorkLists());
+    EXPECT_FALSE(form().hasTickerList()); // released by the close, after the run
     EXPECT_EQ(sandbox.storedSetting(QStringLiteral("Options/Server ID")).toInt(), 0);
 }
 
@@ -271,7 +270,7 @@ TEST_F(DrippingRun, EscOrDoneEndsTheRequestUnderWayAtOnce)
             }
         });
         poll.start(20);
-        find<QPushButton>("btnGetData")->click();
+        getData();
 
         // No question; AAPL saved; DRIP's request ended, its download gone and yesterday's
         // file as it was; MSFT never asked for. The window stays.
@@ -294,7 +293,6 @@ protected:
         useScriptedClient();
         start();
     }
-    void getData() { find<QPushButton>("btnGetData")->click(); }
 };
 
 TEST_F(ScriptedRun, OnceAClosingIsAskedForAFailureEndsTheRunWithoutAQuestion)

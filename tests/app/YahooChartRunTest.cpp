@@ -33,7 +33,6 @@ protected:
         start();
         pickSource(ChartSource);
     }
-    void getData() { find<QPushButton>("btnGetData")->click(); }
     QString saveDir() { return sandbox.defaultSaveDir(); }
     QList<QByteArray> saved(const QString& name) { return linesOf(readBytes(saveDir() + u'/' + name)); }
     // The day a saved line begins with, read back in the user's short-date form.
@@ -191,7 +190,6 @@ protected:
         start();
         pickSource(ChartSource);
     }
-    void getData() { find<QPushButton>("btnGetData")->click(); }
     std::size_t triesOf(const char* ticker) const
     {
         std::size_t tries = 0;

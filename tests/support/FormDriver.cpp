@@ -60,6 +60,11 @@ bool FormTest::shown(const char* name)
     return !find<QWidget>(name)->isHidden();
 }
 
+void FormTest::getData()
+{
+    find<QPushButton>("btnGetData")->click();
+}
+
 void FormTest::typeTicker(const QString& text)
 {
     auto* edit = find<QLineEdit>("edSymbol");

@@ -42,6 +42,8 @@ protected:
     QList<TCheckBoxState> states();
     bool shown(const char* name);
 
+    // Clicks Get Data; a run it starts has ended when this returns.
+    void getData();
     void typeTicker(const QString& text);
     void pickSource(int index);
     void clickCheckBoxOf(int row);
