@@ -271,7 +271,7 @@ TEST_F(CommandLine, TheSameFilesAsTheWindowsGetData)
     start();
     clickBox("ckAddName");
     getData();
-    ASSERT_EQ(states(), (QList<TCheckBoxState>{cbChecked, cbChecked}));
+    ASSERT_EQ(states(), (QList<EntryState>{EntryState::Checked, EntryState::Checked}));
     EXPECT_EQ(filesIn(cli), filesIn(saveDir()));
     for (const QString& name : filesIn(saveDir()))
         EXPECT_EQ(readBytes(cli + u'/' + name), readBytes(saveDir() + u'/' + name)) << name.toStdString();
@@ -447,7 +447,7 @@ TEST_F(CommandLine, ASaveFolderInThePrivateTemporaryFolderIsRefused)
     EXPECT_TRUE(dialogs.shown[0].text.contains(QStringLiteral("is Pelmora's temporary folder")))
         << dialogs.shown[0].text.toStdString();
     EXPECT_TRUE(server.requests().empty());
-    EXPECT_EQ(states(), (QList<TCheckBoxState>{cbUnchecked, cbUnchecked}));
+    EXPECT_EQ(states(), (QList<EntryState>{EntryState::Unchecked, EntryState::Unchecked}));
 }
 
 namespace {

@@ -50,7 +50,7 @@ TEST_F(Startup, FirstStartCreatesFoldersAndDefaultListsAndShowsYahoo)
         EXPECT_TRUE(shown(name)) << name;
     }
     EXPECT_EQ(entries(), yahooDefaults);
-    EXPECT_EQ(states(), QList<TCheckBoxState>(15, cbUnchecked));
+    EXPECT_EQ(states(), QList<EntryState>(15, EntryState::Unchecked));
     EXPECT_EQ(listCaption(), QStringLiteral("Download List - 15"));
     EXPECT_EQ(find<PathLabel>("lblSaveToDir")->path(), sandbox.defaultSaveDir());
     EXPECT_EQ(form().saveToDir(), sandbox.defaultSaveDir());
@@ -144,7 +144,7 @@ TEST_F(Startup, ServerIdOutsideTheSourcesShowsNoList)
     start();
     EXPECT_EQ(find<QComboBox>("cbSource")->currentIndex(), -1);
     EXPECT_EQ(list()->count(), 0);
-    EXPECT_EQ(form().lastSource(), TMainForm::NoSourceShown);
+    EXPECT_EQ(form().lastSource(), MainForm::NoSourceShown);
     EXPECT_EQ(find<PathLabel>("lblSaveToDir")->path(), sandbox.defaultSaveDir());
     ASSERT_TRUE(close());
     EXPECT_EQ(sandbox.storedSetting(QStringLiteral("Options/Server ID")).toInt(), -1);
@@ -168,7 +168,7 @@ TEST_F(Startup, AMissingTickerFolderIsReportedAndClosingStillWorks)
     // The window is usable: a ticker added is downloaded and saved.
     typeTicker(QStringLiteral("IBM"));
     getData();
-    EXPECT_EQ(states(), QList<TCheckBoxState>{cbChecked});
+    EXPECT_EQ(states(), QList<EntryState>{EntryState::Checked});
     EXPECT_EQ(filesIn(sandbox.defaultSaveDir()), QStringList{"IBM.csv"});
     EXPECT_EQ(dialogs.shown.size(), 1);
     EXPECT_FALSE(close()); // the list cannot be saved: the window stays

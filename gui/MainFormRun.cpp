@@ -1,5 +1,5 @@
 // The download run: Get Data and what a run fixes at its start.
-#include "TMainForm.h"
+#include "MainForm.h"
 
 #include "Dialogs.h"
 #include "MStockUpdate.h"
@@ -12,20 +12,20 @@
 #include <QDir>
 #include <QFileInfo>
 
-void TMainForm::btnGetDataClick()
+void MainForm::btnGetDataClick()
 {
     if (m_run->isRunning())
         return; // one run at a time: the lists belong to the run under way
-    if (DownloadChkList->count() == 0) {
+    if (m_downloadChkList->count() == 0) {
         showMessage(MessageIcon::Warning, tr("You need some symbols to download."),
                     MessageButtons::Ok);
         return;
     }
-    const pelmora::TOutputMode mode = ckMStokUpdate->isChecked()  ? pelmora::omMStockUpdate
-                                      : ckMStokHist->isChecked() ? pelmora::omMStockFormat
+    const pelmora::TOutputMode mode = m_ckMStokUpdate->isChecked()  ? pelmora::omMStockUpdate
+                                      : m_ckMStokHist->isChecked() ? pelmora::omMStockFormat
                                                                  : pelmora::omCsv;
     const pelmora::SourceRow* source = selectedSource();
-    if (source && pelmora::adjCloseMeetsMetaStock(*source, ckSaveAdjCls->isChecked(), mode)) {
+    if (source && pelmora::adjCloseMeetsMetaStock(*source, m_ckSaveAdjCls->isChecked(), mode)) {
         showMessage(MessageIcon::Warning,
                     tr("Save Adj Close keeps only the adjusted close, and MStock Update and MStock "
                        "Format need the open, high and low as well. Untick Save Adj Close, or save "
@@ -33,24 +33,24 @@ void TMainForm::btnGetDataClick()
                     MessageButtons::Ok);
         return;
     }
-    if (ckMStokUpdate->isChecked()) {
+    if (m_ckMStokUpdate->isChecked()) {
         // A name the update file cannot have is refused before anything is downloaded.
         const std::string problem =
-            pelmora::updateFileNameProblem(localPath(FSaveToDir), localPath(edFileName->text()));
+            pelmora::updateFileNameProblem(localPath(m_saveToDir), localPath(m_edFileName->text()));
         if (!problem.empty()) {
             showMessage(MessageIcon::Warning, QString::fromLocal8Bit(problem.c_str()), MessageButtons::Ok);
             return;
         }
-        const QString updateFile = QDir(FSaveToDir).filePath(edFileName->text());
-        if (!edFileName->text().isEmpty() && QFileInfo(updateFile).isFile() &&
+        const QString updateFile = QDir(m_saveToDir).filePath(m_edFileName->text());
+        if (!m_edFileName->text().isEmpty() && QFileInfo(updateFile).isFile() &&
             showMessage(MessageIcon::Confirmation,
-                        tr("%1 already exists. Do you want to over write it?").arg(edFileName->text()),
+                        tr("%1 already exists. Do you want to over write it?").arg(m_edFileName->text()),
                         MessageButtons::YesNo) != MessageAnswer::Yes)
             return;
     }
     if (source && !source->makeFetch) {
         showMessage(MessageIcon::Information,
-                    tr("Downloading from %1 is not available in this version.").arg(cbSource->currentText()),
+                    tr("Downloading from %1 is not available in this version.").arg(m_cbSource->currentText()),
                     MessageButtons::Ok);
         return;
     }
@@ -63,8 +63,8 @@ void TMainForm::btnGetDataClick()
         }
     }
     // Downloads go only into the program's private folder, never anywhere else.
-    PreparedRun prepared = prepareRun(FSaveToDir, TempDir);
-    TempDir = prepared.tempDir;
+    PreparedRun prepared = prepareRun(m_saveToDir, m_tempDir);
+    m_tempDir = prepared.tempDir;
     switch (prepared.refusal) {
     case PreparedRun::Refusal::None:
         break;
@@ -78,7 +78,7 @@ void TMainForm::btnGetDataClick()
         showMessage(MessageIcon::Warning,
                     tr("The save folder \"%1\" is Pelmora's temporary folder or lies in it, where files are "
                        "deleted. Choose another folder with Save To.")
-                        .arg(QDir::toNativeSeparators(FSaveToDir)),
+                        .arg(QDir::toNativeSeparators(m_saveToDir)),
                     MessageButtons::Ok);
         return;
     case PreparedRun::Refusal::AnotherRunGoing:
@@ -98,12 +98,12 @@ void TMainForm::btnGetDataClick()
     }
 
     m_run->begin();
-    FOutputMode = mode;
+    m_outputMode = mode;
     try {
         if (source) {
             RunJob job = runJobOf(*source);
             job.run(*m_run, m_services.makeClient);
-            RunSerial = job.runSerial; // the next run's record files count on from here
+            m_runSerial = job.runSerial; // the next run's record files count on from here
         }
     } catch (const std::exception& error) {
         // What the run does not handle itself ends it and is reported here.
@@ -114,20 +114,20 @@ void TMainForm::btnGetDataClick()
         close(); // asked for during the run
 }
 
-RunJob TMainForm::runJobOf(const pelmora::SourceRow& source)
+RunJob MainForm::runJobOf(const pelmora::SourceRow& source)
 {
     RunChoices choices;
-    choices.mode = FOutputMode;
-    choices.addName = ckAddName->isChecked();
-    choices.saveAdjClose = ckSaveAdjCls->isChecked();
-    choices.ascending = ckAscending->isChecked();
-    choices.start = DatePicker1->date();
-    choices.saveToDir = FSaveToDir;
-    choices.updateFileName = edFileName->text();
+    choices.mode = m_outputMode;
+    choices.addName = m_ckAddName->isChecked();
+    choices.saveAdjClose = m_ckSaveAdjCls->isChecked();
+    choices.ascending = m_ckAscending->isChecked();
+    choices.start = m_datePicker1->date();
+    choices.saveToDir = m_saveToDir;
+    choices.updateFileName = m_edFileName->text();
     RunJob job;
     job.source = &source;
     job.services = SettingsStore().readServices();
-    job.request = runRequestFor(choices, clockToday(), TempDir, m_regional);
-    job.runSerial = RunSerial;
+    job.request = runRequestFor(choices, clockToday(), m_tempDir, m_regional);
+    job.runSerial = m_runSerial;
     return job;
 }

@@ -1,5 +1,5 @@
 // The download list: typing, keys, the context menu, paste, drop and the change of source.
-#include "TMainForm.h"
+#include "MainForm.h"
 
 #include "FileError.h"
 #include "TickerOrder.h"
@@ -18,63 +18,63 @@
 
 #include <algorithm>
 
-void TMainForm::refreshListCaption()
+void MainForm::refreshListCaption()
 {
-    lblSymList->setText(WindowRunHost::listCaptionFor(DownloadChkList->count()));
+    m_lblSymList->setText(WindowRunHost::listCaptionFor(m_downloadChkList->count()));
 }
 
-void TMainForm::AddSymbol()
+void MainForm::addSymbol()
 {
     if (m_run->isRunning())
         return; // the run's work lists follow the list entry by entry
     // The list takes no more tickers than one run fetches.
-    const QString text = edSymbol->text();
-    if (!text.isEmpty() && DownloadChkList->count() < pelmora::MaxFetchedEntries)
-        DownloadChkList->addEntry(upperAsciiLetters(trimBlanks(text)));
-    edSymbol->clear();
+    const QString text = m_edSymbol->text();
+    if (!text.isEmpty() && m_downloadChkList->count() < pelmora::MaxFetchedEntries)
+        m_downloadChkList->addEntry(upperAsciiLetters(trimBlanks(text)));
+    m_edSymbol->clear();
     refreshListCaption();
 }
 
-void TMainForm::DeleteSelectedSymbols()
+void MainForm::deleteSelectedSymbols()
 {
     if (m_run->isRunning())
         return;
-    for (int row = DownloadChkList->count() - 1; row >= 0; --row) {
-        if (DownloadChkList->item(row)->isSelected())
-            delete DownloadChkList->takeItem(row);
+    for (int row = m_downloadChkList->count() - 1; row >= 0; --row) {
+        if (m_downloadChkList->item(row)->isSelected())
+            delete m_downloadChkList->takeItem(row);
     }
     refreshListCaption();
 }
 
-void TMainForm::DownloadChkListExit()
+void MainForm::downloadChkListExit()
 {
-    DownloadChkList->clearSelection();
+    m_downloadChkList->clearSelection();
 }
 
-void TMainForm::DownloadChkListMouseDown(Qt::MouseButtons buttons)
+void MainForm::downloadChkListMouseDown(Qt::MouseButtons buttons)
 {
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-    Paste->setEnabled(!m_run->isRunning() && buttons.testFlag(Qt::RightButton) && data &&
+    m_paste->setEnabled(!m_run->isRunning() && buttons.testFlag(Qt::RightButton) && data &&
                       data->hasText());
 }
 
-void TMainForm::setAllStates(TCheckBoxState state)
+void MainForm::setAllStates(pelmora::EntryState state)
 {
-    for (int row = DownloadChkList->count() - 1; row >= 0; --row)
-        DownloadChkList->setState(row, state);
+    for (int row = m_downloadChkList->count() - 1; row >= 0; --row)
+        m_downloadChkList->setState(row, state);
 }
 
-void TMainForm::CheckAllClick()
+void MainForm::checkAllClick()
 {
-    setAllStates(cbChecked);
+    setAllStates(pelmora::EntryState::Checked);
 }
 
-void TMainForm::UncheckAllClick()
+void MainForm::uncheckAllClick()
 {
-    setAllStates(cbUnchecked);
+    setAllStates(pelmora::EntryState::Unchecked);
 }
 
-void TMainForm::PasteClick()
+void MainForm::pasteClick()
 {
     if (m_run->isRunning())
         return;
@@ -85,40 +85,40 @@ void TMainForm::PasteClick()
 
     // The clipboard's 8-bit text, line by line, as long as the list has room.
     const QStringList entries =
-        pastedEntries(toAnsi(data->text()), qMax(0, pelmora::MaxFetchedEntries - DownloadChkList->count()));
+        pastedEntries(toAnsi(data->text()), qMax(0, pelmora::MaxFetchedEntries - m_downloadChkList->count()));
     for (const QString& entry : entries)
-        DownloadChkList->addEntry(entry);
+        m_downloadChkList->addEntry(entry);
 
     clipboard->clear();
-    Paste->setEnabled(false);
+    m_paste->setEnabled(false);
     refreshListCaption();
 }
 
-void TMainForm::DeleteAllClick()
+void MainForm::deleteAllClick()
 {
     if (m_run->isRunning())
         return;
-    for (int row = DownloadChkList->count() - 1; row >= 0; --row)
-        delete DownloadChkList->takeItem(row);
+    for (int row = m_downloadChkList->count() - 1; row >= 0; --row)
+        delete m_downloadChkList->takeItem(row);
     refreshListCaption();
 }
 
-void TMainForm::dragEnterEvent(QDragEnterEvent* event)
+void MainForm::dragEnterEvent(QDragEnterEvent* event)
 {
     if (event->mimeData()->hasUrls())
         event->acceptProposedAction();
 }
 
-void TMainForm::dropEvent(QDropEvent* event)
+void MainForm::dropEvent(QDropEvent* event)
 {
     QStringList files;
     for (const QUrl& url : event->mimeData()->urls())
         files.append(url.isLocalFile() ? url.toLocalFile() : QString());
     event->acceptProposedAction();
-    WMDropFiles(files);
+    dropFiles(files);
 }
 
-void TMainForm::WMDropFiles(const QStringList& files)
+void MainForm::dropFiles(const QStringList& files)
 {
     if (m_run->isRunning() || files.size() != 1)
         return;
@@ -131,72 +131,72 @@ void TMainForm::WMDropFiles(const QStringList& files)
             showError(error.message());
             return;
         }
-        DownloadChkList->replaceBySorted(kept);
+        m_downloadChkList->replaceBySorted(kept);
     }
-    while (DownloadChkList->count() > pelmora::MaxFetchedEntries)
-        delete DownloadChkList->takeItem(DownloadChkList->count() - 1);
+    while (m_downloadChkList->count() > pelmora::MaxFetchedEntries)
+        delete m_downloadChkList->takeItem(m_downloadChkList->count() - 1);
     refreshListCaption();
 }
 
-void TMainForm::saveShownList(int source)
+void MainForm::saveShownList(int source)
 {
     copyListToTickerList();
-    if (pelmora::sourceAt(source) && !FTickerList->isEmpty() && !m_shownListUnread)
-        FTickerList->saveToFile(tickerFileOf(source));
+    if (pelmora::sourceAt(source) && !m_tickerList->isEmpty() && !m_shownListUnread)
+        m_tickerList->saveToFile(tickerFileOf(source));
 }
 
-void TMainForm::copyListToTickerList()
+void MainForm::copyListToTickerList()
 {
-    FTickerList->clear();
-    for (int row = 0; row < DownloadChkList->count(); ++row)
-        FTickerList->add(DownloadChkList->entryText(row));
+    m_tickerList->clear();
+    for (int row = 0; row < m_downloadChkList->count(); ++row)
+        m_tickerList->add(m_downloadChkList->entryText(row));
 }
 
-void TMainForm::cbSourceChange()
+void MainForm::cbSourceChange()
 {
-    const int index = cbSource->currentIndex();
-    if (index == FLastSource || !FTickerList)
+    const int index = m_cbSource->currentIndex();
+    if (index == m_lastSource || !m_tickerList)
         return;
     if (m_run->isRunning()) {
         // The run's list stays until it ends.
-        cbSource->setCurrentIndex(pelmora::sourceAt(FLastSource) ? FLastSource : -1);
+        m_cbSource->setCurrentIndex(pelmora::sourceAt(m_lastSource) ? m_lastSource : -1);
         return;
     }
 
     try {
-        saveShownList(FLastSource);
+        saveShownList(m_lastSource);
     } catch (const FileError& error) {
         // The shown list could not be kept: stay with its source so no edit is lost.
-        cbSource->setCurrentIndex(FLastSource);
+        m_cbSource->setCurrentIndex(m_lastSource);
         showError(error.message());
         return;
     }
 
     QString loadError;
     if (const pelmora::SourceRow* source = pelmora::sourceAt(index)) {
-        FTickerList->clear();
+        m_tickerList->clear();
         m_shownListUnread = false;
         const QString file = tickerFileOf(index);
         if (QFileInfo::exists(file)) {
             try {
-                FTickerList->loadFromFile(file);
+                m_tickerList->loadFromFile(file);
             } catch (const FileError& error) {
                 // The new source is shown with an empty list, and whatever is added to it
                 // is never saved over the file that could not be read whole.
                 loadError = error.message() +
                             tr("\nThat file is left as it is: the list shown is not written to it.");
                 m_shownListUnread = true;
-                FTickerList->clear();
+                m_tickerList->clear();
             }
         }
         showOptionsOf(*source);
-        FLastSource = index;
-        FSaveToDir = dataDirOf(index);
-        edFileName->setText(updateFileNameOf(index));
+        m_lastSource = index;
+        m_saveToDir = dataDirOf(index);
+        m_edFileName->setText(updateFileNameOf(index));
     }
 
-    lblSaveToDir->setPath(FSaveToDir);
-    DownloadChkList->replaceBySorted(FTickerList->entries());
+    m_lblSaveToDir->setPath(m_saveToDir);
+    m_downloadChkList->replaceBySorted(m_tickerList->entries());
     refreshListCaption();
     if (!loadError.isEmpty())
         showError(loadError);
