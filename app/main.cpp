@@ -47,9 +47,8 @@ int main(int argc, char* argv[])
     QtDialogs dialogs;
     DesktopShellOpener shell;
     EscKeyWatcher esc;
-    // While a request waits the window keeps painting and answering.
-    MainForm form({&dialogs, &shell, &esc,
-                    pelmora::curlClientFactory([] { QCoreApplication::processEvents(); })});
+    // The run's client lives on the run's thread; the window's own goes on meanwhile.
+    MainForm form({&dialogs, &shell, &esc, pelmora::curlClientFactory({})});
     form.show();
     return app.exec();
 }

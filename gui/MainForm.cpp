@@ -72,7 +72,7 @@ MainForm::MainForm(const MainFormServices& services, QWidget* parent)
 
     buildControls();
     buildPopupMenu();
-    WindowRunHost::Controls runControls;
+    RunController::Controls runControls;
     runControls.form = this;
     runControls.list = m_downloadChkList;
     runControls.listCaption = m_lblSymList;
@@ -82,7 +82,8 @@ MainForm::MainForm(const MainFormServices& services, QWidget* parent)
     // Everything a run reads at its start stays as it was until the run ends.
     runControls.locked = {m_btnGetData,  m_cbSource,     m_datePicker1,   m_btnSaveTo,  m_edFileName,
                           m_ckSaveAdjCls, m_ckAddName,   m_ckAscending,   m_ckMStokUpdate, m_ckMStokHist};
-    m_run = std::make_unique<WindowRunHost>(runControls, m_services.dialogs, m_services.esc);
+    m_run = std::make_unique<RunController>(runControls, m_services.dialogs, m_services.esc);
+    connect(m_run.get(), &RunController::ended, this, &MainForm::runEnded);
     setHints();
     setTabOrder();
 

@@ -4,7 +4,7 @@
 #include "FetchLoop.h"
 #include "RunJob.h"
 #include "SourceTable.h"
-#include "WindowRunHost.h"
+#include "RunController.h"
 #include "OutputMode.h"
 #include "RegionalSettings.h"
 #include "SettingsStore.h"
@@ -67,6 +67,10 @@ public:
     bool hasTickerList() const { return m_tickerList != nullptr; }
 
     void btnGetDataClick();
+
+signals:
+    // A run started by Get Data has ended and the window shows its outcome.
+    void runFinished();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -174,7 +178,8 @@ private:
     QString m_helpFile;
     pelmora::RegionalSettings m_regional;
 
-    // The run: its host and what it fixes at its start.
-    std::unique_ptr<WindowRunHost> m_run;
+    // The run: on a thread of its own, with what it fixes at its start.
+    std::unique_ptr<RunController> m_run;
     RunJob runJobOf(const pelmora::SourceRow& source);
+    void runEnded(int runSerial, const QString& failure, bool closeAsked);
 };

@@ -20,7 +20,7 @@
 
 void MainForm::refreshListCaption()
 {
-    m_lblSymList->setText(WindowRunHost::listCaptionFor(m_downloadChkList->count()));
+    m_lblSymList->setText(RunController::listCaptionFor(m_downloadChkList->count()));
 }
 
 void MainForm::addSymbol()

@@ -97,21 +97,20 @@ void MainForm::btnGetDataClick()
         return;
     }
 
-    m_run->begin();
     m_outputMode = mode;
-    try {
-        if (source) {
-            RunJob job = runJobOf(*source);
-            job.run(*m_run, m_services.makeClient);
-            m_runSerial = job.runSerial; // the next run's record files count on from here
-        }
-    } catch (const std::exception& error) {
-        // What the run does not handle itself ends it and is reported here.
-        m_run->endFetching();
-        showError(QString::fromLocal8Bit(error.what()));
-    }
-    if (m_run->end())
-        close(); // asked for during the run
+    if (source)
+        m_run->start(runJobOf(*source), m_services.makeClient, std::move(prepared.lock));
+}
+
+void MainForm::runEnded(int runSerial, const QString& failure, bool closeAsked)
+{
+    m_runSerial = runSerial; // the next run's record files count on from here
+    // What the run does not handle itself ends it and is reported here.
+    if (!failure.isEmpty())
+        showError(failure);
+    emit runFinished();
+    if (closeAsked)
+        close();
 }
 
 RunJob MainForm::runJobOf(const pelmora::SourceRow& source)

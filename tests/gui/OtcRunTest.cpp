@@ -145,48 +145,7 @@ TEST_F(OtcRun, DailyUpdateStillAsksFromThePickersDate)
     EXPECT_TRUE(filesIn(form().tempDir()).isEmpty());
 }
 
-class OtcEscRun : public OtcRun {
-protected:
-    // ESC goes down while the first entry is checked for the second time and is let go
-    // before the next entry's turn: events posted while the window handles its pending
-    // ones wait for the next round.
-    void holdEscAtTheFirstSecondCheck()
-    {
-        auto post = [this](QEvent::Type type) {
-            QCoreApplication::postEvent(&form(), new QKeyEvent(type, Qt::Key_Escape, Qt::NoModifier));
-        };
-        QMetaObject::invokeMethod(&form(), [this, post] { // the first entry's turn
-            post(QEvent::KeyPress);                       // seen at its second check
-            QMetaObject::invokeMethod(&form(), [post] { post(QEvent::KeyRelease); },
-                                      Qt::QueuedConnection); // gone by the next turn
-        }, Qt::QueuedConnection);
-    }
-};
-
-TEST_F(OtcEscRun, TheSecondEscCheckAsksAndYesGoesOn)
-{
-    startWith({"AAMC", "MHGU", "ONVO"});
-    holdEscAtTheFirstSecondCheck();
-    dialogs.setNextAnswer(MessageAnswer::Yes);
-    getData();
-    ASSERT_EQ(dialogs.shown.size(), 1);
-    EXPECT_EQ(dialogs.shown[0].text, QStringLiteral("Xfer Stopped\n\rTry remaining Symbols/Tickers?"));
-    EXPECT_EQ(dialogs.shown[0].icon, MessageIcon::Warning);
-    EXPECT_EQ(dialogs.shown[0].buttons, MessageButtons::YesNo);
-    EXPECT_EQ(states(), (QList<EntryState>{EntryState::Unchecked, EntryState::Checked, EntryState::Checked}));
-    EXPECT_EQ(posts(), (QStringList{formFor("MHGU"), formFor("ONVO")}));
-    EXPECT_EQ(filesIn(saveDir()), (QStringList{"MHGU.csv", "ONVO.csv"}));
-}
-
-TEST_F(OtcEscRun, TheSecondEscCheckAndNoEndsTheRun)
-{
-    startWith({"MHGU", "ONVO"});
-    holdEscAtTheFirstSecondCheck();
-    dialogs.setNextAnswer(MessageAnswer::No);
-    getData();
-    ASSERT_EQ(dialogs.shown.size(), 1);
-    EXPECT_EQ(dialogs.shown[0].text, QStringLiteral("Xfer Stopped\n\rTry remaining Symbols/Tickers?"));
-    EXPECT_EQ(states(), (QList<EntryState>{EntryState::Unchecked, EntryState::Unchecked}));
-    EXPECT_TRUE(server.requests().empty());
-    EXPECT_EQ(find<QPushButton>("btnDone")->text(), QStringLiteral("Done"));
-}
+// ESC just before a ticker's name lookup, and the question it asks, are the fetch loop's:
+// OtcFetch.EscAtTheSecondCheck* in tests/download. With the run on its own thread the
+// window cannot place a key press between two of the run's checks; ChartEscRun.*
+// ask that question through the window.

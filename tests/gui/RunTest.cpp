@@ -299,7 +299,9 @@ TEST_F(ScriptedRun, OnceAClosingIsAskedForAFailureEndsTheRunWithoutAQuestion)
 {
     startWith({"SLOW", "ZZZ"});
     script->answers = {{"SLOW", ScriptedClient::Answer::Transport}};
-    script->duringRequest = [this](const std::string&) { EXPECT_FALSE(form().close()); };
+    script->duringRequest = [this](const std::string&) {
+        inWindow([this] { EXPECT_FALSE(form().close()); });
+    };
     getData();
     EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.texts().join(u'|').toStdString();
     EXPECT_EQ(record->sent.size(), 1u); // ZZZ was not fetched
@@ -313,9 +315,11 @@ TEST_F(ScriptedRun, DoneDuringARequestStopsTheRunAndTheWindowStays)
     script->duringRequest = [&](const std::string&) {
         if (record->sent.size() != 1)
             return;
-        EXPECT_EQ(done->text(), QStringLiteral("Wait..."));
-        done->click();
-        EXPECT_TRUE(form().isVisible());
+        inWindow([&] {
+            EXPECT_EQ(done->text(), QStringLiteral("Wait..."));
+            done->click();
+            EXPECT_TRUE(form().isVisible());
+        });
     };
     getData();
     // No notice and no question. IBM's answer had come whole (a scripted one cannot be
@@ -357,17 +361,17 @@ TEST_F(ScriptedRun, WithoutAPrivateTemporaryFolderNothingIsDownloaded)
     EXPECT_TRUE(find<QWidget>("btnGetData")->isEnabled());
 }
 
-TEST(WindowRunHostTest, NothingToFetchShowsAnEmptyBarNotABusyOne)
+TEST(RunControllerTest, NothingToFetchShowsAnEmptyBarNotABusyOne)
 {
     QWidget form;
-    WindowRunHost::Controls controls;
+    RunController::Controls controls;
     controls.form = &form;
     controls.list = new DownloadCheckList(&form);
     controls.listCaption = new QLabel(&form);
     controls.progress = new QProgressBar(&form);
     controls.done = new QPushButton(&form);
     controls.tickerEdit = new QLineEdit(&form);
-    WindowRunHost host(controls, nullptr, nullptr);
+    RunController host(controls, nullptr, nullptr);
     host.beginFetching(0);
     EXPECT_GT(controls.progress->maximum(), controls.progress->minimum());
     EXPECT_EQ(controls.progress->value(), controls.progress->minimum());

@@ -115,7 +115,7 @@ TEST_F(Window, EveryControlLiesInsideAloneAndItsTextFits)
     for (QLabel* label : form().findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly))
         fitsLabel(label, label->text());
     auto* caption = find<QLabel>("lblSymList");
-    fitsLabel(caption, WindowRunHost::listCaptionFor(125));
+    fitsLabel(caption, RunController::listCaptionFor(125));
     fitsLabel(caption, QStringLiteral("Fetching 125 of 125"));
 
     // Buttons and option boxes: what their style needs for text, box and margins.

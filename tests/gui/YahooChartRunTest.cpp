@@ -221,25 +221,49 @@ TEST_F(ChartWaitRun, TheWindowAnswersWhileA429IsWaitedOut)
     EXPECT_EQ(states(), (QList<EntryState>{EntryState::Unchecked, EntryState::Unchecked}));
 }
 
-TEST_F(ChartWaitRun, EscDuringTheWaitAsksWhetherToGoOn)
-{
-    // Told to wait a minute; ESC goes down during the wait and is let go before the
-    // next entry's turn.
-    startWith({"TOOMANY", "VOW.DE"}, "60000");
-    script->duringRequest = [this](const std::string& url) {
-        if (url.find("/TOOMANY?") == std::string::npos)
-            return;
-        auto post = [this](QEvent::Type type) {
-            QCoreApplication::postEvent(&form(), new QKeyEvent(type, Qt::Key_Escape, Qt::NoModifier));
+// Told to wait a minute; ESC goes down during the wait and is let go before the next
+// entry's turn. The window asks; its answer goes back to the waiting run.
+class ChartEscRun : public ChartWaitRun {
+protected:
+    void escDuringTheWait()
+    {
+        startWith({"TOOMANY", "VOW.DE"}, "60000");
+        script->duringRequest = [this](const std::string& url) {
+            if (url.find("/TOOMANY?") == std::string::npos)
+                return;
+            auto post = [this](QEvent::Type type) {
+                QCoreApplication::postEvent(&form(), new QKeyEvent(type, Qt::Key_Escape, Qt::NoModifier));
+            };
+            post(QEvent::KeyPress);
+            QMetaObject::invokeMethod(&form(), [post] { post(QEvent::KeyRelease); }, Qt::QueuedConnection);
         };
-        post(QEvent::KeyPress);
-        QMetaObject::invokeMethod(&form(), [post] { post(QEvent::KeyRelease); }, Qt::QueuedConnection);
-    };
+    }
+};
+
+TEST_F(ChartEscRun, YesGoesOnWithTheRest)
+{
+    escDuringTheWait();
     dialogs.setNextAnswer(MessageAnswer::Yes);
     getData();
     ASSERT_EQ(dialogs.shown.size(), 1);
     EXPECT_EQ(dialogs.shown[0].text, QStringLiteral("Xfer Stopped\n\rTry remaining Symbols/Tickers?"));
+    EXPECT_EQ(dialogs.shown[0].icon, MessageIcon::Warning);
+    EXPECT_EQ(dialogs.shown[0].buttons, MessageButtons::YesNo);
     EXPECT_EQ(triesOf("TOOMANY"), 1u);
     EXPECT_EQ(triesOf("VOW.DE"), 1u);
     EXPECT_EQ(states(), (QList<EntryState>{EntryState::Unchecked, EntryState::Checked}));
+}
+
+TEST_F(ChartEscRun, NoEndsTheRun)
+{
+    escDuringTheWait();
+    dialogs.setNextAnswer(MessageAnswer::No);
+    getData();
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_EQ(dialogs.shown[0].text, QStringLiteral("Xfer Stopped\n\rTry remaining Symbols/Tickers?"));
+    EXPECT_EQ(triesOf("TOOMANY"), 1u);
+    EXPECT_EQ(triesOf("VOW.DE"), 0u);
+    EXPECT_EQ(states(), (QList<EntryState>{EntryState::Unchecked, EntryState::Unchecked}));
+    EXPECT_EQ(find<QPushButton>("btnDone")->text(), QStringLiteral("Done"));
+    EXPECT_TRUE(find<QWidget>("btnGetData")->isEnabled());
 }

@@ -7,6 +7,7 @@
 #include <QClipboard>
 #include <QMimeData>
 #include <QStyleOptionViewItem>
+#include <QSignalSpy>
 #include <QTest>
 
 void FormTest::TearDown()
@@ -20,7 +21,7 @@ MainForm& FormTest::start()
     if (!m_esc)
         m_esc = std::make_unique<EscKeyWatcher>();
     if (!clients)
-        clients = pelmora::curlClientFactory([] { QCoreApplication::processEvents(); });
+        clients = pelmora::curlClientFactory({});
     m_form = std::make_unique<MainForm>(MainFormServices{&dialogs, &shell, m_esc.get(), clients});
     m_form->show();
     QApplication::setActiveWindow(m_form.get());
@@ -62,7 +63,16 @@ bool FormTest::shown(const char* name)
 
 void FormTest::getData()
 {
+    QSignalSpy finished(&form(), &MainForm::runFinished);
     find<QPushButton>("btnGetData")->click();
+    // Far beyond any test's run; a run that never ends fails here instead of hanging.
+    if (finished.isEmpty() && form().isRunInProgress())
+        ASSERT_TRUE(finished.wait(300000)) << "the run did not end";
+}
+
+void FormTest::inWindow(const std::function<void()>& act)
+{
+    QMetaObject::invokeMethod(&form(), act, Qt::BlockingQueuedConnection);
 }
 
 void FormTest::typeTicker(const QString& text)

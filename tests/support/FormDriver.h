@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 // How far the last run got with an entry, as the tests compare it.
@@ -47,6 +48,9 @@ protected:
 
     // Clicks Get Data; a run it starts has ended when this returns.
     void getData();
+    // Runs act on the window's thread and waits for it; for what a test does from
+    // inside a request, on the run's thread.
+    void inWindow(const std::function<void()>& act);
     void typeTicker(const QString& text);
     void pickSource(int index);
     void clickCheckBoxOf(int row);

@@ -1,0 +1,279 @@
+#include "RunController.h"
+
+#include "Dialogs.h"
+#include "DownloadCheckList.h"
+#include "EscKeyWatcher.h"
+#include "TickerText.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QThread>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+namespace {
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("MainForm", text);
+}
+} // namespace
+
+void restoreDefaultCursor()
+{
+    while (QApplication::overrideCursor())
+        QApplication::restoreOverrideCursor();
+}
+
+// The run's side: the list as it was at the start, and every call that shows something
+// handed to the window's thread. Only the run's thread calls the RunHost functions.
+class RunController::WorkerHost : public pelmora::RunHost, public std::enable_shared_from_this<WorkerHost> {
+public:
+    WorkerHost(RunController* controller, std::vector<std::string> texts, std::vector<pelmora::EntryState> states)
+        : m_controller(controller), m_texts(std::move(texts)), m_states(std::move(states))
+    {
+    }
+
+    // Done or a close: no more questions, and a question waiting is answered No.
+    void stopFinally()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_final = true;
+        }
+        m_answered.notify_all();
+        stopToken().requestStop();
+    }
+    void answer(bool yes)
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_answer = yes;
+        }
+        m_answered.notify_all();
+    }
+
+    int entryCount() const override { return int(m_texts.size()); }
+    std::string entryText(int index) const override { return m_texts[std::size_t(index)]; }
+    pelmora::EntryState entryState(int index) const override { return m_states[std::size_t(index)]; }
+    void setEntryState(int index, pelmora::EntryState state) override
+    {
+        if (index < 0 || index >= entryCount())
+            return;
+        m_states[std::size_t(index)] = state;
+        show([index, state](RunController* c) { c->m_controls.list->setState(index, state); });
+    }
+    // The window's thread handles its own events; the run's waits look at the stop.
+    void processMessages() override {}
+    void beginFetching(int toFetch) override
+    {
+        show([toFetch](RunController* c) { c->beginFetching(toFetch); });
+    }
+    void showFetching(int number, int total) override
+    {
+        show([number, total](RunController* c) { c->showFetching(number, total); });
+    }
+    void scrollList() override
+    {
+        show([](RunController* c) { c->m_controls.list->scrollOneLineDown(); });
+    }
+    void endFetching() override
+    {
+        show([](RunController* c) { c->endFetching(); });
+    }
+    bool askTryRemaining(const std::string& problem, bool transportFault) override
+    {
+        QString text = QString::fromLocal8Bit(problem.c_str());
+        if (transportFault)
+            text = tr("We have problem: ") + text;
+        text += QStringLiteral("\n\r") + tr("Try remaining Symbols/Tickers?");
+        return ask(text, true);
+    }
+    void runStopped(const std::string& reason) override
+    {
+        ask(QString::fromLocal8Bit(reason.c_str()), false);
+    }
+
+private:
+    template <typename F>
+    void show(F&& f)
+    {
+        RunController* c = m_controller;
+        QMetaObject::invokeMethod(c, [c, f = std::forward<F>(f)] { f(c); }, Qt::QueuedConnection);
+    }
+
+    // Asked on the window's thread; the run waits for the answer or a final stop.
+    bool ask(const QString& text, bool yesNo)
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            if (m_final)
+                return false; // the user is leaving: the run just ends
+            m_answer.reset();
+        }
+        RunController* c = m_controller;
+        std::weak_ptr<WorkerHost> self = weak_from_this();
+        QMetaObject::invokeMethod(
+            c,
+            [c, self, text, yesNo] {
+                const bool yes = c->ask(MessageIcon::Warning, text, yesNo);
+                if (const auto host = self.lock())
+                    host->answer(yes);
+            },
+            Qt::QueuedConnection);
+        std::unique_lock lock(m_mutex);
+        m_answered.wait(lock, [this] { return m_answer.has_value() || m_final; });
+        return m_answer.value_or(false) && !m_final;
+    }
+
+    RunController* m_controller;
+    std::vector<std::string> m_texts;
+    std::vector<pelmora::EntryState> m_states;
+    std::mutex m_mutex;
+    std::condition_variable m_answered;
+    std::optional<bool> m_answer;
+    bool m_final = false;
+};
+
+RunController::RunController(const Controls& controls, Dialogs* dialogs, EscKeyWatcher* esc)
+    : m_controls(controls), m_dialogs(dialogs), m_esc(esc)
+{
+    // ESC pressed during a run stops it, also in the middle of a request.
+    if (m_esc)
+        connect(m_esc, &EscKeyWatcher::pressed, this, [this] {
+            if (m_host)
+                m_host->stopToken().requestStop();
+        });
+}
+
+RunController::~RunController()
+{
+    if (m_thread) {
+        m_host->stopFinally();
+        m_thread->wait();
+        delete m_thread;
+    }
+}
+
+QString RunController::listCaptionFor(int count)
+{
+    return tr("Download List - %1").arg(count);
+}
+
+void RunController::start(RunJob job, const pelmora::ClientFactory& makeClient, std::unique_ptr<RunLock> lock)
+{
+    std::vector<std::string> texts;
+    std::vector<pelmora::EntryState> states;
+    for (int i = 0; i < m_controls.list->count(); ++i) {
+        texts.push_back(toAnsi(m_controls.list->entryText(i)).toStdString());
+        states.push_back(m_controls.list->state(i));
+    }
+    m_host = std::make_shared<WorkerHost>(this, std::move(texts), std::move(states));
+    m_lock = std::move(lock);
+    m_closeAsked = false;
+    if (m_esc && m_esc->isDown())
+        m_host->stopToken().requestStop();
+    setState(RunState::Running);
+
+    std::shared_ptr<WorkerHost> host = m_host;
+    m_thread = QThread::create([this, host, job = std::move(job), makeClient]() mutable {
+        QString failure;
+        try {
+            job.run(*host, makeClient);
+        } catch (const std::exception& error) {
+            failure = QString::fromLocal8Bit(error.what());
+        }
+        const int serial = job.runSerial;
+        QMetaObject::invokeMethod(this, [this, serial, failure] { finish(serial, failure); },
+                                  Qt::QueuedConnection);
+    });
+    m_thread->start();
+}
+
+void RunController::finish(int runSerial, const QString& failure)
+{
+    m_thread->wait();
+    delete m_thread;
+    m_thread = nullptr;
+    m_host.reset();
+    m_lock.reset();
+    if (!failure.isEmpty())
+        endFetching(); // the run did not get as far
+    setState(RunState::Idle);
+    const bool closeAsked = m_closeAsked;
+    m_closeAsked = false;
+    emit ended(runSerial, failure, closeAsked);
+}
+
+void RunController::stopRun()
+{
+    if (!m_host)
+        return;
+    m_host->stopFinally();
+    setState(RunState::Stopping);
+}
+
+void RunController::closeWhenEnded()
+{
+    m_closeAsked = true;
+    stopRun();
+}
+
+void RunController::setState(RunState state)
+{
+    m_state = state;
+    const bool idle = state == RunState::Idle;
+    for (QWidget* w : m_controls.locked)
+        w->setEnabled(idle);
+    m_controls.tickerEdit->setReadOnly(!idle);
+    if (idle) {
+        m_controls.form->setToolTip(tr("Press F1 key for Help"));
+        restoreDefaultCursor();
+        m_controls.done->setText(tr("Done"));
+    } else {
+        m_controls.form->setToolTip(tr("Press and hold ESC key to abort download"));
+    }
+    if (state != RunState::Stopping)
+        m_controls.done->setFocus();
+}
+
+void RunController::beginFetching(int toFetch)
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    m_controls.done->setText(tr("Wait..."));
+    QProgressBar* progress = m_controls.progress;
+    // A range of 0..0 would show the busy animation; nothing to fetch is an empty bar.
+    progress->setRange(0, qMax(toFetch, 1));
+    progress->setValue(0);
+    progress->setVisible(true);
+    progress->setEnabled(true);
+}
+
+void RunController::showFetching(int number, int total)
+{
+    m_controls.listCaption->setText(tr("Fetching %1 of %2").arg(number).arg(total));
+    QProgressBar* progress = m_controls.progress;
+    progress->setValue(qMin(progress->value() + 1, progress->maximum()));
+}
+
+void RunController::endFetching()
+{
+    restoreDefaultCursor();
+    m_controls.progress->setEnabled(false);
+    m_controls.progress->setVisible(false);
+    m_controls.listCaption->setText(listCaptionFor(m_controls.list->count()));
+}
+
+bool RunController::ask(MessageIcon icon, const QString& text, bool yesNo)
+{
+    return m_dialogs->message(m_controls.form, icon, text, yesNo ? MessageButtons::YesNo : MessageButtons::Ok) ==
+           MessageAnswer::Yes;
+}

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "FetchLoop.h"
+#include "RunHost.h"
+#include "RunJob.h"
+#include "RunLock.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+class Dialogs;
+class DownloadCheckList;
+class EscKeyWatcher;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QThread;
+class QWidget;
+enum class MessageIcon;
+
+// Idle, a run going on, or a run told to stop that has not ended yet.
+enum class RunState { Idle, Running, Stopping };
+
+// A download run on a thread of its own, and the window's controls as a run shows them.
+// The run works on a copy of the download list taken at its start; what becomes of each
+// entry, the progress, its questions and its end come back to the window's thread as
+// queued calls, so the window never waits for the run and the run never touches a
+// control. The HTTP client is made and used on the run's thread only.
+class RunController : public QObject {
+    Q_OBJECT
+public:
+    struct Controls {
+        QWidget* form = nullptr;
+        DownloadCheckList* list = nullptr;
+        QLabel* listCaption = nullptr;
+        QProgressBar* progress = nullptr;
+        QPushButton* done = nullptr;
+        QLineEdit* tickerEdit = nullptr;
+        QList<QWidget*> locked; // what would change the list, the dates or the folders
+    };
+
+    RunController(const Controls& controls, Dialogs* dialogs, EscKeyWatcher* esc);
+    // A run still going on is stopped as a close stops it, and waited for.
+    ~RunController() override;
+
+    RunState state() const { return m_state; }
+    bool isRunning() const { return m_state != RunState::Idle; }
+
+    // Starts job over the download list as it is now; lock is held until the run has
+    // ended. ESC held already stops it at once.
+    void start(RunJob job, const pelmora::ClientFactory& makeClient, std::unique_ptr<RunLock> lock);
+    // Done during the run: it stops now, the request under way too, and asks nothing
+    // more. ESC stops it through the same token, but may still be asked about.
+    void stopRun();
+    // A close during the run stops it as Done does; ended() then asks for the close.
+    void closeWhenEnded();
+
+    // "Download List - " and the number of entries.
+    static QString listCaptionFor(int count);
+
+    // What a run shows, on the window's thread: the hourglass, "Wait..." and the progress
+    // while fetching; the progress hidden and the list caption back at its end.
+    void beginFetching(int toFetch);
+    void showFetching(int number, int total);
+    void endFetching();
+
+signals:
+    // The run has ended and the window is idle again. runSerial: where the next run's
+    // record files count on from; failure: what ended the run that it did not handle
+    // itself, empty when none; closeAsked: a close came during the run.
+    void ended(int runSerial, const QString& failure, bool closeAsked);
+
+private:
+    class WorkerHost;
+
+    // The one place the controls follow the run's state.
+    void setState(RunState state);
+    void finish(int runSerial, const QString& failure);
+    bool ask(MessageIcon icon, const QString& text, bool yesNo);
+
+    Controls m_controls;
+    Dialogs* m_dialogs;
+    EscKeyWatcher* m_esc;
+    RunState m_state = RunState::Idle;
+    bool m_closeAsked = false;
+    std::shared_ptr<WorkerHost> m_host;
+    QThread* m_thread = nullptr;
+    std::unique_ptr<RunLock> m_lock;
+};
+
+// Every cursor the program set is taken back.
+void restoreDefaultCursor();
