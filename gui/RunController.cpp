@@ -63,13 +63,28 @@ public:
 
     int entryCount() const override { return int(m_texts.size()); }
     std::string entryText(int index) const override { return m_texts[std::size_t(index)]; }
-    pelmora::EntryState entryState(int index) const override { return m_states[std::size_t(index)]; }
+    pelmora::EntryState entryState(int index) const override
+    {
+        const std::lock_guard lock(m_statesMutex);
+        return m_states[std::size_t(index)];
+    }
     void setEntryState(int index, pelmora::EntryState state) override
     {
         if (index < 0 || index >= entryCount())
             return;
-        m_states[std::size_t(index)] = state;
-        show([index, state](RunController* c) { c->m_controls.list->setState(index, state); });
+        {
+            const std::lock_guard lock(m_statesMutex);
+            m_states[std::size_t(index)] = state;
+        }
+        show([index, state](RunController* c) { c->showEntryState(index, state); });
+    }
+    // The user ticked or unticked an entry during the run: the run sees it when it comes
+    // to that entry, as it would have at the start.
+    void entryChangedByUser(int index, pelmora::EntryState state)
+    {
+        const std::lock_guard lock(m_statesMutex);
+        if (index >= 0 && index < entryCount())
+            m_states[std::size_t(index)] = state;
     }
     // The window's thread handles its own events; the run's waits look at the stop.
     void processMessages() override {}
@@ -136,6 +151,7 @@ private:
 
     RunController* m_controller;
     std::vector<std::string> m_texts;
+    mutable std::mutex m_statesMutex;
     std::vector<pelmora::EntryState> m_states;
     std::mutex m_mutex;
     std::condition_variable m_answered;
@@ -146,6 +162,12 @@ private:
 RunController::RunController(const Controls& controls, Dialogs* dialogs, EscKeyWatcher* esc)
     : m_controls(controls), m_dialogs(dialogs), m_esc(esc)
 {
+    connect(m_controls.list, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
+        if (!m_host || m_showingRunState)
+            return;
+        const int row = m_controls.list->row(item);
+        m_host->entryChangedByUser(row, m_controls.list->state(row));
+    });
     // ESC pressed during a run stops it, also in the middle of a request.
     if (m_esc)
         connect(m_esc, &EscKeyWatcher::pressed, this, [this] {
@@ -243,6 +265,13 @@ void RunController::setState(RunState state)
     }
     if (state != RunState::Stopping)
         m_controls.done->setFocus();
+}
+
+void RunController::showEntryState(int index, pelmora::EntryState state)
+{
+    m_showingRunState = true;
+    m_controls.list->setState(index, state);
+    m_showingRunState = false;
 }
 
 void RunController::beginFetching(int toFetch)

@@ -81,12 +81,14 @@ private:
     void setState(RunState state);
     void finish(int runSerial, const QString& failure);
     bool ask(MessageIcon icon, const QString& text, bool yesNo);
+    void showEntryState(int index, pelmora::EntryState state);
 
     Controls m_controls;
     Dialogs* m_dialogs;
     EscKeyWatcher* m_esc;
     RunState m_state = RunState::Idle;
     bool m_closeAsked = false;
+    bool m_showingRunState = false; // the list changes as the run says, not the user
     std::shared_ptr<WorkerHost> m_host;
     QThread* m_thread = nullptr;
     std::unique_ptr<RunLock> m_lock;

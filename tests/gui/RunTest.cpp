@@ -340,6 +340,22 @@ TEST_F(ScriptedRun, DoneDuringARequestStopsTheRunAndTheWindowStays)
     EXPECT_FALSE(form().isVisible());
 }
 
+TEST_F(ScriptedRun, AnEntryMarkedDuringTheRunIsNotFetched)
+{
+    startWith({"IBM", "MSFT", "ORCL"});
+    script->duringRequest = [&](const std::string&) {
+        if (record->sent.size() == 1)
+            inWindow([&] { clickCheckBoxOf(2); });
+    };
+    getData();
+    ASSERT_EQ(record->sent.size(), 2u);
+    for (const auto& sent : record->sent)
+        EXPECT_EQ(sent.url.find("ORCL"), std::string::npos) << sent.url;
+    // One click greys a box: ORCL stays as the user left it.
+    EXPECT_EQ(states(), (QList<EntryState>{EntryState::Checked, EntryState::Checked, EntryState::Grayed}));
+    EXPECT_EQ(filesIn(sandbox.defaultSaveDir()), (QStringList{"IBM.csv", "MSFT.csv"}));
+}
+
 TEST_F(ScriptedRun, WithoutAPrivateTemporaryFolderNothingIsDownloaded)
 {
     // A temporary folder whose path leaves no room for a folder of ours in it.
