@@ -6,6 +6,8 @@
 #include "FileUtils.h"
 #include "FileError.h"
 #include "MStockUpdate.h"
+#include "LayoutSetting.h"
+#include "MetaStockFolderOutput.h"
 #include "RegionalLocale.h"
 #include "RunDriver.h"
 #include "RunLock.h"
@@ -156,6 +158,12 @@ struct Options {
     QCommandLineOption noNames{QStringLiteral("no-names"), QStringLiteral("No company names in file names.")};
     QCommandLineOption metastock{QStringLiteral("metastock"), QStringLiteral("One MetaStock ASCII history file per ticker.")};
     QCommandLineOption update{QStringLiteral("update"), QStringLiteral("One MetaStock daily-update file for all tickers.")};
+    QCommandLineOption metastockFolder{QStringLiteral("metastock-folder"),
+                                       QStringLiteral("The save folder as a MetaStock data folder, a security per ticker.")};
+    QCommandLineOption layout{QStringLiteral("layout"),
+                              QStringLiteral("The layout of the per-ticker files: csv, amibroker, ninjatrader, "
+                                             "metatrader5 or custom (the stored one when not given)."),
+                              QStringLiteral("name")};
     QCommandLineOption updateName{QStringLiteral("update-name"),
                                   QStringLiteral("The daily-update file's name (default: the window's, with today's date)."),
                                   QStringLiteral("name")};
@@ -169,7 +177,7 @@ struct Options {
     void addTo(QCommandLineParser& parser) const
     {
         parser.addOptions({get, source, tickers, start, saveTo, csv, ascending, noAscending, adjClose,
-                           noAdjClose, names, noNames, metastock, update, updateName, replace, report,
+                           noAdjClose, names, noNames, metastock, update, metastockFolder, layout, updateName, replace, report,
                            help, version});
     }
 };
@@ -226,8 +234,8 @@ int runCommandLine(const QStringList& arguments, const pelmora::ClientFactory& m
         return usageError(QStringLiteral("nothing to do; a download needs --get."));
     if (!parser.positionalArguments().isEmpty())
         return usageError(QStringLiteral("unexpected argument '%1'.").arg(parser.positionalArguments().constFirst()));
-    if (parser.isSet(o.metastock) + parser.isSet(o.update) + parser.isSet(o.csv) > 1)
-        return usageError(QStringLiteral("--csv, --metastock and --update exclude one another."));
+    if (parser.isSet(o.metastock) + parser.isSet(o.update) + parser.isSet(o.csv) + parser.isSet(o.metastockFolder) > 1)
+        return usageError(QStringLiteral("--csv, --metastock, --update and --metastock-folder exclude one another."));
     if ((parser.isSet(o.updateName) || parser.isSet(o.replace)) && !parser.isSet(o.update))
         return usageError(QStringLiteral("--update-name and --replace go with --update."));
 
@@ -257,14 +265,28 @@ int runCommandLine(const QStringList& arguments, const pelmora::ClientFactory& m
         return CannotStart;
     }
 
-    const pelmora::TOutputMode mode = parser.isSet(o.update)      ? pelmora::omMStockUpdate
-                                      : parser.isSet(o.metastock) ? pelmora::omMStockFormat
-                                                                  : pelmora::omCsv;
+    const pelmora::TOutputMode mode = parser.isSet(o.update)            ? pelmora::omMStockUpdate
+                                      : parser.isSet(o.metastock)       ? pelmora::omMStockFormat
+                                      : parser.isSet(o.metastockFolder) ? pelmora::omMStockFolder
+                                                                        : pelmora::omCsv;
     const bool adjClose = flag(parser, o.adjClose, o.noAdjClose, stored.adjClose.value_or(0) > 0);
+    if (parser.isSet(o.layout) && mode != pelmora::omCsv)
+        return usageError(QStringLiteral("--layout goes with the per-ticker text files (--csv)."));
+    LayoutChoice layoutChoice = LayoutSetting::read();
+    if (parser.isSet(o.layout))
+        layoutChoice.name = parser.value(o.layout);
+    QString layoutProblem;
+    const std::optional<pelmora::TextLayout> layout = LayoutSetting::layoutOf(layoutChoice, layoutProblem);
+    if (mode == pelmora::omCsv && !layout)
+        return usageError(layoutProblem);
+    if (mode == pelmora::omCsv && !layout->isStandard() && adjClose && source.offersAdjClose)
+        return usageError(QStringLiteral("\"Save Adj Close\" (--adj-close) writes the CSV quote file of the adjusted "
+                                         "close alone; the layout %1 needs the open, high and low as well.")
+                              .arg(layoutChoice.name));
     if (pelmora::adjCloseMeetsMetaStock(source, adjClose, mode))
         return usageError(QStringLiteral(
             "\"Save Adj Close\" (--adj-close) keeps only the adjusted close, and MetaStock files "
-            "(--metastock, --update) need the open, high and low as well; leave it out, or add "
+            "(--metastock, --update, --metastock-folder) need the open, high and low as well; leave it out, or add "
             "--no-adj-close where the window stored it."));
     const QDate now = today();
     QDate start = now.addDays(-365);
@@ -342,12 +364,18 @@ int runCommandLine(const QStringList& arguments, const pelmora::ClientFactory& m
     }
     if (!QDir().mkpath(saveTo))
         return usageError(QStringLiteral("the save folder '%1' cannot be made.").arg(QDir::toNativeSeparators(saveTo)));
+    if (mode == pelmora::omMStockFolder) {
+        // A folder whose index cannot be read is never written: refused before any download.
+        const std::string problem = pelmora::metaStockFolderProblem(localPath(saveTo));
+        if (!problem.empty())
+            return usageError(QString::fromLocal8Bit(problem.c_str()));
+    }
 
     // Settings a MetaStock mode leaves out, as the window's option rules do.
     int runSerial = int(QRandomGenerator::global()->bounded(10000));
     pelmora::RunRequest request;
     request.fetch.mode = mode;
-    request.fetch.addName = mode == pelmora::omCsv &&
+    request.fetch.addName = (mode == pelmora::omCsv || mode == pelmora::omMStockFolder) &&
                             flag(parser, o.names, o.noNames, stored.addSymbolName.value_or(0) > 0);
     request.fetch.today = {now.year(), now.month(), now.day()};
     request.fetch.pickerDate = {start.year(), start.month(), start.day()};
@@ -360,11 +388,17 @@ int runCommandLine(const QStringList& arguments, const pelmora::ClientFactory& m
     request.conversion.regional = regional;
     request.conversion.runSerial = &runSerial;
     request.updateFileName = localPath(updateName);
+    if (mode == pelmora::omCsv)
+        request.layout = *layout;
 
     const QString updatePath = QDir(saveTo).filePath(updateName);
     auto outputOf = [&](const std::string& download) {
         if (mode == pelmora::omMStockUpdate)
             return updatePath;
+        if (mode == pelmora::omMStockFolder)
+            return saveTo;
+        if (mode == pelmora::omCsv && !request.layout.isStandard())
+            return QFile::decodeName(pelmora::layoutFilePath(download, request.conversion.saveToDir, request.layout).c_str());
         return QFile::decodeName(pelmora::conversionOutputPath(download, request.conversion).c_str());
     };
     ConsoleRunHost host(list.entries(), err, outputOf, mode == pelmora::omMStockUpdate);

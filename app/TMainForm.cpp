@@ -80,7 +80,8 @@ TMainForm::TMainForm(const MainFormServices& services, QWidget* parent)
     runControls.tickerEdit = edSymbol;
     // Everything a run reads at its start stays as it was until the run ends.
     runControls.locked = {btnGetData,  cbSource,     DatePicker1,   btnSaveTo,  edFileName,
-                          ckSaveAdjCls, ckAddName,   ckAscending,   ckMStokUpdate, ckMStokHist};
+                          ckSaveAdjCls, ckAddName,   ckAscending,   ckMStokUpdate, ckMStokHist,
+                          ckMStokFolder};
     m_run = std::make_unique<WindowRunHost>(runControls, m_services.dialogs, m_services.esc);
     setHints();
     setTabOrder();
@@ -181,6 +182,10 @@ void TMainForm::buildControls()
     ckAscending = box(tr("Ascending Order"), "ckAscending", 273);
     ckMStokUpdate = box(tr("MStock Update"), "ckMStokUpdate", 297);
     ckMStokHist = box(tr("MStock Format"), "ckMStokHist", 320);
+    // The fourth output form sits under the list, beside the other two MetaStock forms,
+    // where only "MStock Update File Name" would be, and never with it.
+    ckMStokFolder = new QCheckBox(tr("MetaStock Folder"), this);
+    place(ckMStokFolder, "ckMStokFolder", 128, 327, 112, 17);
 
     edFileName = new LabeledLineEdit(tr("MStock Update File Name"), this);
     edFileName->setObjectName(QStringLiteral("edFileName"));
@@ -213,6 +218,10 @@ void TMainForm::buildControls()
     connect(ckAscending, &QCheckBox::toggled, this, &TMainForm::ckAscendingClick);
     connect(ckMStokUpdate, &QCheckBox::toggled, this, &TMainForm::ckMStokUpdateClick);
     connect(ckMStokHist, &QCheckBox::toggled, this, &TMainForm::ckMStokHistClick);
+    connect(ckMStokFolder, &QCheckBox::toggled, this, &TMainForm::ckMStokFolderClick);
+    // After each box's own rule, the folder box follows the others.
+    for (QCheckBox* other : {ckSaveAdjCls, ckAddName, ckAscending, ckMStokUpdate, ckMStokHist})
+        connect(other, &QCheckBox::toggled, this, &TMainForm::showFolderBox);
     connect(DatePicker1, &QDateEdit::dateChanged, this, &TMainForm::DatePicker1Change);
     connect(DatePicker1, &DatePicker::exited, this, &TMainForm::DatePicker1Exit);
     connect(btnSaveTo, &QPushButton::clicked, this, &TMainForm::btnSaveToClick);
@@ -258,6 +267,8 @@ void TMainForm::setHints()
         tr("Save as a single file in ASCII csv format suitable for Metastock update file."));
     ckMStokHist->setToolTip(tr("Save each symbol in it's own file as  ASCII csv data suitable for "
                                "conversion to MetaStock format"));
+    ckMStokFolder->setToolTip(tr("Save every symbol into the folder selected by Save To as a MetaStock "
+                                 "data folder,\nready to chart in MetaStock."));
     edFileName->setToolTip(tr("The name you want for the MetaStock daily update file.\n"
                               "It is saved in the folder selected by Save To "));
     btnGetData->setToolTip(tr("Fetch the data"));
@@ -268,7 +279,7 @@ void TMainForm::setTabOrder()
 {
     const QList<QWidget*> order = {btnSaveTo,   DatePicker1,   cbSource,    ckSaveAdjCls,
                                    ckAddName,   ckAscending,   ckMStokUpdate, ckMStokHist,
-                                   edFileName,  edSymbol,      DownloadChkList, btnGetData,
+                                   ckMStokFolder, edFileName,  edSymbol,      DownloadChkList, btnGetData,
                                    btnDone};
     for (qsizetype i = 0; i + 1 < order.size(); ++i)
         QWidget::setTabOrder(order[i], order[i + 1]);

@@ -8,6 +8,7 @@
 #include "OutputMode.h"
 #include "RegionalSettings.h"
 #include "SettingsStore.h"
+#include "TextLayout.h"
 #include "TickerList.h"
 
 #include <QWidget>
@@ -114,6 +115,8 @@ private:
     void nameOrAscendingRule(QCheckBox* self, QCheckBox* partner);
     void ckMStokUpdateClick();
     void ckMStokHistClick();
+    void ckMStokFolderClick();
+    void showFolderBox();
     void DatePicker1Change();
     void DatePicker1Exit();
     void btnSaveToClick();
@@ -153,6 +156,7 @@ private:
     QCheckBox* ckAscending = nullptr;
     QCheckBox* ckMStokUpdate = nullptr;
     QCheckBox* ckMStokHist = nullptr;
+    QCheckBox* ckMStokFolder = nullptr; // "MetaStock Folder", below the list
     LabeledLineEdit* edFileName = nullptr;
     QPushButton* btnGetData = nullptr;
     QPushButton* btnDone = nullptr;
@@ -181,7 +185,7 @@ private:
 
     // The run: its host and what it fixes at its start.
     std::unique_ptr<WindowRunHost> m_run;
-    void runSource(const pelmora::SourceRow& source);
+    void runSource(const pelmora::SourceRow& source, const pelmora::TextLayout& layout);
     pelmora::ConversionContext runContext();
     pelmora::FetchSettings fetchSettings() const;
 };

@@ -68,12 +68,49 @@ void TMainForm::showOptionsOf(const pelmora::SourceRow& source)
         ckMStokUpdate->setChecked(false);
         ckMStokHist->setChecked(false);
     }
+    if (adjClose)
+        ckMStokFolder->setChecked(false);
     const bool noMetaStock = !ckMStokUpdate->isChecked() && !ckMStokHist->isChecked();
-    ckSaveAdjCls->setVisible(source.offersAdjClose && noMetaStock);
-    ckAscending->setVisible(noMetaStock);
+    const bool noFolder = !ckMStokFolder->isChecked();
+    ckSaveAdjCls->setVisible(source.offersAdjClose && noMetaStock && noFolder);
+    ckAscending->setVisible(noMetaStock && noFolder);
     ckAddName->setVisible(noMetaStock);
-    if (noMetaStock) {
+    if (noMetaStock && noFolder) {
         const bool offered = !ckAddName->isChecked() && !ckAscending->isChecked() && !adjClose;
+        ckMStokUpdate->setVisible(offered);
+        ckMStokHist->setVisible(offered);
+    }
+    showFolderBox();
+}
+
+// "MetaStock Folder" is a MetaStock form too, but keeps "Add Symbol Name": the name goes
+// into the folder's security. It is offered where the other forms could be ticked, and
+// while it is ticked the options that do not go with it stay hidden, whatever rule ran.
+void TMainForm::showFolderBox()
+{
+    if (ckMStokFolder->isChecked()) {
+        ckMStokFolder->show();
+        ckSaveAdjCls->hide();
+        ckAscending->hide();
+        ckMStokUpdate->hide();
+        ckMStokHist->hide();
+        edFileName->hide();
+        return;
+    }
+    ckMStokFolder->setVisible(!ckMStokUpdate->isChecked() && !ckMStokHist->isChecked() &&
+                              !ckAscending->isChecked() && !adjCloseApplies());
+}
+
+void TMainForm::ckMStokFolderClick()
+{
+    if (ckMStokFolder->isChecked()) {
+        ckMStokUpdate->setChecked(false);
+        ckMStokHist->setChecked(false);
+        showFolderBox();
+    } else {
+        ckSaveAdjCls->setVisible(sourceOffersAdjClose());
+        ckAscending->show();
+        const bool offered = !ckAddName->isChecked() && !adjCloseApplies();
         ckMStokUpdate->setVisible(offered);
         ckMStokHist->setVisible(offered);
     }

@@ -4,7 +4,9 @@
 #include "Clock.h"
 #include "Dialogs.h"
 #include "FileUtils.h"
+#include "LayoutSetting.h"
 #include "MStockUpdate.h"
+#include "MetaStockFolderOutput.h"
 #include "RunDriver.h"
 #include "RunLock.h"
 #include "Widgets.h"
@@ -38,9 +40,10 @@ void TMainForm::btnGetDataClick()
                     MessageButtons::Ok);
         return;
     }
-    const pelmora::TOutputMode mode = ckMStokUpdate->isChecked()  ? pelmora::omMStockUpdate
-                                      : ckMStokHist->isChecked() ? pelmora::omMStockFormat
-                                                                 : pelmora::omCsv;
+    const pelmora::TOutputMode mode = ckMStokUpdate->isChecked()   ? pelmora::omMStockUpdate
+                                      : ckMStokHist->isChecked()   ? pelmora::omMStockFormat
+                                      : ckMStokFolder->isChecked() ? pelmora::omMStockFolder
+                                                                   : pelmora::omCsv;
     const pelmora::SourceRow* source = selectedSource();
     if (source && pelmora::adjCloseMeetsMetaStock(*source, ckSaveAdjCls->isChecked(), mode)) {
         showMessage(MessageIcon::Warning,
@@ -49,6 +52,25 @@ void TMainForm::btnGetDataClick()
                        "CSV files."),
                     MessageButtons::Ok);
         return;
+    }
+    // The per-ticker text files in the layout the settings name.
+    pelmora::TextLayout layout;
+    if (mode == pelmora::omCsv) {
+        QString problem;
+        const std::optional<pelmora::TextLayout> stored = LayoutSetting::layoutOf(LayoutSetting::read(), problem);
+        if (!stored) {
+            showMessage(MessageIcon::Warning, problem, MessageButtons::Ok);
+            return;
+        }
+        layout = *stored;
+        if (!layout.isStandard() && adjCloseApplies()) {
+            showMessage(MessageIcon::Warning,
+                        tr("Save Adj Close keeps only the adjusted close, and the layout %1 needs the open, "
+                           "high and low as well. Untick Save Adj Close, or choose the csv layout.")
+                            .arg(QString::fromStdString(layout.name)),
+                        MessageButtons::Ok);
+            return;
+        }
     }
     if (ckMStokUpdate->isChecked()) {
         // A name the update file cannot have is refused before anything is downloaded.
@@ -64,6 +86,14 @@ void TMainForm::btnGetDataClick()
                         tr("%1 already exists. Do you want to over write it?").arg(edFileName->text()),
                         MessageButtons::YesNo) != MessageAnswer::Yes)
             return;
+    }
+    if (mode == pelmora::omMStockFolder) {
+        // A folder whose index cannot be read is never written: refused before any download.
+        const std::string problem = pelmora::metaStockFolderProblem(localPath(FSaveToDir));
+        if (!problem.empty()) {
+            showMessage(MessageIcon::Warning, QString::fromLocal8Bit(problem.c_str()), MessageButtons::Ok);
+            return;
+        }
     }
     if (source && !source->makeFetch) {
         showMessage(MessageIcon::Information,
@@ -128,7 +158,7 @@ void TMainForm::btnGetDataClick()
     ConvertWorkList->clear();
     try {
         if (source)
-            runSource(*source);
+            runSource(*source, layout);
     } catch (const std::exception& error) {
         // What the run does not handle itself ends it and is reported here.
         m_run->endFetching();
@@ -138,9 +168,10 @@ void TMainForm::btnGetDataClick()
         close(); // asked for during the run
 }
 
-void TMainForm::runSource(const pelmora::SourceRow& source)
+void TMainForm::runSource(const pelmora::SourceRow& source, const pelmora::TextLayout& layout)
 {
     pelmora::RunRequest request;
+    request.layout = layout;
     request.fetch = fetchSettings();
     request.conversion = runContext();
     request.updateFileName = localPath(edFileName->text());

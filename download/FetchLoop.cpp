@@ -157,7 +157,9 @@ void fetchLoop(const FetchSource& source, RunHost& host, const ClientFactory& ma
         try {
             source.beforeLookup(host);
             const std::string name = settings.addName ? source.lookupName(*client, entry) : std::string();
-            const bool withName = settings.mode == omCsv && !name.empty();
+            // The CSV files carry the name in their file names, the MetaStock folder in
+            // its securities.
+            const bool withName = (settings.mode == omCsv || settings.mode == omMStockFolder) && !name.empty();
             const std::string symbol = source.fileSymbol(entry, withName);
             path = downloadPath(settings.tempDir, symbol, withName ? name : std::string());
             if (path.empty())

@@ -2,6 +2,7 @@
 
 #include "Conversion.h"
 #include "MStockUpdate.h"
+#include "MetaStockIndex.h"
 #include "RunLeftovers.h"
 #include "TextFiles.h"
 
@@ -50,6 +51,28 @@ void runDriver(const FetchSource& source, RunHost& host, const ClientFactory& ma
         }
         steps.writeUpdate(paths);
         updateWorkList.clear();
+    } else if (settings.mode == omMStockFolder) {
+        std::vector<FolderEntry> entries;
+        std::vector<int> indexes;
+        for (std::size_t i = 0; i < convertWorkList.items.size(); ++i) {
+            if (!convertWorkList.recorded[i])
+                continue;
+            std::string failure;
+            if (steps.convert(convertWorkList.items[i], failure)) {
+                entries.push_back({convertWorkList.items[i], false, {}, {}});
+                indexes.push_back(int(i));
+            } else {
+                host.entryConverted(int(i), convertWorkList.items[i], false, failure);
+            }
+        }
+        const std::string folderFailure = entries.empty() ? std::string() : steps.writeFolder(entries);
+        for (std::size_t k = 0; k < entries.size(); ++k) {
+            if (entries[k].saved && indexes[k] < host.entryCount())
+                host.setEntryState(indexes[k], EntryState::Checked);
+            host.entryConverted(indexes[k], entries[k].downloadPath, entries[k].saved, entries[k].failure);
+        }
+        if (!folderFailure.empty())
+            throw metastock::FolderError(folderFailure);
     } else {
         const std::size_t items = convertWorkList.items.size();
         for (std::size_t i = 0; i < items; ++i) {
@@ -78,7 +101,14 @@ void runSource(const SourceRow& row, const ServiceAddresses& addresses, RunHost&
     steps.convert = [&](const std::string& path, std::string& failure) {
         ConversionContext context = request.conversion;
         context.failure = &failure;
-        return row.convert(path, context);
+        if (context.outputMode != omCsv || request.layout.isStandard())
+            return row.convert(path, context);
+        // Another program's layout is written from the days the conversion keeps in the
+        // temporary folder, the table the MetaStock folder is written from.
+        ConversionContext table = context;
+        table.outputMode = omMStockFolder;
+        return row.convert(path, table) &&
+               writeLayoutFile(path, conversionOutputPath(path, table), request.layout, context, failure);
     };
     steps.writeUpdate = [&](std::vector<std::string>& paths) {
         try {
@@ -90,6 +120,9 @@ void runSource(const SourceRow& row, const ServiceAddresses& addresses, RunHost&
                 removeFile(conversionOutputPath(path, request.conversion));
             throw;
         }
+    };
+    steps.writeFolder = [&](std::vector<FolderEntry>& entries) {
+        return writeMetaStockFolder(entries, request.conversion);
     };
     runDriver(*fetch, host, makeClient, settings, steps, updateWorkList, convertWorkList);
 }

@@ -45,6 +45,8 @@ TEST_F(Window, ControlsSitWhereTheLayoutPutsThemWithTheirCaptionsAndHints)
          "Save as a single file in ASCII csv format suitable for Metastock update file."},
         {"ckMStokHist", {10, 320, 118, 17}, "MStock Format",
          "Save each symbol in it's own file as  ASCII csv data suitable for conversion to MetaStock format"},
+        {"ckMStokFolder", {128, 327, 112, 17}, "MetaStock Folder",
+         "Save every symbol into the folder selected by Save To as a MetaStock data folder,\nready to chart in MetaStock."},
         {"edFileName", {10, 343, 221, 21}, nullptr,
          "The name you want for the MetaStock daily update file.\nIt is saved in the folder selected by Save To "},
         {"btnGetData", {18, 370, 88, 34}, "&Get Data", "Fetch the data"},
@@ -71,6 +73,10 @@ TEST_F(Window, ControlsSitWhereTheLayoutPutsThemWithTheirCaptionsAndHints)
     }
 
     EXPECT_EQ(find<QLineEdit>("edFileName")->maxLength(), 48);
+    // The fourth output form's caption fits its place under the list.
+    auto* folder = find<QCheckBox>("ckMStokFolder");
+    EXPECT_LE(folder->sizeHint().width(), folder->width());
+    EXPECT_LE(folder->geometry().right(), form().width());
     auto* progress = find<QProgressBar>("pbDownload");
     EXPECT_TRUE(progress->isHidden());
     EXPECT_FALSE(progress->isEnabled());
@@ -90,7 +96,7 @@ TEST_F(Window, TabOrderAndContextMenu)
     start();
     const char* order[] = {"btnSaveTo",     "DatePicker1", "cbSource", "ckSaveAdjCls",
                            "ckAddName",     "ckAscending", "ckMStokUpdate", "ckMStokHist",
-                           "edFileName",    "edSymbol",    "DownloadChkList", "btnGetData",
+                           "ckMStokFolder", "edFileName",    "edSymbol",    "DownloadChkList", "btnGetData",
                            "btnDone"};
     for (std::size_t i = 0; i + 1 < std::size(order); ++i) {
         QWidget* next = find<QWidget>(order[i])->nextInFocusChain();
