@@ -299,3 +299,32 @@ TEST_F(LayoutRun, ALayoutThatCannotBeWrittenIsRefusedBeforeAnyDownload)
     EXPECT_TRUE(server.requests().empty());
     EXPECT_FALSE(QFileInfo::exists(csv));
 }
+
+TEST_F(LayoutRun, TheWindowWritesTheStoredLayoutAndRefusesItWithSaveAdjClose)
+{
+    sandbox.storeSetting(QStringLiteral("Options/Layout"), QStringLiteral("metatrader5"));
+    start();
+    find<QPushButton>("btnGetData")->click();
+    EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.texts().join(u'|').toStdString();
+    EXPECT_EQ(states(), (QList<TCheckBoxState>{cbChecked, cbChecked}));
+    EXPECT_EQ(filesIn(sandbox.defaultSaveDir()), (QStringList{"IBM.csv", "MSFT.csv"}));
+    const QList<QByteArray> lines = linesOf(readBytes(sandbox.defaultSaveDir() + QStringLiteral("/IBM.csv")));
+    ASSERT_GT(lines.size(), 250);
+    EXPECT_EQ(lines.first(), "<DATE>\t<TIME>\t<OPEN>\t<HIGH>\t<LOW>\t<CLOSE>\t<TICKVOL>\t<VOL>\t<SPREAD>");
+    EXPECT_TRUE(QRegularExpression(QStringLiteral(R"(^\d{4}\.\d\d\.\d\d\t00:00:00(\t[0-9.]+){4}\t(\d+)\t\2\t0$)"))
+                    .match(QString::fromLatin1(lines[1]))
+                    .hasMatch())
+        << lines[1].toStdString();
+
+    // "Save Adj Close" keeps the adjusted close alone: no layout can be written from it.
+    list()->setState(0, cbUnchecked);
+    clickBox("ckSaveAdjCls");
+    server.clearRequests();
+    find<QPushButton>("btnGetData")->click();
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_EQ(dialogs.shown[0].icon, MessageIcon::Warning);
+    EXPECT_EQ(dialogs.shown[0].text,
+              QStringLiteral("Save Adj Close keeps only the adjusted close, and the layout metatrader5 needs the "
+                             "open, high and low as well. Untick Save Adj Close, or choose the csv layout."));
+    EXPECT_TRUE(server.requests().empty());
+}
