@@ -10,12 +10,15 @@
 #include "StandinServer.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QFileInfo>
 #include <QLocale>
 #include <QProcess>
 #include <QRegularExpression>
 
 #include <cmath>
+#include <cstdio>
 #include <map>
 
 namespace {
@@ -162,6 +165,66 @@ TEST_F(MetaStockFolderRun, ALaterRunExtendsItsTickersAddsNewOnesAndLeavesTheOthe
     EXPECT_EQ(after.records.at("EMASTER").at(2), before.records.at("EMASTER").at(2));
     // The index as it was before this run is kept.
     EXPECT_EQ(readBytes(folder + QStringLiteral("/MASTER.pelmora-backup")).size(), 53 * 3);
+}
+
+TEST_F(MetaStockFolderRun, AKilledRunLeavesAFolderThatReadsWholeAndTheNextRunCompletesIt)
+{
+    // The writer is killed at each of its steps in the convert tests; here the whole
+    // program is, late in its runs, where the folder is written.
+    const QStringList tickers = {"AAPL", "DIA", "GLD", "GOOG", "IBM", "JPM", "KO", "MSFT", "PG", "QQQ", "SPY", "XOM"};
+    writeTickers(tickers);
+    const QStringList arguments = {"--get", "--metastock-folder", "--save-to", folder};
+    QElapsedTimer timer;
+    timer.start();
+    ASSERT_EQ(run(arguments).exitCode, 0); // the folder as yesterday's run left it; and how long a run takes
+    const qint64 runMs = timer.elapsed();
+
+    // Killed late by the clock, and as the folder is being written: once the journal
+    // that a run writes before its price files appears, at once and a little later.
+    struct Moment {
+        int percent;   // of a run's time; or
+        int afterJournalUs; // microseconds after the journal appeared (percent 0)
+    };
+    const Moment moments[] = {{75, 0}, {90, 0}, {98, 0}, {0, 0}, {0, 300}, {0, 1000}, {0, 3000}};
+    int killed = 0;
+    int killedWriting = 0;
+    for (const Moment& moment : moments) {
+        QProcess process;
+        process.start(QStringLiteral(PELMORA_EXECUTABLE), arguments);
+        ASSERT_TRUE(process.waitForStarted());
+        if (moment.percent) {
+            QThread::msleep(std::uint64_t(runMs * moment.percent / 100));
+        } else {
+            const QString journal = folder + QStringLiteral("/pelmora.journal");
+            while (process.state() == QProcess::Running && !QFileInfo::exists(journal))
+                QThread::usleep(100);
+            QThread::usleep(std::uint64_t(moment.afterJournalUs));
+        }
+        if (process.state() == QProcess::Running) {
+            process.kill();
+            ++killed;
+            killedWriting += moment.percent == 0;
+        }
+        process.waitForFinished();
+        const msreader::Folder read = readFolder(); // whole at every moment
+        EXPECT_EQ(read.securities.size(), tickers.size()) << moment.percent << " " << moment.afterJournalUs;
+        for (const msreader::Security& security : read.securities)
+            EXPECT_FALSE(security.days.empty()) << security.symbol;
+    }
+    EXPECT_GT(killed, 0);
+    std::printf("killed %d of %d runs of about %lld ms, %d of them after it began writing the folder\n", killed,
+                int(std::size(moments)), static_cast<long long>(runMs), killedWriting);
+    ASSERT_EQ(run(arguments).exitCode, 0);
+    const msreader::Folder read = readFolder();
+    ASSERT_EQ(read.securities.size(), tickers.size());
+    EXPECT_TRUE(read.emasterOnly.empty());
+    for (const msreader::Security& security : read.securities)
+        EXPECT_GT(security.days.size(), 250u) << security.symbol; // a year and a month of business days
+    for (const QString& name : filesIn(folder))
+        EXPECT_TRUE(QRegularExpression(QStringLiteral(R"(^(MASTER|EMASTER)(\.pelmora-backup)?$|^F\d+\.DAT$|^pelmora\.lock$)"))
+                        .match(name)
+                        .hasMatch())
+            << name.toStdString();
 }
 
 TEST_F(MetaStockFolderRun, AFolderWhoseIndexCannotBeReadIsRefusedBeforeAnyDownload)
