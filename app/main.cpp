@@ -5,7 +5,8 @@
 #include "EscKeyWatcher.h"
 #include "HTMLHelpViewer2005.h"
 #include "ShellOpener.h"
-#include "TMainForm.h"
+#include "MainForm.h"
+#include "Version.h"
 
 #include <QApplication>
 
@@ -15,8 +16,8 @@ namespace {
 
 void nameTheApplication()
 {
-    QCoreApplication::setApplicationName(QStringLiteral("Pelmora v2.8"));
-    QCoreApplication::setApplicationVersion(QStringLiteral(PELMORA_VERSION));
+    QCoreApplication::setApplicationName(programName());
+    QCoreApplication::setApplicationVersion(programVersion());
 }
 
 } // namespace
@@ -47,7 +48,7 @@ int main(int argc, char* argv[])
     DesktopShellOpener shell;
     EscKeyWatcher esc;
     // While a request waits the window keeps painting and answering.
-    TMainForm form({&dialogs, &shell, &esc,
+    MainForm form({&dialogs, &shell, &esc,
                     pelmora::curlClientFactory([] { QCoreApplication::processEvents(); })});
     form.show();
     return app.exec();

@@ -1,15 +1,14 @@
 #include "CommandLine.h"
 
-#include "Clock.h"
 #include "ConsoleRunHost.h"
 #include "Conversion.h"
-#include "FileUtils.h"
 #include "FileError.h"
 #include "MStockUpdate.h"
 #include "RegionalLocale.h"
-#include "RunDriver.h"
-#include "RunLock.h"
+#include "RunJob.h"
+#include "RunSetup.h"
 #include "SettingsStore.h"
+#include "StartDate.h"
 #include "TickerList.h"
 #include "TickerText.h"
 
@@ -19,7 +18,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <QSaveFile>
 #include <QTemporaryDir>
 
@@ -40,17 +38,6 @@ const char exitStatusHelp[] =
     "  1  some tickers were saved, some were not\n"
     "  2  bad usage, or a run that could not start; nothing was downloaded or written\n"
     "  3  nothing was saved\n";
-
-std::string localPath(const QString& path)
-{
-    return QFile::encodeName(path).toStdString();
-}
-
-QDate today()
-{
-    const std::chrono::year_month_day now = pelmora::Clock::today();
-    return QDate(int(now.year()), int(unsigned(now.month())), int(unsigned(now.day())));
-}
 
 void say(std::FILE* stream, const QString& text)
 {
@@ -90,6 +77,16 @@ std::optional<int> sourceNamed(const QString& name)
 QString sourceNames()
 {
     return shortSourceNames().join(QStringLiteral(", "));
+}
+
+// The sources whose rows offer "Save Adj Close", by their names in the source box.
+QString adjCloseSourceNames()
+{
+    QStringList names;
+    for (const pelmora::SourceRow& row : pelmora::sourceTable())
+        if (row.offersAdjClose)
+            names.append(QLatin1String(row.name));
+    return names.join(QStringLiteral(", "));
 }
 
 // One CSV field: quoted when it holds a comma, a quote or a line break.
@@ -150,7 +147,7 @@ struct Options {
     QCommandLineOption csv{QStringLiteral("csv"), QStringLiteral("One CSV file per ticker (the default).")};
     QCommandLineOption ascending{QStringLiteral("ascending"), QStringLiteral("CSV files oldest day first.")};
     QCommandLineOption noAscending{QStringLiteral("no-ascending"), QStringLiteral("CSV files in the order the service sends them.")};
-    QCommandLineOption adjClose{QStringLiteral("adj-close"), QStringLiteral("CSV files of only the adjusted close and the volume (Yahoo, Yahoo Chart, Tiingo, EODHD).")};
+    QCommandLineOption adjClose{QStringLiteral("adj-close"), QStringLiteral("CSV files of only the adjusted close and the volume (%1).").arg(adjCloseSourceNames())};
     QCommandLineOption noAdjClose{QStringLiteral("no-adj-close"), QStringLiteral("All columns.")};
     QCommandLineOption names{QStringLiteral("names"), QStringLiteral("Add the company name to each CSV file's name.")};
     QCommandLineOption noNames{QStringLiteral("no-names"), QStringLiteral("No company names in file names.")};
@@ -266,18 +263,18 @@ int runCommandLine(const QStringList& arguments, const pelmora::ClientFactory& m
             "\"Save Adj Close\" (--adj-close) keeps only the adjusted close, and MetaStock files "
             "(--metastock, --update) need the open, high and low as well; leave it out, or add "
             "--no-adj-close where the window stored it."));
-    const QDate now = today();
-    QDate start = now.addDays(-365);
+    const QDate now = clockToday();
+    const StartDateRange starts = startDateRange(now);
+    QDate start = starts.initial;
     if (parser.isSet(o.start)) {
         start = QDate::fromString(parser.value(o.start), Qt::ISODate);
         if (!start.isValid())
             return usageError(QStringLiteral("'%1' is no date; write it as yyyy-mm-dd.").arg(parser.value(o.start)));
-        if (start < now.addDays(-3650) || start > now.addDays(-7))
+        if (!starts.holds(start))
             return usageError(QStringLiteral("the start date must lie between %1 and %2.")
-                                  .arg(now.addDays(-3650).toString(Qt::ISODate),
-                                       now.addDays(-7).toString(Qt::ISODate)));
+                                  .arg(starts.earliest.toString(Qt::ISODate), starts.latest.toString(Qt::ISODate)));
     }
-    if (start < now.addDays(-1800) && source.weeklyForLongRanges)
+    if (startGivesWeeklyData(source, start, now))
         say(err, QStringLiteral("pelmora: warning: %1 sends weekly data for about five or more years.")
                      .arg(QLatin1String(source.name)));
 
@@ -303,10 +300,7 @@ int runCommandLine(const QStringList& arguments, const pelmora::ClientFactory& m
     const pelmora::RegionalSettings regional = regionalSettingsOf(QLocale::system());
     QString updateName;
     if (mode == pelmora::omMStockUpdate) {
-        updateName = parser.isSet(o.updateName)
-                         ? parser.value(o.updateName)
-                         : QLatin1String(source.updateFilePattern)
-                               .arg(QString::fromStdString(pelmora::formatDayMonthYear(regional, pelmora::Clock::today())));
+        updateName = parser.isSet(o.updateName) ? parser.value(o.updateName) : defaultUpdateFileName(source, regional);
         // A save folder still to be made will be empty: only the name itself can be wrong.
         const QTemporaryDir empty;
         const QString folder = QFileInfo(saveTo).isDir() ? saveTo : empty.path();
@@ -317,49 +311,43 @@ int runCommandLine(const QStringList& arguments, const pelmora::ClientFactory& m
             return usageError(QStringLiteral("%1 already exists; --replace replaces it.").arg(updateName));
     }
 
-    QString tempProblem;
-    const QString tempDir = FileUtils::getTempDirectory(&tempProblem);
-    if (tempDir.isEmpty())
+    const PreparedRun prepared = prepareRun(saveTo);
+    switch (prepared.refusal) {
+    case PreparedRun::Refusal::None:
+        break;
+    case PreparedRun::Refusal::NoTemporaryFolder:
         return usageError(QStringLiteral("no private temporary folder could be made in '%1': %2.")
-                              .arg(QDir::toNativeSeparators(QDir::tempPath()), tempProblem));
-    // Downloads there are deleted: results saved there would be lost.
-    if (FileUtils::isSameOrInside(saveTo, tempDir))
+                              .arg(QDir::toNativeSeparators(QDir::tempPath()), prepared.tempProblem));
+    case PreparedRun::Refusal::SaveFolderInTemporaryFolder:
         return usageError(QStringLiteral("the save folder '%1' is Pelmora's temporary folder '%2' or lies in it, where "
                                          "files are deleted; choose another.")
-                              .arg(QDir::toNativeSeparators(saveTo), QDir::toNativeSeparators(tempDir)));
-    RunLock lock(FileUtils::getRunLockFolder());
-    switch (lock.tryLock()) {
-    case RunLock::Result::Locked:
-        break;
-    case RunLock::Result::Busy:
-        return usageError(lock.holder() > 0
+                              .arg(QDir::toNativeSeparators(saveTo), QDir::toNativeSeparators(prepared.tempDir)));
+    case PreparedRun::Refusal::AnotherRunGoing:
+        return usageError(prepared.lock->holder() > 0
                               ? QStringLiteral("another Pelmora download is running (process %1); try "
-                                               "again when it has ended.").arg(lock.holder())
+                                               "again when it has ended.").arg(prepared.lock->holder())
                               : QStringLiteral("another Pelmora download is running; try again when it has ended."));
-    case RunLock::Result::Failed:
+    case PreparedRun::Refusal::LockNotWritable:
         return usageError(QStringLiteral("the run lock '%1' cannot be written: %2.")
-                              .arg(QDir::toNativeSeparators(lock.path()), lock.failure()));
+                              .arg(QDir::toNativeSeparators(prepared.lock->path()), prepared.lock->failure()));
     }
     if (!QDir().mkpath(saveTo))
         return usageError(QStringLiteral("the save folder '%1' cannot be made.").arg(QDir::toNativeSeparators(saveTo)));
 
-    // Settings a MetaStock mode leaves out, as the window's option rules do.
-    int runSerial = int(QRandomGenerator::global()->bounded(10000));
-    pelmora::RunRequest request;
-    request.fetch.mode = mode;
-    request.fetch.addName = mode == pelmora::omCsv &&
-                            flag(parser, o.names, o.noNames, stored.addSymbolName.value_or(0) > 0);
-    request.fetch.today = {now.year(), now.month(), now.day()};
-    request.fetch.pickerDate = {start.year(), start.month(), start.day()};
-    request.fetch.tempDir = localPath(tempDir);
-    request.conversion.outputMode = mode;
-    request.conversion.saveToDir = localPath(saveTo);
-    request.conversion.tempDir = request.fetch.tempDir;
-    request.conversion.saveAdjClose = adjClose;
-    request.conversion.ascending = flag(parser, o.ascending, o.noAscending, stored.ascending.value_or(0) > 0);
-    request.conversion.regional = regional;
-    request.conversion.runSerial = &runSerial;
-    request.updateFileName = localPath(updateName);
+    RunChoices choices;
+    choices.mode = mode;
+    choices.addName = flag(parser, o.names, o.noNames, stored.addSymbolName.value_or(0) > 0);
+    choices.saveAdjClose = adjClose;
+    choices.ascending = flag(parser, o.ascending, o.noAscending, stored.ascending.value_or(0) > 0);
+    choices.start = start;
+    choices.saveToDir = saveTo;
+    choices.updateFileName = updateName;
+    RunJob job;
+    job.source = &source;
+    job.services = services;
+    job.request = runRequestFor(choices, now, prepared.tempDir, regional);
+    job.runSerial = newRunSerial();
+    const pelmora::RunRequest& request = job.request;
 
     const QString updatePath = QDir(saveTo).filePath(updateName);
     auto outputOf = [&](const std::string& download) {
@@ -369,10 +357,8 @@ int runCommandLine(const QStringList& arguments, const pelmora::ClientFactory& m
     };
     ConsoleRunHost host(list.entries(), err, outputOf, mode == pelmora::omMStockUpdate);
     const StopOnInterrupt stopOnInterrupt(host.stopToken());
-    pelmora::WorkList updateWorkList, convertWorkList;
     try {
-        pelmora::runSource(source, services, host, makeClient, request, updateWorkList,
-                           convertWorkList);
+        job.run(host, makeClient);
         host.confirmSaved();
     } catch (const std::exception& error) {
         // What ends a run in the window with a message ends it here, told the same way.

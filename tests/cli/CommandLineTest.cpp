@@ -180,7 +180,7 @@ TEST_F(CommandLine, OneRunAtATimeWhateverItsTemporaryFolderAndADeadHoldersLockIs
         // The window refuses as well, while the lock is held.
         useScriptedClient();
         start();
-        find<QPushButton>("btnGetData")->click();
+        getData();
         ASSERT_EQ(dialogs.shown.size(), 1);
         EXPECT_TRUE(dialogs.shown[0].text.startsWith(QStringLiteral("Another Pelmora download is running")));
         EXPECT_TRUE(record->sent.empty());
@@ -239,7 +239,7 @@ TEST_F(CommandLine, ALockThatCannotBeWrittenSaysWhy)
 
     useScriptedClient();
     start();
-    find<QPushButton>("btnGetData")->click();
+    getData();
     ASSERT_EQ(dialogs.shown.size(), 1);
     EXPECT_EQ(dialogs.shown[0].text.toStdString(),
               QStringLiteral("The run lock \"%1\" cannot be written: Is a directory. Nothing was downloaded.")
@@ -270,8 +270,8 @@ TEST_F(CommandLine, TheSameFilesAsTheWindowsGetData)
 
     start();
     clickBox("ckAddName");
-    find<QPushButton>("btnGetData")->click();
-    ASSERT_EQ(states(), (QList<TCheckBoxState>{cbChecked, cbChecked}));
+    getData();
+    ASSERT_EQ(states(), (QList<EntryState>{EntryState::Checked, EntryState::Checked}));
     EXPECT_EQ(filesIn(cli), filesIn(saveDir()));
     for (const QString& name : filesIn(saveDir()))
         EXPECT_EQ(readBytes(cli + u'/' + name), readBytes(saveDir() + u'/' + name)) << name.toStdString();
@@ -441,13 +441,13 @@ TEST_F(CommandLine, ASaveFolderInThePrivateTemporaryFolderIsRefused)
     sandbox.storeSetting(QStringLiteral("Dirs/YahooDataDir"), tempDir + QStringLiteral("charts"));
     server.clearRequests();
     start();
-    find<QPushButton>("btnGetData")->click();
+    getData();
     ASSERT_EQ(dialogs.shown.size(), 1);
     EXPECT_EQ(dialogs.shown[0].icon, MessageIcon::Warning);
     EXPECT_TRUE(dialogs.shown[0].text.contains(QStringLiteral("is Pelmora's temporary folder")))
         << dialogs.shown[0].text.toStdString();
     EXPECT_TRUE(server.requests().empty());
-    EXPECT_EQ(states(), (QList<TCheckBoxState>{cbUnchecked, cbUnchecked}));
+    EXPECT_EQ(states(), (QList<EntryState>{EntryState::Unchecked, EntryState::Unchecked}));
 }
 
 namespace {

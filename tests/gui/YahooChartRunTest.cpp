@@ -33,7 +33,6 @@ protected:
         start();
         pickSource(ChartSource);
     }
-    void getData() { find<QPushButton>("btnGetData")->click(); }
     QString saveDir() { return sandbox.defaultSaveDir(); }
     QList<QByteArray> saved(const QString& name) { return linesOf(readBytes(saveDir() + u'/' + name)); }
     // The day a saved line begins with, read back in the user's short-date form.
@@ -89,7 +88,7 @@ TEST_F(ChartRun, CsvFilesWithNamesAndEveryKindOfAnswer)
     // has a name but no days: it stays grey, its download gone. TOOMANY is told to wait once
     // for its name and once for its history, and gets both.
     ASSERT_EQ(entries(), (QStringList{"^AXJO", "DELISTED", "FAIL500", "ibm", "NOTRADES", "TOOMANY"}));
-    EXPECT_EQ(states(), (QList<TCheckBoxState>{cbChecked, cbUnchecked, cbUnchecked, cbChecked, cbGrayed, cbChecked}));
+    EXPECT_EQ(states(), (QList<EntryState>{EntryState::Checked, EntryState::Unchecked, EntryState::Unchecked, EntryState::Checked, EntryState::Grayed, EntryState::Checked}));
     EXPECT_EQ(filesIn(saveDir()), (QStringList{"TOOMANY = TOOMANY Holdings Inc.csv", "^AXJO = ^AXJO Holdings Inc.csv",
                                                "ibm = International Business Machines Corp.csv"}));
     EXPECT_TRUE(filesIn(form().tempDir()).isEmpty());
@@ -123,7 +122,7 @@ TEST_F(ChartRun, AdjustedCloseAndAscendingOrder)
     startWith({"MSFT", "EURUSD=X"});
     clickBox("ckSaveAdjCls");
     getData();
-    EXPECT_EQ(states(), (QList<TCheckBoxState>{cbChecked, cbChecked}));
+    EXPECT_EQ(states(), (QList<EntryState>{EntryState::Checked, EntryState::Checked}));
     const QList<QByteArray> msft = saved(QStringLiteral("MSFT.csv"));
     EXPECT_EQ(msft[0], "Date,AdjClose,Volume");
     EXPECT_EQ(msft[1].count(','), 2);
@@ -147,7 +146,7 @@ TEST_F(ChartRun, MetaStockHistoryFiles)
     startWith({"BP.L", "BTC-USD"});
     clickBox("ckMStokHist");
     getData();
-    EXPECT_EQ(states(), (QList<TCheckBoxState>{cbChecked, cbChecked}));
+    EXPECT_EQ(states(), (QList<EntryState>{EntryState::Checked, EntryState::Checked}));
     EXPECT_EQ(filesIn(saveDir()), (QStringList{"BP.L.asc", "BTC-USD.asc"}));
     const QList<QByteArray> bp = saved(QStringLiteral("BP.L.asc"));
     EXPECT_EQ(bp[0], "<ticker>,<per>,<date>,<open>,<high>,<low>,<close>,<vol>,<o/i>");
@@ -164,7 +163,7 @@ TEST_F(ChartRun, DailyUpdateFile)
     clickBox("ckMStokUpdate");
     const QString name = find<QLineEdit>("edFileName")->text();
     getData();
-    EXPECT_EQ(states(), (QList<TCheckBoxState>{cbChecked, cbChecked}));
+    EXPECT_EQ(states(), (QList<EntryState>{EntryState::Checked, EntryState::Checked}));
     const QList<QByteArray> lines = saved(name);
     ASSERT_EQ(lines.size(), 11);
     // The five newest days of each, oldest first.
@@ -191,7 +190,6 @@ protected:
         start();
         pickSource(ChartSource);
     }
-    void getData() { find<QPushButton>("btnGetData")->click(); }
     std::size_t triesOf(const char* ticker) const
     {
         std::size_t tries = 0;
@@ -220,7 +218,7 @@ TEST_F(ChartWaitRun, TheWindowAnswersWhileA429IsWaitedOut)
     EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.texts().join(u'|').toStdString();
     EXPECT_EQ(triesOf("TOOMANY"), 1u);
     EXPECT_EQ(triesOf("VOW.DE"), 0u);
-    EXPECT_EQ(states(), (QList<TCheckBoxState>{cbUnchecked, cbUnchecked}));
+    EXPECT_EQ(states(), (QList<EntryState>{EntryState::Unchecked, EntryState::Unchecked}));
 }
 
 TEST_F(ChartWaitRun, EscDuringTheWaitAsksWhetherToGoOn)
@@ -243,5 +241,5 @@ TEST_F(ChartWaitRun, EscDuringTheWaitAsksWhetherToGoOn)
     EXPECT_EQ(dialogs.shown[0].text, QStringLiteral("Xfer Stopped\n\rTry remaining Symbols/Tickers?"));
     EXPECT_EQ(triesOf("TOOMANY"), 1u);
     EXPECT_EQ(triesOf("VOW.DE"), 1u);
-    EXPECT_EQ(states(), (QList<TCheckBoxState>{cbUnchecked, cbChecked}));
+    EXPECT_EQ(states(), (QList<EntryState>{EntryState::Unchecked, EntryState::Checked}));
 }

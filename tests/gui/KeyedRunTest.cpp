@@ -58,7 +58,6 @@ protected:
         start();
         pickSource(source);
     }
-    void getData() { find<QPushButton>("btnGetData")->click(); }
     QString saveDir() const { return sandbox.defaultSaveDir(); }
     QList<QByteArray> saved(const QString& name) { return linesOf(readBytes(saveDir() + u'/' + name)); }
     QStringList requestLines() const
@@ -169,7 +168,7 @@ TEST_F(KeyedRun, WithoutAUsableKeyGetDataSaysWhereToEnterItAndAsksNothing)
                              "group Services, as the value TiingoKey, or in the environment variable PELMORA_TIINGO_KEY.")
                   .arg(sandbox.configFile()));
     EXPECT_TRUE(server.requests().empty());
-    EXPECT_EQ(states(), (QList<TCheckBoxState>{cbUnchecked, cbUnchecked}));
+    EXPECT_EQ(states(), (QList<EntryState>{EntryState::Unchecked, EntryState::Unchecked}));
     EXPECT_TRUE(filesIn(saveDir()).isEmpty());
     ASSERT_TRUE(close());
 
@@ -198,7 +197,7 @@ TEST_F(KeyedRun, ATiingoRunWithTheKeyFromTheSettingsFile)
     getData();
 
     // DELISTED is not known: unchecked, nothing kept; NOTRADES has no days: grey.
-    EXPECT_EQ(states(), (QList<TCheckBoxState>{cbChecked, cbUnchecked, cbChecked, cbGrayed}));
+    EXPECT_EQ(states(), (QList<EntryState>{EntryState::Checked, EntryState::Unchecked, EntryState::Checked, EntryState::Grayed}));
     EXPECT_EQ(filesIn(saveDir()), (QStringList{"AAPL.csv", "MSFT.csv"}));
     EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.texts().join(u'|').toStdString();
     const QList<QByteArray> aapl = saved(QStringLiteral("AAPL.csv"));
@@ -225,7 +224,7 @@ TEST_F(KeyedRun, AnEodhdRunWithTheKeyFromTheEnvironmentInEachForm)
     startWith(EodhdSource, {"BHP.AU", "VOD.LSE"});
     clickBox("ckSaveAdjCls");
     getData();
-    EXPECT_EQ(states(), (QList<TCheckBoxState>{cbChecked, cbChecked}));
+    EXPECT_EQ(states(), (QList<EntryState>{EntryState::Checked, EntryState::Checked}));
     const QList<QByteArray> bhp = saved(QStringLiteral("BHP.AU.csv"));
     EXPECT_EQ(bhp[0], "Date,AdjClose,Volume");
     EXPECT_TRUE(bhp[1].startsWith("12/15/2026,")) << bhp[1].toStdString();
@@ -236,7 +235,7 @@ TEST_F(KeyedRun, AnEodhdRunWithTheKeyFromTheEnvironmentInEachForm)
     triggerMenu("UncheckAll");
     const QString update = find<QLineEdit>("edFileName")->text();
     getData();
-    EXPECT_EQ(states(), (QList<TCheckBoxState>{cbChecked, cbChecked}));
+    EXPECT_EQ(states(), (QList<EntryState>{EntryState::Checked, EntryState::Checked}));
     const QList<QByteArray> lines = saved(update);
     ASSERT_EQ(lines.size(), 11);
     // The five newest days of each, oldest first; a ticker is cut at its first ".".
@@ -263,7 +262,7 @@ TEST_F(KeyedRun, ARefusedKeyEndsTheRunAtOnceWithItsReason)
                              "too. Check the key: \"TiingoKey\" in the group [Services] of the settings, or "
                              "PELMORA_TIINGO_KEY. 3 tickers remain."));
     EXPECT_EQ(server.requests().size(), 1u);
-    EXPECT_EQ(states(), (QList<TCheckBoxState>{cbUnchecked, cbUnchecked, cbUnchecked}));
+    EXPECT_EQ(states(), (QList<EntryState>{EntryState::Unchecked, EntryState::Unchecked, EntryState::Unchecked}));
     EXPECT_TRUE(filesIn(saveDir()).isEmpty());
     EXPECT_TRUE(filesIn(form().tempDir()).isEmpty());
     ASSERT_TRUE(close());
@@ -280,7 +279,7 @@ TEST_F(KeyedRun, AQuotaUsedUpStopsTheRunAndSaysHowManyTickersRemain)
               QStringLiteral("EODHD allows the key no more requests (HTTP/1.1 402 Payment Required): its daily quota is "
                              "used up (a free key may ask 20 times a day); it renews at midnight GMT. 2 tickers remain."));
     // What came before is saved; SPY.US was never asked for, and a later run fetches it.
-    EXPECT_EQ(states(), (QList<TCheckBoxState>{cbChecked, cbChecked, cbChecked, cbUnchecked, cbUnchecked}));
+    EXPECT_EQ(states(), (QList<EntryState>{EntryState::Checked, EntryState::Checked, EntryState::Checked, EntryState::Unchecked, EntryState::Unchecked}));
     EXPECT_EQ(filesIn(saveDir()), (QStringList{"AAPL.US.csv", "BHP.AU.csv", "MSFT.US.csv"}));
     EXPECT_EQ(requestLines().filter(QStringLiteral("/SPY.US?")).size(), 0);
     EXPECT_EQ(server.requests().size(), 4u);

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "RunHost.h"
+
 #include <QListWidget>
 #include <QStringList>
 
-// How far the last run got with an entry.
-enum TCheckBoxState { cbUnchecked, cbChecked, cbGrayed };
-
-// The download list: tickers with a three-state box each, always in ticker order.
+// The download list: tickers with a three-state box each (how far the last run got with
+// them), always in ticker order.
 // It keeps duplicate and empty entries; limits are the caller's business.
 class DownloadCheckList : public QListWidget {
     Q_OBJECT
@@ -19,8 +19,8 @@ public:
     void replaceBySorted(const QStringList& texts);
     QStringList entries() const;
     QString entryText(int row) const;
-    TCheckBoxState state(int row) const;
-    void setState(int row, TCheckBoxState state);
+    pelmora::EntryState state(int row) const;
+    void setState(int row, pelmora::EntryState state);
 
     // One line-down scroll, as a run asks for while it works down the list.
     void scrollOneLineDown();

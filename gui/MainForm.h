@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ConversionContext.h"
 #include "DownloadCheckList.h"
 #include "FetchLoop.h"
+#include "RunJob.h"
 #include "SourceTable.h"
 #include "WindowRunHost.h"
 #include "OutputMode.h"
@@ -42,31 +42,29 @@ struct MainFormServices {
 };
 
 // The one window of the program. It owns all state: the folders, the download list
-// with its per-source ticker files, the options and the work lists of a run.
-class TMainForm : public QWidget {
+// with its per-source ticker files and the options; a run takes what it needs with it.
+class MainForm : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int MaxListEntries = 125;
     static constexpr int NoSourceShown = 99;
 
-    explicit TMainForm(const MainFormServices& services, QWidget* parent = nullptr);
-    ~TMainForm() override;
+    explicit MainForm(const MainFormServices& services, QWidget* parent = nullptr);
+    ~MainForm() override;
 
     // The window's help event: opens the help file beside the program.
-    void FormHelp();
+    void formHelp();
 
     bool isRunInProgress() const;
-    const QString& saveToDir() const { return FSaveToDir; }
-    const QString& tickerDir() const { return FTickerDir; }
+    const QString& saveToDir() const { return m_saveToDir; }
+    const QString& tickerDir() const { return m_tickerDir; }
     QString dataDirOf(int source) const;
-    int lastSource() const { return FLastSource; }
-    pelmora::TOutputMode outputMode() const { return FOutputMode; }
-    const QString& tempDir() const { return TempDir; }
-    int runSerial() const { return RunSerial; }
-    const QString& helpFile() const { return FHelpFile; }
+    int lastSource() const { return m_lastSource; }
+    pelmora::TOutputMode outputMode() const { return m_outputMode; }
+    const QString& tempDir() const { return m_tempDir; }
+    int runSerial() const { return m_runSerial; }
+    const QString& helpFile() const { return m_helpFile; }
     const pelmora::RegionalSettings& regionalSettings() const { return m_regional; }
-    bool hasTickerList() const { return FTickerList != nullptr; }
-    bool hasWorkLists() const { return UpdateWorkList && ConvertWorkList; }
+    bool hasTickerList() const { return m_tickerList != nullptr; }
 
     void btnGetDataClick();
 
@@ -84,28 +82,28 @@ private:
     void setTabOrder();
 
     // Start-up and shut-down.
-    void FormCreate();
+    void formCreate();
     void createDefaultTickerFiles();
     void restoreOptions(QStringList& errors);
     bool saveSettings();
 
     // Download list.
-    void AddSymbol();
-    void DeleteSelectedSymbols();
-    void DownloadChkListExit();
-    void DownloadChkListMouseDown(Qt::MouseButtons buttons);
-    void CheckAllClick();
-    void UncheckAllClick();
-    void PasteClick();
-    void DeleteAllClick();
-    void WMDropFiles(const QStringList& files);
+    void addSymbol();
+    void deleteSelectedSymbols();
+    void downloadChkListExit();
+    void downloadChkListMouseDown(Qt::MouseButtons buttons);
+    void checkAllClick();
+    void uncheckAllClick();
+    void pasteClick();
+    void deleteAllClick();
+    void dropFiles(const QStringList& files);
     void cbSourceChange();
     void refreshListCaption();
     void copyListToTickerList();
     // The shown list into the ticker file of source, unless it is empty or its file could
     // not be read whole. Throws FileError.
     void saveShownList(int source);
-    void setAllStates(TCheckBoxState state);
+    void setAllStates(pelmora::EntryState state);
 
     // Option rules, start date, save folder, help and Done.
     void ckSaveAdjClsClick();
@@ -114,16 +112,15 @@ private:
     void nameOrAscendingRule(QCheckBox* self, QCheckBox* partner);
     void ckMStokUpdateClick();
     void ckMStokHistClick();
-    void DatePicker1Change();
-    void DatePicker1Exit();
+    void datePicker1Change();
+    void datePicker1Exit();
     void btnSaveToClick();
     void lblVantrelComDblClick();
-    bool FormKeyDown(int key);
+    bool formKeyDown(int key);
     void btnDoneClick();
     bool sourceOffersAdjClose() const;
     bool adjCloseApplies() const;
     void showOptionsOf(const pelmora::SourceRow& source);
-    static QDate today();
 
     QString tickerFileOf(int source) const;
     QString updateFileNameOf(int source) const;
@@ -135,53 +132,49 @@ private:
     SiteSettings m_site;
 
     // Controls, named as the window's make-up names them.
-    QLabel* Label3 = nullptr;
-    QLabel* lblVantrelCom = nullptr;
-    QProgressBar* pbDownload = nullptr;
-    QLabel* Label1 = nullptr;
-    PathLabel* lblSaveToDir = nullptr;
-    QPushButton* btnSaveTo = nullptr;
-    LabeledLineEdit* edSymbol = nullptr;
-    QLabel* Label4 = nullptr;
-    QLabel* lblSymList = nullptr;
-    DatePicker* DatePicker1 = nullptr;
-    DownloadCheckList* DownloadChkList = nullptr;
-    QLabel* Label5 = nullptr;
-    QComboBox* cbSource = nullptr;
-    QCheckBox* ckSaveAdjCls = nullptr;
-    QCheckBox* ckAddName = nullptr;
-    QCheckBox* ckAscending = nullptr;
-    QCheckBox* ckMStokUpdate = nullptr;
-    QCheckBox* ckMStokHist = nullptr;
-    LabeledLineEdit* edFileName = nullptr;
-    QPushButton* btnGetData = nullptr;
-    QPushButton* btnDone = nullptr;
-    QMenu* PopupMenu1 = nullptr;
-    QAction* CheckAll = nullptr;
-    QAction* UncheckAll = nullptr;
-    QAction* Paste = nullptr;
-    QAction* DeleteAll = nullptr;
+    QLabel* m_label3 = nullptr;
+    QLabel* m_lblVantrelCom = nullptr;
+    QProgressBar* m_pbDownload = nullptr;
+    QLabel* m_label1 = nullptr;
+    PathLabel* m_lblSaveToDir = nullptr;
+    QPushButton* m_btnSaveTo = nullptr;
+    LabeledLineEdit* m_edSymbol = nullptr;
+    QLabel* m_label4 = nullptr;
+    QLabel* m_lblSymList = nullptr;
+    DatePicker* m_datePicker1 = nullptr;
+    DownloadCheckList* m_downloadChkList = nullptr;
+    QLabel* m_label5 = nullptr;
+    QComboBox* m_cbSource = nullptr;
+    QCheckBox* m_ckSaveAdjCls = nullptr;
+    QCheckBox* m_ckAddName = nullptr;
+    QCheckBox* m_ckAscending = nullptr;
+    QCheckBox* m_ckMStokUpdate = nullptr;
+    QCheckBox* m_ckMStokHist = nullptr;
+    LabeledLineEdit* m_edFileName = nullptr;
+    QPushButton* m_btnGetData = nullptr;
+    QPushButton* m_btnDone = nullptr;
+    QMenu* m_popupMenu1 = nullptr;
+    QAction* m_checkAll = nullptr;
+    QAction* m_uncheckAll = nullptr;
+    QAction* m_paste = nullptr;
+    QAction* m_deleteAll = nullptr;
 
     // State fields.
-    QString FTickerDir;
-    QString FSaveToDir;
+    QString m_tickerDir;
+    QString m_saveToDir;
     QStringList m_dataDirs; // the save folder of each source, in source-table order
-    std::unique_ptr<TickerList> FTickerList;
-    int FLastSource = NoSourceShown;
+    std::unique_ptr<TickerList> m_tickerList;
+    int m_lastSource = NoSourceShown;
     bool m_shownListUnread = false; // the shown source's ticker file could not be read whole
-    pelmora::TOutputMode FOutputMode = pelmora::omCsv;
+    pelmora::TOutputMode m_outputMode = pelmora::omCsv;
 
     // Program-wide values set up at start-up.
-    QString TempDir;
-    std::unique_ptr<pelmora::WorkList> UpdateWorkList;
-    std::unique_ptr<pelmora::WorkList> ConvertWorkList;
-    int RunSerial = 0;
-    QString FHelpFile;
+    QString m_tempDir;
+    int m_runSerial = 0;
+    QString m_helpFile;
     pelmora::RegionalSettings m_regional;
 
     // The run: its host and what it fixes at its start.
     std::unique_ptr<WindowRunHost> m_run;
-    void runSource(const pelmora::SourceRow& source);
-    pelmora::ConversionContext runContext();
-    pelmora::FetchSettings fetchSettings() const;
+    RunJob runJobOf(const pelmora::SourceRow& source);
 };

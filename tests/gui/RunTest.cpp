@@ -40,7 +40,6 @@ protected:
         writeBytes(sandbox.tickerFile(QStringLiteral("YAHOOtickers.txt")), tickerFileText(yahoo).toLatin1());
         start();
     }
-    void getData() { find<QPushButton>("btnGetData")->click(); }
     QString saveDir() { return sandbox.defaultSaveDir(); }
 
     standin::StandinServer server;
@@ -52,7 +51,7 @@ TEST_F(DownloadRun, CsvFilesWithNamesAndEveryEntryInItsState)
     clickBox("ckAddName");
     getData();
 
-    EXPECT_EQ(states(), (QList<TCheckBoxState>{cbUnchecked, cbUnchecked, cbChecked, cbChecked}));
+    EXPECT_EQ(states(), (QList<EntryState>{EntryState::Unchecked, EntryState::Unchecked, EntryState::Checked, EntryState::Checked}));
     EXPECT_EQ(filesIn(saveDir()), (QStringList{"MSFT = Microsoft Corp.csv",
                                                "ibm = International Business Machines Corp.csv"}));
     const QByteArray ibm = readBytes(saveDir() + QStringLiteral("/ibm = International Business Machines Corp.csv"));
@@ -83,7 +82,7 @@ TEST_F(DownloadRun, MetaStockHistoryFiles)
     startWith({"BRK.B"});
     clickBox("ckMStokHist");
     getData();
-    EXPECT_EQ(states(), QList<TCheckBoxState>{cbChecked});
+    EXPECT_EQ(states(), QList<EntryState>{EntryState::Checked});
     const QByteArray asc = readBytes(saveDir() + QStringLiteral("/BRK.asc"));
     EXPECT_TRUE(asc.startsWith("<ticker>,<per>,<date>,<open>,<high>,<low>,<close>,<vol>,<o/i>\r\nBRK,D,"))
         << asc.left(120).toStdString();
@@ -111,7 +110,7 @@ TEST_F(DownloadRun, DailyUpdateAsksBeforeReplacingAnEarlierFile)
     EXPECT_TRUE(update.startsWith("<ticker>,<per>,<date>,<open>,<high>,<low>,<close>,<vol>,<o/i>\r\nIBM,D,"));
     EXPECT_EQ(update.count("\r\nIBM,D,"), 5);
     EXPECT_EQ(update.count("\r\nMSFT,D,"), 5);
-    EXPECT_EQ(states(), (QList<TCheckBoxState>{cbChecked, cbChecked}));
+    EXPECT_EQ(states(), (QList<EntryState>{EntryState::Checked, EntryState::Checked}));
     EXPECT_TRUE(filesIn(form().tempDir()).isEmpty());
 }
 
@@ -134,7 +133,7 @@ TEST_F(DownloadRun, ATransportFaultAsksAndNoStopsTheRun)
     EXPECT_TRUE(dialogs.shown[0].text.startsWith(QStringLiteral("We have problem: ")));
     EXPECT_TRUE(dialogs.shown[0].text.endsWith(QStringLiteral("\n\rTry remaining Symbols/Tickers?")));
     EXPECT_EQ(dialogs.shown[0].buttons, MessageButtons::YesNo);
-    EXPECT_EQ(states(), (QList<TCheckBoxState>{cbUnchecked, cbUnchecked}));
+    EXPECT_EQ(states(), (QList<EntryState>{EntryState::Unchecked, EntryState::Unchecked}));
 }
 
 TEST_F(DownloadRun, TheWindowAnswersDuringARequestAndAClosingWaitsForTheRun)
@@ -160,9 +159,9 @@ TEST_F(DownloadRun, TheWindowAnswersDuringARequestAndAClosingWaitsForTheRun)
     // the window closed and kept its settings.
     EXPECT_TRUE(dialogs.shown.isEmpty());
     EXPECT_FALSE(form().isVisible());
-    EXPECT_EQ(states(), (QList<TCheckBoxState>{cbUnchecked, cbUnchecked}));
+    EXPECT_EQ(states(), (QList<EntryState>{EntryState::Unchecked, EntryState::Unchecked}));
     EXPECT_TRUE(filesIn(saveDir()).isEmpty());
-    EXPECT_FALSE(form().hasWorkLists());
+    EXPECT_FALSE(form().hasTickerList()); // released by the close, after the run
     EXPECT_EQ(sandbox.storedSetting(QStringLiteral("Options/Server ID")).toInt(), 0);
 }
 
@@ -171,7 +170,7 @@ TEST_F(DownloadRun, AHugeAnswerWithoutLineEndsNeitherCrashesNorHangs)
     startWith({"HUGE", "IBM"});
     getData();
     // Downloaded but not convertible: it stays grayed, its download gone; IBM is done.
-    EXPECT_EQ(states(), (QList<TCheckBoxState>{cbGrayed, cbChecked}));
+    EXPECT_EQ(states(), (QList<EntryState>{EntryState::Grayed, EntryState::Checked}));
     EXPECT_TRUE(filesIn(form().tempDir()).isEmpty());
     EXPECT_EQ(filesIn(saveDir()), QStringList{"IBM.csv"});
 }
@@ -184,8 +183,8 @@ TEST_F(DownloadRun, EveryKindOfFailureAgainstTheStandIn)
     dialogs.setNextAnswer(MessageAnswer::Yes);
     getData();
 
-    EXPECT_EQ(states(), (QList<TCheckBoxState>{cbUnchecked, cbUnchecked, cbUnchecked, cbUnchecked,
-                                               cbChecked, cbUnchecked, cbUnchecked}));
+    EXPECT_EQ(states(), (QList<EntryState>{EntryState::Unchecked, EntryState::Unchecked, EntryState::Unchecked, EntryState::Unchecked,
+                                               EntryState::Checked, EntryState::Unchecked, EntryState::Unchecked}));
     // No failure leaves a download behind.
     EXPECT_TRUE(filesIn(form().tempDir()).isEmpty()) << filesIn(form().tempDir()).join(u' ').toStdString();
     ASSERT_EQ(dialogs.shown.size(), 1);
@@ -196,11 +195,11 @@ TEST_F(DownloadRun, EveryKindOfFailureAgainstTheStandIn)
 TEST_F(DownloadRun, EscHeldBeforeTheRunStopsItAtTheFirstEntry)
 {
     startWith({"IBM", "MSFT"});
-    list()->setState(0, cbChecked);
+    list()->setState(0, EntryState::Checked);
     QTest::keyPress(find<QWidget>("edSymbol"), Qt::Key_Escape);
     getData();
     QTest::keyRelease(find<QWidget>("edSymbol"), Qt::Key_Escape);
-    EXPECT_EQ(states(), (QList<TCheckBoxState>{cbUnchecked, cbUnchecked}));
+    EXPECT_EQ(states(), (QList<EntryState>{EntryState::Unchecked, EntryState::Unchecked}));
     EXPECT_TRUE(server.requests().empty());
 }
 
@@ -271,12 +270,12 @@ TEST_F(DrippingRun, EscOrDoneEndsTheRequestUnderWayAtOnce)
             }
         });
         poll.start(20);
-        find<QPushButton>("btnGetData")->click();
+        getData();
 
         // No question; AAPL saved; DRIP's request ended, its download gone and yesterday's
         // file as it was; MSFT never asked for. The window stays.
         EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.texts().join(u'|').toStdString();
-        EXPECT_EQ(states(), (QList<TCheckBoxState>{cbChecked, cbUnchecked, cbUnchecked}));
+        EXPECT_EQ(states(), (QList<EntryState>{EntryState::Checked, EntryState::Unchecked, EntryState::Unchecked}));
         EXPECT_EQ(filesIn(sandbox.defaultSaveDir()), (QStringList{"AAPL.csv", "DRIP.csv"}));
         EXPECT_EQ(readBytes(sandbox.defaultSaveDir() + QStringLiteral("/DRIP.csv")), "yesterday\r\n");
         EXPECT_TRUE(filesIn(form().tempDir()).isEmpty()) << filesIn(form().tempDir()).join(u' ').toStdString();
@@ -294,7 +293,6 @@ protected:
         useScriptedClient();
         start();
     }
-    void getData() { find<QPushButton>("btnGetData")->click(); }
 };
 
 TEST_F(ScriptedRun, OnceAClosingIsAskedForAFailureEndsTheRunWithoutAQuestion)
@@ -324,15 +322,15 @@ TEST_F(ScriptedRun, DoneDuringARequestStopsTheRunAndTheWindowStays)
     // cut short) and is saved; the run stopped at MSFT's turn.
     EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.texts().join(u'|').toStdString();
     EXPECT_EQ(record->sent.size(), 1u);
-    EXPECT_EQ(states(), (QList<TCheckBoxState>{cbChecked, cbUnchecked}));
+    EXPECT_EQ(states(), (QList<EntryState>{EntryState::Checked, EntryState::Unchecked}));
     EXPECT_TRUE(form().isVisible());
     EXPECT_EQ(done->text(), QStringLiteral("Done"));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     // The next run is not stopped by the last one's Done.
-    list()->setState(1, cbUnchecked);
+    list()->setState(1, EntryState::Unchecked);
     script->duringRequest = nullptr;
     getData();
-    EXPECT_EQ(states(), (QList<TCheckBoxState>{cbChecked, cbChecked}));
+    EXPECT_EQ(states(), (QList<EntryState>{EntryState::Checked, EntryState::Checked}));
     // With no run going on, Done closes the window.
     done->click();
     EXPECT_FALSE(form().isVisible());
@@ -355,7 +353,7 @@ TEST_F(ScriptedRun, WithoutAPrivateTemporaryFolderNothingIsDownloaded)
               QStringLiteral("There is no private temporary folder to download into: none could be "
                              "made in \"%1\": File name too long.").arg(base).toStdString());
     EXPECT_TRUE(record->sent.empty());
-    EXPECT_EQ(states(), QList<TCheckBoxState>{cbUnchecked});
+    EXPECT_EQ(states(), QList<EntryState>{EntryState::Unchecked});
     EXPECT_TRUE(find<QWidget>("btnGetData")->isEnabled());
 }
 
@@ -398,7 +396,7 @@ TEST_F(ScriptedRun, AnUpdateFileNameThatCannotBeUsedIsRefusedBeforeAnyDownload)
         EXPECT_EQ(dialogs.shown[0].icon, MessageIcon::Warning);
         EXPECT_TRUE(dialogs.shown[0].text.startsWith(told)) << dialogs.shown[0].text.toStdString();
         EXPECT_TRUE(record->sent.empty()) << bad.toStdString();
-        EXPECT_EQ(states(), QList<TCheckBoxState>{cbUnchecked});
+        EXPECT_EQ(states(), QList<EntryState>{EntryState::Unchecked});
     }
 }
 
@@ -446,7 +444,7 @@ TEST_F(MsnRun, CsvFilesNamedAsTheServiceListsThem)
     if (form().regionalSettings().decimalSeparator != '.')
         EXPECT_FALSE(filesIn(saveDir()).contains(indu));
     else
-        EXPECT_EQ(states(), QList<TCheckBoxState>(6, cbChecked));
+        EXPECT_EQ(states(), QList<EntryState>(6, EntryState::Checked));
     // MS takes the name of the ticker listed first; a ticker listed in lower case is found.
     QStringList saved = filesIn(saveDir());
     saved.removeOne(indu);
@@ -486,7 +484,7 @@ TEST_F(MsnRun, CsvFilesNamedAsTheServiceListsThem)
     // Index levels, sent in exponent form, with two decimals; where the decimal separator
     // is not "." they cannot be read, and the index is not converted.
     if (form().regionalSettings().decimalSeparator != '.') {
-        EXPECT_EQ(states()[entries().indexOf(QStringLiteral("$indu"))], cbGrayed);
+        EXPECT_EQ(states()[entries().indexOf(QStringLiteral("$indu"))], EntryState::Grayed);
         return;
     }
     const QRegularExpression twoDecimals(QStringLiteral("^[0-9]+\\.[0-9]{2}$"));
@@ -505,7 +503,7 @@ TEST_F(MsnRun, MetaStockHistoryFiles)
     startWith({"msft", "DE:VOW"});
     clickBox("ckMStokHist");
     getData();
-    EXPECT_EQ(states(), (QList<TCheckBoxState>{cbChecked, cbChecked}));
+    EXPECT_EQ(states(), (QList<EntryState>{EntryState::Checked, EntryState::Checked}));
     EXPECT_EQ(sorted(filesIn(saveDir())), sorted({"msft.asc", "DE-VOW.asc"}));
     for (const char* ticker : {"msft", "DE-VOW"}) {
         const QByteArray asc = readBytes(saveDir() + u'/' + QLatin1String(ticker) + QStringLiteral(".asc"));
@@ -531,7 +529,7 @@ TEST_F(MsnRun, DailyUpdateFollowsRedirectsUpToFifteen)
     ASSERT_EQ(dialogs.shown.size(), 1);
     EXPECT_TRUE(dialogs.shown[0].text.startsWith(QStringLiteral("We have problem: ")))
         << dialogs.shown[0].text.toStdString();
-    EXPECT_EQ(states(), (QList<TCheckBoxState>{cbChecked, cbUnchecked, cbChecked, cbChecked}));
+    EXPECT_EQ(states(), (QList<EntryState>{EntryState::Checked, EntryState::Unchecked, EntryState::Checked, EntryState::Checked}));
     const QByteArray update = readBytes(saveDir() + u'/' + name);
     EXPECT_TRUE(update.startsWith("<ticker>,<per>,<date>,<open>,<high>,<low>,<close>,<vol>,<o/i>\r\nGB-RBS,D,"))
         << update.left(120).toStdString();
@@ -554,8 +552,8 @@ TEST_F(MsnRun, EveryKindOfFailure)
     getData();
     // A broken table is downloaded but not converted; a moved address is fetched from
     // its new place; one that leads to a file is a transport fault.
-    EXPECT_EQ(states(), (QList<TCheckBoxState>{cbGrayed, cbUnchecked, cbUnchecked, cbUnchecked, cbUnchecked,
-                                               cbChecked, cbUnchecked}));
+    EXPECT_EQ(states(), (QList<EntryState>{EntryState::Grayed, EntryState::Unchecked, EntryState::Unchecked, EntryState::Unchecked, EntryState::Unchecked,
+                                               EntryState::Checked, EntryState::Unchecked}));
     EXPECT_EQ(filesIn(saveDir()), QStringList{"MOVED.csv"});
     EXPECT_TRUE(filesIn(form().tempDir()).isEmpty());
     ASSERT_EQ(dialogs.shown.size(), 1);

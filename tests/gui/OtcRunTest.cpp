@@ -36,7 +36,6 @@ protected:
         // A month back: 22 business days up to today, Tuesday 15 December 2026.
         find<QDateEdit>("DatePicker1")->setDate(picker);
     }
-    void getData() { find<QPushButton>("btnGetData")->click(); }
     QString saveDir() { return sandbox.defaultSaveDir(); }
     static QDate today()
     {
@@ -76,8 +75,8 @@ TEST_F(OtcRun, CsvFilesWithNamesFromThePickersDate)
     getData();
 
     EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.texts().join(u'|').toStdString();
-    EXPECT_EQ(states(), (QList<TCheckBoxState>{cbGrayed, cbChecked, cbUnchecked, cbChecked, cbChecked, cbChecked,
-                                               cbChecked}));
+    EXPECT_EQ(states(), (QList<EntryState>{EntryState::Grayed, EntryState::Checked, EntryState::Unchecked, EntryState::Checked, EntryState::Checked, EntryState::Checked,
+                                               EntryState::Checked}));
     // A symbol listed in another letter case still gives its name here.
     EXPECT_EQ(filesIn(saveDir()),
               (QStringList{"DJIA = Dow Jones Industrial Average.csv", "LOWER = LOWER Holdings Inc.csv",
@@ -113,7 +112,7 @@ TEST_F(OtcRun, MetaStockHistoryFiles)
     startWith({"MHGU", "SPX"});
     clickBox("ckMStokHist");
     getData();
-    EXPECT_EQ(states(), (QList<TCheckBoxState>{cbChecked, cbChecked}));
+    EXPECT_EQ(states(), (QList<EntryState>{EntryState::Checked, EntryState::Checked}));
     EXPECT_EQ(filesIn(saveDir()), (QStringList{"MHGU.asc", "SPX.asc"}));
     const QList<QByteArray> lines = linesOf(readBytes(saveDir() + QStringLiteral("/MHGU.asc")));
     ASSERT_EQ(lines.size(), 23);
@@ -142,7 +141,7 @@ TEST_F(OtcRun, DailyUpdateStillAsksFromThePickersDate)
     EXPECT_TRUE(lines[1].startsWith("MHGU,D,12/09/26,")) << lines[1].toStdString();
     EXPECT_TRUE(lines[5].startsWith("MHGU,D,12/15/26,")) << lines[5].toStdString();
     EXPECT_TRUE(lines[6].startsWith("ONVO,D,12/09/26,")) << lines[6].toStdString();
-    EXPECT_EQ(states(), (QList<TCheckBoxState>{cbChecked, cbChecked}));
+    EXPECT_EQ(states(), (QList<EntryState>{EntryState::Checked, EntryState::Checked}));
     EXPECT_TRUE(filesIn(form().tempDir()).isEmpty());
 }
 
@@ -174,7 +173,7 @@ TEST_F(OtcEscRun, TheSecondEscCheckAsksAndYesGoesOn)
     EXPECT_EQ(dialogs.shown[0].text, QStringLiteral("Xfer Stopped\n\rTry remaining Symbols/Tickers?"));
     EXPECT_EQ(dialogs.shown[0].icon, MessageIcon::Warning);
     EXPECT_EQ(dialogs.shown[0].buttons, MessageButtons::YesNo);
-    EXPECT_EQ(states(), (QList<TCheckBoxState>{cbUnchecked, cbChecked, cbChecked}));
+    EXPECT_EQ(states(), (QList<EntryState>{EntryState::Unchecked, EntryState::Checked, EntryState::Checked}));
     EXPECT_EQ(posts(), (QStringList{formFor("MHGU"), formFor("ONVO")}));
     EXPECT_EQ(filesIn(saveDir()), (QStringList{"MHGU.csv", "ONVO.csv"}));
 }
@@ -187,7 +186,7 @@ TEST_F(OtcEscRun, TheSecondEscCheckAndNoEndsTheRun)
     getData();
     ASSERT_EQ(dialogs.shown.size(), 1);
     EXPECT_EQ(dialogs.shown[0].text, QStringLiteral("Xfer Stopped\n\rTry remaining Symbols/Tickers?"));
-    EXPECT_EQ(states(), (QList<TCheckBoxState>{cbUnchecked, cbUnchecked}));
+    EXPECT_EQ(states(), (QList<EntryState>{EntryState::Unchecked, EntryState::Unchecked}));
     EXPECT_TRUE(server.requests().empty());
     EXPECT_EQ(find<QPushButton>("btnDone")->text(), QStringLiteral("Done"));
 }

@@ -154,24 +154,24 @@ TEST_F(DownloadList, CheckBoxesCycleAndMenuCommandsSetEveryEntry)
 {
     startWith({"A", "B"});
     clickCheckBoxOf(0);
-    EXPECT_EQ(list()->state(0), cbGrayed);
+    EXPECT_EQ(list()->state(0), EntryState::Grayed);
     clickCheckBoxOf(0);
-    EXPECT_EQ(list()->state(0), cbChecked);
+    EXPECT_EQ(list()->state(0), EntryState::Checked);
     clickCheckBoxOf(0);
-    EXPECT_EQ(list()->state(0), cbUnchecked);
+    EXPECT_EQ(list()->state(0), EntryState::Unchecked);
 
     find<QLabel>("lblSymList")->setText(QStringLiteral("kept"));
     triggerMenu("CheckAll");
-    EXPECT_EQ(states(), QList<TCheckBoxState>({cbChecked, cbChecked}));
+    EXPECT_EQ(states(), QList<EntryState>({EntryState::Checked, EntryState::Checked}));
     triggerMenu("UncheckAll");
-    EXPECT_EQ(states(), QList<TCheckBoxState>({cbUnchecked, cbUnchecked}));
+    EXPECT_EQ(states(), QList<EntryState>({EntryState::Unchecked, EntryState::Unchecked}));
     EXPECT_EQ(listCaption(), QStringLiteral("kept"));
 }
 
 TEST_F(DownloadList, ADroppedFileReplacesTheListCutToTheFirst125)
 {
     startWith({"OLD"});
-    list()->setState(0, cbChecked);
+    list()->setState(0, EntryState::Checked);
     QStringList lines = numbered(QStringLiteral("S"), 200);
     std::reverse(lines.begin(), lines.end());
     lines.append(QStringLiteral("s001")); // duplicates stay, case kept
@@ -183,7 +183,7 @@ TEST_F(DownloadList, ADroppedFileReplacesTheListCutToTheFirst125)
     EXPECT_EQ(entries().mid(1, 2), QStringList({"S001", "s001"}));
     EXPECT_EQ(entries().last(), QStringLiteral("S123"));
     EXPECT_FALSE(entries().contains(QStringLiteral("OLD")));
-    EXPECT_EQ(states(), QList<TCheckBoxState>(125, cbUnchecked));
+    EXPECT_EQ(states(), QList<EntryState>(125, EntryState::Unchecked));
     EXPECT_EQ(listCaption(), QStringLiteral("Download List - 125"));
 }
 

@@ -50,7 +50,7 @@ TEST_F(Startup, FirstStartCreatesFoldersAndDefaultListsAndShowsYahoo)
         EXPECT_TRUE(shown(name)) << name;
     }
     EXPECT_EQ(entries(), yahooDefaults);
-    EXPECT_EQ(states(), QList<TCheckBoxState>(15, cbUnchecked));
+    EXPECT_EQ(states(), QList<EntryState>(15, EntryState::Unchecked));
     EXPECT_EQ(listCaption(), QStringLiteral("Download List - 15"));
     EXPECT_EQ(find<PathLabel>("lblSaveToDir")->path(), sandbox.defaultSaveDir());
     EXPECT_EQ(form().saveToDir(), sandbox.defaultSaveDir());
@@ -70,7 +70,6 @@ TEST_F(Startup, FirstStartCreatesFoldersAndDefaultListsAndShowsYahoo)
     EXPECT_EQ(QApplication::focusWidget(), find<QWidget>("edSymbol"));
 
     EXPECT_TRUE(form().hasTickerList());
-    EXPECT_TRUE(form().hasWorkLists());
     EXPECT_GE(form().runSerial(), 0);
     EXPECT_LE(form().runSerial(), 9999);
     EXPECT_TRUE(form().helpFile().endsWith(QStringLiteral("/Pelmora2Help.chm")));
@@ -128,7 +127,6 @@ TEST_F(Startup, ValuesOfTheWrongTypeAreReportedAndTheWindowStillWorks)
                                             "Invalid data type for 'TickerDir'"}));
     EXPECT_EQ(dialogs.shown.first().icon, MessageIcon::Error);
     EXPECT_TRUE(form().hasTickerList());
-    EXPECT_TRUE(form().hasWorkLists());
     EXPECT_EQ(form().lastSource(), 0);
     EXPECT_EQ(entries(), yahooDefaults);
     EXPECT_TRUE(box("ckSaveAdjCls")->isChecked()); // text that is a number is a number
@@ -146,7 +144,7 @@ TEST_F(Startup, ServerIdOutsideTheSourcesShowsNoList)
     start();
     EXPECT_EQ(find<QComboBox>("cbSource")->currentIndex(), -1);
     EXPECT_EQ(list()->count(), 0);
-    EXPECT_EQ(form().lastSource(), TMainForm::NoSourceShown);
+    EXPECT_EQ(form().lastSource(), MainForm::NoSourceShown);
     EXPECT_EQ(find<PathLabel>("lblSaveToDir")->path(), sandbox.defaultSaveDir());
     ASSERT_TRUE(close());
     EXPECT_EQ(sandbox.storedSetting(QStringLiteral("Options/Server ID")).toInt(), -1);
@@ -156,6 +154,7 @@ TEST_F(Startup, AMissingTickerFolderIsReportedAndClosingStillWorks)
 {
     const QString gone = sandbox.root() + QStringLiteral("/gone");
     sandbox.storeSetting(QStringLiteral("Dirs/TickerDir"), gone);
+    useScriptedClient();
     start();
 
     ASSERT_EQ(dialogs.shown.size(), 1);
@@ -163,11 +162,15 @@ TEST_F(Startup, AMissingTickerFolderIsReportedAndClosingStillWorks)
         QStringLiteral("Cannot create file \"%1/YAHOOtickers.txt\". ").arg(gone)))
         << dialogs.shown[0].text.toStdString();
     EXPECT_FALSE(QFileInfo::exists(gone));
-    EXPECT_TRUE(form().hasWorkLists());
     EXPECT_EQ(form().lastSource(), 0);
     EXPECT_EQ(list()->count(), 0);
 
+    // The window is usable: a ticker added is downloaded and saved.
     typeTicker(QStringLiteral("IBM"));
+    getData();
+    EXPECT_EQ(states(), QList<EntryState>{EntryState::Checked});
+    EXPECT_EQ(filesIn(sandbox.defaultSaveDir()), QStringList{"IBM.csv"});
+    EXPECT_EQ(dialogs.shown.size(), 1);
     EXPECT_FALSE(close()); // the list cannot be saved: the window stays
     EXPECT_EQ(dialogs.shown.size(), 2);
     EXPECT_FALSE(form().hasTickerList());

@@ -1,6 +1,7 @@
 #include "FormDriver.h"
 
 #include <QAction>
+#include <QDateEdit>
 #include <QLineEdit>
 #include <QMenu>
 #include <QProgressBar>
@@ -8,7 +9,7 @@
 
 class Window : public FormTest {};
 
-TEST_F(Window, ControlsSitWhereTheLayoutPutsThemWithTheirCaptionsAndHints)
+TEST_F(Window, ControlsCarryTheirCaptionsAndHints)
 {
     start();
     EXPECT_EQ(form().windowTitle(), QStringLiteral("Pelmora"));
@@ -20,40 +21,36 @@ TEST_F(Window, ControlsSitWhereTheLayoutPutsThemWithTheirCaptionsAndHints)
 
     struct Control {
         const char* name;
-        QRect place;
         const char* caption; // nullptr: not checked
         const char* hint;
     };
     const Control controls[] = {
-        {"lblVantrelCom", {20, 21, 200, 21}, nullptr, "Click Me to visit the Vantrel site"},
-        {"pbDownload", {20, 48, 200, 12}, nullptr, ""},
-        {"lblSaveToDir", {10, 78, 220, 13}, nullptr, "Your data will be saved here"},
-        {"btnSaveTo", {10, 97, 96, 32}, "&Save To", "Pick folder where received data will be saved"},
-        {"edSymbol", {134, 110, 96, 21}, nullptr, "Type symbol/ticker then hit Enter key."},
-        {"DatePicker1", {10, 152, 96, 21}, nullptr, "Min=5 days   Max=10 years"},
-        {"DownloadChkList", {134, 152, 96, 173}, nullptr,
+        {"lblVantrelCom", nullptr, "Click Me to visit the Vantrel site"},
+        {"pbDownload", nullptr, ""},
+        {"lblSaveToDir", nullptr, "Your data will be saved here"},
+        {"btnSaveTo", "&Save To", "Pick folder where received data will be saved"},
+        {"edSymbol", nullptr, "Type symbol/ticker then hit Enter key."},
+        {"DatePicker1", nullptr, "Min=5 days   Max=10 years"},
+        {"DownloadChkList", nullptr,
          "Right click for Menu. You may paste here your tickers/ymbols list or drag + drop\ntext "
          "file listing your desired tickers/symbols."},
-        {"cbSource", {10, 195, 96, 21}, nullptr, "Pick a data source"},
-        {"ckSaveAdjCls", {10, 226, 118, 17}, "Save Adj Close",
-         "With Yahoo save only adjusted Close & Volume"},
-        {"ckAddName", {10, 249, 118, 17}, "Add Symbol Name",
+        {"cbSource", nullptr, "Pick a data source"},
+        {"ckSaveAdjCls", "Save Adj Close", "With Yahoo save only adjusted Close & Volume"},
+        {"ckAddName", "Add Symbol Name",
          "Add the Symbol Name for the Ticker/Symbol to the file name. Recommended\nfor Vantrel6 users."},
-        {"ckAscending", {10, 273, 118, 17}, "Ascending Order",
-         "Save in Ascending order so recent data is at the end of the file."},
-        {"ckMStokUpdate", {10, 297, 118, 17}, "MStock Update",
+        {"ckAscending", "Ascending Order", "Save in Ascending order so recent data is at the end of the file."},
+        {"ckMStokUpdate", "MStock Update",
          "Save as a single file in ASCII csv format suitable for Metastock update file."},
-        {"ckMStokHist", {10, 320, 118, 17}, "MStock Format",
+        {"ckMStokHist", "MStock Format",
          "Save each symbol in it's own file as  ASCII csv data suitable for conversion to MetaStock format"},
-        {"edFileName", {10, 343, 221, 21}, nullptr,
+        {"edFileName", nullptr,
          "The name you want for the MetaStock daily update file.\nIt is saved in the folder selected by Save To "},
-        {"btnGetData", {18, 370, 88, 34}, "&Get Data", "Fetch the data"},
-        {"btnDone", {132, 370, 88, 34}, "&Done", "Quit program"},
+        {"btnGetData", "&Get Data", "Fetch the data"},
+        {"btnDone", "&Done", "Quit program"},
     };
     for (const Control& c : controls) {
         QWidget* w = find<QWidget>(c.name);
         ASSERT_NE(w, nullptr);
-        EXPECT_EQ(w->geometry(), c.place) << c.name;
         EXPECT_EQ(w->toolTip(), QString::fromUtf8(c.hint)) << c.name;
         if (c.caption) {
             const QString text = w->property("text").toString();
@@ -83,6 +80,59 @@ TEST_F(Window, ControlsSitWhereTheLayoutPutsThemWithTheirCaptionsAndHints)
     EXPECT_EQ(sources->itemText(6), QStringLiteral("EODHD"));
     EXPECT_FALSE(sources->isEditable());
     EXPECT_EQ(list()->selectionMode(), QAbstractItemView::SingleSelection);
+}
+
+// What can go wrong with a fixed layout: a control partly outside the window, two
+// controls on top of each other, a text cut off. ctest runs this at scale 1 and again
+// with QT_SCALE_FACTOR=2.
+TEST_F(Window, EveryControlLiesInsideAloneAndItsTextFits)
+{
+    start();
+    const qreal scale = qEnvironmentVariableIsSet("QT_SCALE_FACTOR")
+                            ? qEnvironmentVariable("QT_SCALE_FACTOR").toDouble()
+                            : 1.0;
+    EXPECT_EQ(form().devicePixelRatio(), scale);
+
+    QList<QWidget*> controls;
+    for (QWidget* w : form().findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (!w->isWindow())
+            controls.append(w);
+    ASSERT_GE(controls.size(), 20);
+    for (QWidget* w : controls)
+        EXPECT_TRUE(form().rect().contains(w->geometry())) << w->objectName().toStdString();
+    for (qsizetype i = 0; i < controls.size(); ++i)
+        for (qsizetype j = i + 1; j < controls.size(); ++j)
+            EXPECT_FALSE(controls[i]->geometry().intersects(controls[j]->geometry()))
+                << controls[i]->objectName().toStdString() << " and " << controls[j]->objectName().toStdString();
+
+    // A label's text, also the longest the download list's caption shows during a run.
+    auto fitsLabel = [](QLabel* label, const QString& text) {
+        const QRect room = label->contentsRect();
+        const QSize needed = label->fontMetrics().size(Qt::TextSingleLine, text);
+        EXPECT_LE(needed.width(), room.width()) << label->objectName().toStdString() << ": " << text.toStdString();
+        EXPECT_LE(needed.height(), room.height()) << label->objectName().toStdString() << ": " << text.toStdString();
+    };
+    for (QLabel* label : form().findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly))
+        fitsLabel(label, label->text());
+    auto* caption = find<QLabel>("lblSymList");
+    fitsLabel(caption, WindowRunHost::listCaptionFor(125));
+    fitsLabel(caption, QStringLiteral("Fetching 125 of 125"));
+
+    // Buttons and option boxes: what their style needs for text, box and margins.
+    for (const char* name : {"btnSaveTo", "btnGetData", "btnDone", "ckSaveAdjCls", "ckAddName", "ckAscending",
+                             "ckMStokUpdate", "ckMStokHist"}) {
+        QWidget* w = find<QWidget>(name);
+        EXPECT_LE(w->sizeHint().width(), w->width()) << name;
+        EXPECT_LE(w->sizeHint().height(), w->height()) << name;
+    }
+    // Every source's name beside the box's arrow.
+    auto* sources = find<QComboBox>("cbSource");
+    EXPECT_LE(sources->sizeHint().width(), sources->width());
+    // The start date in the user's short form, beside the calendar button.
+    auto* picker = find<QDateEdit>("DatePicker1");
+    auto* dateText = picker->findChild<QLineEdit*>();
+    ASSERT_NE(dateText, nullptr);
+    EXPECT_LE(dateText->fontMetrics().horizontalAdvance(dateText->text()), dateText->width()) << dateText->text().toStdString();
 }
 
 TEST_F(Window, TabOrderAndContextMenu)

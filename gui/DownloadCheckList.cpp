@@ -60,23 +60,31 @@ QString DownloadCheckList::entryText(int row) const
     return item(row)->text();
 }
 
-TCheckBoxState DownloadCheckList::state(int row) const
+pelmora::EntryState DownloadCheckList::state(int row) const
 {
     switch (item(row)->checkState()) {
     case Qt::Checked:
-        return cbChecked;
+        return pelmora::EntryState::Checked;
     case Qt::PartiallyChecked:
-        return cbGrayed;
+        return pelmora::EntryState::Grayed;
     default:
-        return cbUnchecked;
+        return pelmora::EntryState::Unchecked;
     }
 }
 
-void DownloadCheckList::setState(int row, TCheckBoxState state)
+void DownloadCheckList::setState(int row, pelmora::EntryState state)
 {
-    static constexpr Qt::CheckState qtState[] = {Qt::Unchecked, Qt::Checked,
-                                                 Qt::PartiallyChecked};
-    item(row)->setCheckState(qtState[state]);
+    switch (state) {
+    case pelmora::EntryState::Checked:
+        item(row)->setCheckState(Qt::Checked);
+        break;
+    case pelmora::EntryState::Grayed:
+        item(row)->setCheckState(Qt::PartiallyChecked);
+        break;
+    case pelmora::EntryState::Unchecked:
+        item(row)->setCheckState(Qt::Unchecked);
+        break;
+    }
 }
 
 void DownloadCheckList::scrollOneLineDown()

@@ -14,7 +14,7 @@
 namespace {
 QString tr(const char* text)
 {
-    return QCoreApplication::translate("TMainForm", text);
+    return QCoreApplication::translate("MainForm", text);
 }
 } // namespace
 
@@ -94,23 +94,14 @@ std::string WindowRunHost::entryText(int index) const
 
 pelmora::EntryState WindowRunHost::entryState(int index) const
 {
-    switch (m_controls.list->state(index)) {
-    case cbChecked:
-        return pelmora::EntryState::Checked;
-    case cbGrayed:
-        return pelmora::EntryState::Grayed;
-    default:
-        return pelmora::EntryState::Unchecked;
-    }
+    return m_controls.list->state(index);
 }
 
 void WindowRunHost::setEntryState(int index, pelmora::EntryState state)
 {
     if (index < 0 || index >= m_controls.list->count())
         return;
-    m_controls.list->setState(index, state == pelmora::EntryState::Checked  ? cbChecked
-                                     : state == pelmora::EntryState::Grayed ? cbGrayed
-                                                                            : cbUnchecked);
+    m_controls.list->setState(index, state);
 }
 
 void WindowRunHost::processMessages()

@@ -180,14 +180,14 @@ TEST_F(OptionRules, ARunRefusesSaveAdjCloseWithAMetaStockForm)
         box(form)->setChecked(true);
         ASSERT_TRUE(box("ckSaveAdjCls")->isChecked());
         dialogs.shown.clear();
-        find<QPushButton>("btnGetData")->click();
+        getData();
         ASSERT_EQ(dialogs.shown.size(), 1) << form;
         EXPECT_EQ(dialogs.shown[0].icon, MessageIcon::Warning);
         EXPECT_EQ(dialogs.shown[0].text.toStdString(),
                   "Save Adj Close keeps only the adjusted close, and MStock Update and MStock Format "
                   "need the open, high and low as well. Untick Save Adj Close, or save CSV files.");
         EXPECT_TRUE(record->sent.empty());
-        EXPECT_EQ(states(), QList<TCheckBoxState>(list()->count(), cbUnchecked));
+        EXPECT_EQ(states(), QList<EntryState>(list()->count(), EntryState::Unchecked));
         EXPECT_TRUE(filesIn(sandbox.defaultSaveDir()).isEmpty());
         box(form)->setChecked(false);
     }
@@ -208,13 +208,13 @@ TEST_F(OptionRules, ANewStartDateUnchecksEveryEntry)
 {
     start();
     triggerMenu("CheckAll");
-    list()->setState(1, cbGrayed);
+    list()->setState(1, EntryState::Grayed);
     auto* picker = find<QDateEdit>("DatePicker1");
     picker->setFocus();
     picker->setCurrentSection(QDateTimeEdit::DaySection);
     QTest::keyClick(picker, Qt::Key_Down);
     EXPECT_EQ(picker->date(), QDate(2025, 12, 14));
-    EXPECT_EQ(states(), QList<TCheckBoxState>(list()->count(), cbUnchecked));
+    EXPECT_EQ(states(), QList<EntryState>(list()->count(), EntryState::Unchecked));
 }
 
 TEST_F(OptionRules, OldStartDatesWarnOnlyForMsnWhenThePickerIsLeft)

@@ -43,7 +43,6 @@ protected:
         pickSource(2);
         ASSERT_EQ(entries(), google);
     }
-    void getData() { find<QPushButton>("btnGetData")->click(); }
     QString saveDir() { return sandbox.defaultSaveDir(); }
     // Every request line and header the stand-in received.
     QStringList requestLines()
@@ -74,7 +73,7 @@ TEST_F(GoogleRun, CsvFilesFromPrefixedTickersWithNamesAndMendedDays)
     clickBox("ckAddName");
     getData();
 
-    EXPECT_EQ(states(), (QList<TCheckBoxState>{cbUnchecked, cbChecked, cbChecked, cbChecked}));
+    EXPECT_EQ(states(), (QList<EntryState>{EntryState::Unchecked, EntryState::Checked, EntryState::Checked, EntryState::Checked}));
     EXPECT_EQ(filesIn(saveDir()), (QStringList{"T = AT&T Inc.csv", "brka.csv", "goog = Google Inc.csv"}));
     EXPECT_TRUE(filesIn(form().tempDir()).isEmpty());
     EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.texts().join(u'|').toStdString();
@@ -109,7 +108,7 @@ TEST_F(GoogleRun, MetaStockHistoryFiles)
     startWith({"GOOG", "LON:BP"});
     clickBox("ckMStokHist");
     getData();
-    EXPECT_EQ(states(), (QList<TCheckBoxState>{cbChecked, cbChecked}));
+    EXPECT_EQ(states(), (QList<EntryState>{EntryState::Checked, EntryState::Checked}));
     EXPECT_EQ(filesIn(saveDir()), (QStringList{"BP.asc", "GOOG.asc"}));
     const QByteArray bp = readBytes(saveDir() + QStringLiteral("/BP.asc"));
     EXPECT_TRUE(bp.startsWith("<ticker>,<per>,<date>,<open>,<high>,<low>,<close>,<vol>,<o/i>\r\nBP,D,11/17/2025,"))
@@ -131,7 +130,7 @@ TEST_F(GoogleRun, DailyUpdateFile)
     EXPECT_TRUE(name.startsWith(QStringLiteral("Update from GOOGLE "))) << name.toStdString();
     getData();
     EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.texts().join(u'|').toStdString();
-    EXPECT_EQ(states(), (QList<TCheckBoxState>{cbChecked, cbChecked}));
+    EXPECT_EQ(states(), (QList<EntryState>{EntryState::Checked, EntryState::Checked}));
     EXPECT_TRUE(requestLines().contains(QStringLiteral("GET /finance/historical?q=NASDAQ:IBM&startdate=Dec+8,+2026"
                                                        "&enddate=Dec+15,+2026&histperiod=daily&output=csv HTTP/1.1")));
     const QByteArray update = readBytes(saveDir() + u'/' + name);
@@ -162,19 +161,18 @@ TEST_F(GoogleRun, AMissingSaveToFolderEndsTheRunWithAMessageAndLosesNothing)
     EXPECT_EQ(dialogs.shown[0].buttons, MessageButtons::Ok);
     EXPECT_TRUE(dialogs.shown[0].text.contains(saveDir())) << dialogs.shown[0].text.toStdString();
     // Both stay grayed, unconverted, their downloads gone; the window is idle again.
-    EXPECT_EQ(states(), (QList<TCheckBoxState>{cbGrayed, cbGrayed}));
+    EXPECT_EQ(states(), (QList<EntryState>{EntryState::Grayed, EntryState::Grayed}));
     EXPECT_TRUE(filesIn(form().tempDir()).isEmpty());
     expectIdle();
-    EXPECT_TRUE(form().hasWorkLists());
 
     // With the folder back and the entries unchecked, the next run saves both.
     ASSERT_TRUE(QDir().mkpath(saveDir()));
-    list()->setState(0, cbUnchecked);
-    list()->setState(1, cbUnchecked);
+    list()->setState(0, EntryState::Unchecked);
+    list()->setState(1, EntryState::Unchecked);
     dialogs.shown.clear();
     getData();
     EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.texts().join(u'|').toStdString();
-    EXPECT_EQ(states(), (QList<TCheckBoxState>{cbChecked, cbChecked}));
+    EXPECT_EQ(states(), (QList<EntryState>{EntryState::Checked, EntryState::Checked}));
     EXPECT_EQ(filesIn(saveDir()), (QStringList{"GOOG.csv", "IBM.csv"}));
     EXPECT_TRUE(filesIn(form().tempDir()).isEmpty());
 }

@@ -20,7 +20,7 @@ TEST_F(SourceChange, EachSourceKeepsItsOwnListInItsFile)
     writeList("MSNtickers.txt", "MSFT\r\nIBM\r\nIBM\r\n\r\n\r\n");
     start();
     typeTicker(QStringLiteral("aapl"));
-    list()->setState(0, cbChecked);
+    list()->setState(0, EntryState::Checked);
 
     pickSource(1);
     EXPECT_EQ(entries(), QStringList({"", "IBM", "MSFT"}));
@@ -32,7 +32,7 @@ TEST_F(SourceChange, EachSourceKeepsItsOwnListInItsFile)
     triggerMenu("DeleteAll");
     pickSource(0);
     EXPECT_EQ(entries(), QStringList({"AAPL", "IBM"}));
-    EXPECT_EQ(states(), QList<TCheckBoxState>({cbUnchecked, cbUnchecked}));
+    EXPECT_EQ(states(), QList<EntryState>({EntryState::Unchecked, EntryState::Unchecked}));
     // The emptied MSN list left its file as it was.
     EXPECT_EQ(readBytes(sandbox.tickerFile(QStringLiteral("MSNtickers.txt"))),
               QByteArray("MSFT\r\nIBM\r\nIBM\r\n\r\n\r\n"));
@@ -41,10 +41,10 @@ TEST_F(SourceChange, EachSourceKeepsItsOwnListInItsFile)
 TEST_F(SourceChange, PickingTheShownSourceChangesNothing)
 {
     start();
-    list()->setState(2, cbChecked);
+    list()->setState(2, EntryState::Checked);
     find<QLineEdit>("edFileName")->setText(QStringLiteral("mine.txt"));
     pickSource(0);
-    EXPECT_EQ(list()->state(2), cbChecked);
+    EXPECT_EQ(list()->state(2), EntryState::Checked);
     EXPECT_EQ(find<QLineEdit>("edFileName")->text(), QStringLiteral("mine.txt"));
 }
 
