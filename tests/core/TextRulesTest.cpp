@@ -1,8 +1,10 @@
 #include "CalendarDate.h"
 #include "Clock.h"
+#include "MonthAbbreviations.h"
 #include "NumberText.h"
 #include "RegionalSettings.h"
 #include "SplitToList.h"
+#include "TextHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -128,4 +130,37 @@ TEST(ShortDateFormat, WritesAndReadsTheUsersPattern)
     for (const char* bad : {"2/30/2013", "6/21", "6/21/2013/1", "x/21/2013", "13/1/2013",
                             "6-21-2013", "", "6/+1/2013"})
         EXPECT_FALSE(usDates.parse(bad)) << bad;
+}
+
+TEST(TextHelpers, BeforeAndAfterTheFirstDelimiter)
+{
+    EXPECT_EQ(TextBefore("BRK.B.X", "."), "BRK");
+    EXPECT_EQ(TextBefore("IBM", "."), "IBM");
+    EXPECT_EQ(TextAfter("LON:BP:X", ":"), "BP:X");
+    EXPECT_EQ(TextAfter("IBM", ":"), "");
+    EXPECT_EQ(TextAfter("a::b", "::"), "b");
+    EXPECT_EQ(TextBefore("aXb", "x"), "aXb"); // case counts
+    EXPECT_EQ(textBetween("a[x]b[y]", "[", "]"), "x");
+    EXPECT_EQ(textBetween("a[x", "[", "]"), "x");
+    EXPECT_EQ(textBetween("a(x)", "[", "]"), "");
+}
+
+TEST(TextHelpers, ReplacementsKeepOrIgnoreCase)
+{
+    EXPECT_EQ(replaceAll("a.b.A.", ".", ""), "abA");
+    EXPECT_EQ(replaceAll("AT&amp;T &AMP;", "&amp;", "&"), "AT&T &AMP;");
+    EXPECT_EQ(replaceIgnoringCase("AT&amp;T &AMP;", "&amp;", "&", true), "AT&T &");
+}
+
+TEST(MonthAbbreviations, EnglishWhateverTheLanguage)
+{
+    const char* const names[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    for (int month = 1; month <= 12; ++month) {
+        EXPECT_EQ(monthAbbreviation(month), names[month - 1]);
+        EXPECT_EQ(monthOfAbbreviation(names[month - 1]), month);
+    }
+    for (const char* other : {"", "JUN", "jun", "June", "Ju", "Mai", " Jun"})
+        EXPECT_EQ(monthOfAbbreviation(other), 0) << other;
+    EXPECT_EQ(monthAbbreviation(0), "");
+    EXPECT_EQ(monthAbbreviation(13), "");
 }
