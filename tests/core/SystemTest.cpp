@@ -40,32 +40,42 @@ TEST_F(SystemFiles, ANewFileIsNeverMadeOverAnExistingOne)
 
 TEST_F(SystemFiles, ALockIsHeldUntilItsHolderLetsGoWhateverTheFileHolds)
 {
+    using Result = platform::FileLock::Result;
     const std::string path = tempPath("run.lock");
     for (const char* left : {"", "garbled\x01", "99999999\n"}) {
         writeFile(path, left); // what an earlier holder may have left
-        std::intptr_t first = -1;
-        ASSERT_EQ(platform::lockFile(path, first), platform::LockResult::Locked) << left;
-        EXPECT_EQ(platform::rewriteLockedFile(first, "1234\n"), 0);
+        platform::FileLock first;
+        ASSERT_EQ(first.tryLock(path), Result::Locked) << left;
+        EXPECT_EQ(first.rewrite("1234\n"), 0);
         EXPECT_EQ(readFile(path), "1234\n"); // others may read who holds it
 
-        std::intptr_t second = -1;
-        EXPECT_EQ(platform::lockFile(path, second), platform::LockResult::Busy) << left;
-        platform::unlockFile(first);
-        ASSERT_EQ(platform::lockFile(path, second), platform::LockResult::Locked) << left;
-        platform::unlockFile(second);
+        platform::FileLock second;
+        EXPECT_EQ(second.tryLock(path), Result::Busy) << left;
+        EXPECT_FALSE(second.isLocked());
+        first.release();
+        ASSERT_EQ(second.tryLock(path), Result::Locked) << left;
+        {
+            platform::FileLock third;
+            EXPECT_EQ(third.tryLock(path), Result::Busy) << left;
+        }
+        EXPECT_TRUE(second.isLocked()); // a refused lock leaves the holder's in place
     }
+    {
+        platform::FileLock scoped;
+        ASSERT_EQ(scoped.tryLock(path), Result::Locked);
+    }
+    platform::FileLock after; // the one that went out of scope let go
+    EXPECT_EQ(after.tryLock(path), Result::Locked);
 
     // A folder is no lock file: the reason is told, not taken for a holder.
     fs::create_directories(temp / "folder.lock");
-    std::intptr_t handle = -1;
-    errno = 0;
-    EXPECT_EQ(platform::lockFile(tempPath("folder.lock"), handle), platform::LockResult::Failed);
-    EXPECT_NE(errno, 0);
+    platform::FileLock lock;
+    EXPECT_EQ(lock.tryLock(tempPath("folder.lock")), Result::Failed);
+    EXPECT_NE(lock.error(), 0);
     if (!onWindows) {
         fs::create_symlink(path, tempPath("link.lock"));
-        errno = 0;
-        EXPECT_EQ(platform::lockFile(tempPath("link.lock"), handle), platform::LockResult::Failed);
-        EXPECT_EQ(errno, ELOOP);
+        EXPECT_EQ(lock.tryLock(tempPath("link.lock")), Result::Failed);
+        EXPECT_EQ(lock.error(), ELOOP);
     }
 }
 
