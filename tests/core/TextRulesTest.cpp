@@ -2,11 +2,14 @@
 #include "Clock.h"
 #include "MonthAbbreviations.h"
 #include "NumberText.h"
+#include "PercentEncoding.h"
 #include "RegionalSettings.h"
 #include "SplitToList.h"
 #include "TextHelpers.h"
 
 #include <gtest/gtest.h>
+
+#include <tuple>
 
 using namespace pelmora;
 
@@ -163,4 +166,23 @@ TEST(MonthAbbreviations, EnglishWhateverTheLanguage)
         EXPECT_EQ(monthOfAbbreviation(other), 0) << other;
     EXPECT_EQ(monthAbbreviation(0), "");
     EXPECT_EQ(monthAbbreviation(13), "");
+}
+
+TEST(PercentEncoding, AddressPartsAndFormValues)
+{
+    // text, as a part of an address, as a form value
+    const std::tuple<std::string, std::string, std::string> cases[] = {
+        {"IBM", "IBM", "IBM"},
+        {"^GSPC", "%5EGSPC", "%5EGSPC"},
+        {"EURUSD=X", "EURUSD%3DX", "EURUSD%3DX"},
+        {"a b&c", "a%20b%26c", "a+b%26c"},
+        {"-._~*", "-._~%2A", "-._%7E*"},
+        {"SOCI\xC9T\xC9", "SOCI%C9T%C9", "SOCI%C9T%C9"},
+        {std::string("a\0b", 3), "a%00b", "a%00b"},
+        {"", "", ""},
+    };
+    for (const auto& [text, inAddress, inForm] : cases) {
+        EXPECT_EQ(percentEncoded(text), inAddress) << text;
+        EXPECT_EQ(percentEncoded(text, PercentForm::FormValue), inForm) << text;
+    }
 }
