@@ -204,9 +204,10 @@ TEST_F(FetchLoopTest, EachKindOfFailureHasItsOwnOutcomeAndLeavesNoDownload)
         std::vector<EntryState> states(8, EntryState::Unchecked);
         states.push_back(EntryState::Grayed);
         EXPECT_EQ(host.states, states);
-        // Progress for the other statuses, the Yes answers and the success only.
+        // Progress for the other statuses, the Yes answers and the success only: a 404 is
+        // "not found" whatever protocol version its status line names.
         EXPECT_EQ(host.fetching,
-                  (std::vector<std::pair<int, int>>{{3, 9}, {4, 9}, {5, 9}, {6, 9}, {7, 9}, {8, 9}, {9, 9}}));
+                  (std::vector<std::pair<int, int>>{{4, 9}, {5, 9}, {6, 9}, {7, 9}, {8, 9}, {9, 9}}));
         fs::remove(temp / "OK.csv");
     }
 }
