@@ -175,9 +175,7 @@ void fetchLoop(const FetchSource& source, RunHost& host, const ClientFactory& ma
             outcome = Outcome::Silent;
             problem = error.what();
         } catch (const HttpStatusError& error) {
-            // Only this exact status line counts as "not found".
-            outcome = std::string(error.what()) == "HTTP/1.1 404 Not Found" ? Outcome::NotFound
-                                                                            : Outcome::OtherStatus;
+            outcome = error.statusCode() == 404 ? Outcome::NotFound : Outcome::OtherStatus;
             problem = error.what();
         } catch (const TransportError& error) {
             outcome = Outcome::Transport;

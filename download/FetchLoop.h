@@ -3,8 +3,6 @@
 #include "FetchSource.h"
 #include "RunHost.h"
 
-#include <functional>
-#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -36,9 +34,6 @@ struct WorkList {
     void fillFrom(const RunHost& host);
     void clear();
 };
-
-// Makes the HTTP client for one fetch loop.
-using ClientFactory = std::function<std::unique_ptr<HttpClient>(const ClientSettings& settings)>;
 
 constexpr int MaxFetchedEntries = 125;
 

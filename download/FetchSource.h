@@ -61,7 +61,8 @@ public:
 // The range most sources ask for (see FetchSource::dateRange).
 DateRange backdatedRange(const FetchSettings& settings);
 
-// The browser the requests of every source claim to come from.
+// The browser that the requests of Yahoo, MSN, Google and OTC Markets claim to come from
+// (Yahoo Chart sends the one its settings name, the keyed services the program's name).
 inline constexpr const char* BrowserUserAgent =
     "Mozilla/5.0 (Windows NT 5.1; rv:20.0) Gecko/20100101 Firefox/20.0 SeaMonkey/2.9";
 

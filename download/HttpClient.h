@@ -4,6 +4,8 @@
 
 #include <chrono>
 #include <cstdio>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -98,5 +100,8 @@ public:
 
     RequestFields fields;
 };
+
+// Makes the HTTP client for one fetch loop.
+using ClientFactory = std::function<std::unique_ptr<HttpClient>(const ClientSettings& settings)>;
 
 } // namespace pelmora

@@ -26,8 +26,6 @@ template <class Source> std::unique_ptr<FetchSource> make(const ServiceAddresses
     return std::make_unique<Source>(addresses);
 }
 
-const std::vector<Endpoint> NoEndpoints;
-
 } // namespace
 
 const std::vector<SourceRow>& sourceTable()

@@ -1,5 +1,6 @@
 #include "YahooChartSource.h"
 
+#include "PercentEncoding.h"
 #include "TextHelpers.h"
 #include "YahooSource.h"
 
@@ -48,23 +49,6 @@ std::string YahooChartSource::fileSymbol(const std::string& entry, bool /*withNa
 {
     // The exchange suffix stays: BP.L and BP are different securities.
     return replaceFirst(trimControls(entry), ":", "-");
-}
-
-std::string YahooChartSource::percentEncoded(const std::string& text)
-{
-    static const char hex[] = "0123456789ABCDEF";
-    std::string out;
-    for (const unsigned char c : text) {
-        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-            c == '.' || c == '_' || c == '~') {
-            out += char(c);
-        } else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
-    }
-    return out;
 }
 
 std::int64_t YahooChartSource::unixSeconds(const CivilDate& date)

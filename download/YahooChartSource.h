@@ -23,8 +23,6 @@ public:
                         std::FILE* file) const override;
 
     static std::string urlSymbol(const std::string& entry);
-    // Everything but letters, digits and "-._~" as %XX: ^GSPC goes as %5EGSPC.
-    static std::string percentEncoded(const std::string& text);
     // The start of a calendar day in UTC, in seconds since 1 January 1970.
     static std::int64_t unixSeconds(const CivilDate& date);
     std::string nameUrl(const std::string& urlSymbol) const;

@@ -268,11 +268,6 @@ QString HelpWindow::currentTopic() const
     return source.isEmpty() ? QString() : source.path();
 }
 
-bool HelpWindow::hasTopic(const QString& path) const
-{
-    return m_file->contains(withoutFragment(path));
-}
-
 void HelpWindow::showContents()
 {
     m_tabs->setCurrentIndex(0);

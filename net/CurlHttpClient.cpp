@@ -1,5 +1,7 @@
 #include "CurlHttpClient.h"
 
+#include "PercentEncoding.h"
+
 #include <curl/curl.h>
 
 #include <cstring>
@@ -127,25 +129,6 @@ int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
     return static_cast<const CurlHttpClient::Transfer*>(user)->stopAsked() ? 1 : 0;
 }
 
-std::string formEncode(const std::string& text)
-{
-    static const char hex[] = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : text) {
-        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-            c == '-' || c == '_' || c == '.' || c == '*') {
-            out += char(c);
-        } else if (c == ' ') {
-            out += '+';
-        } else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
-    }
-    return out;
-}
-
 } // namespace
 
 CurlHttpClient::CurlHttpClient(Options options) : m_options(std::move(options))
@@ -188,7 +171,7 @@ void CurlHttpClient::postForm(const std::string& url, const FormFields& form, st
     for (const auto& [name, value] : form) {
         if (!body.empty())
             body += '&';
-        body += formEncode(name) + '=' + formEncode(value);
+        body += percentEncoded(name, PercentForm::FormValue) + '=' + percentEncoded(value, PercentForm::FormValue);
     }
     Transfer transfer;
     transfer.file = file;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "FetchLoop.h"
 #include "HttpClient.h"
 
 #include <chrono>

@@ -97,14 +97,6 @@ std::int64_t sessionStart(const Exchange& exchange, sys_days date)
            std::int64_t(exchange.opensAt - offsetOn(exchange, date)) * 60;
 }
 
-std::uint64_t hashOf(const std::string& text)
-{
-    std::uint64_t h = 1469598103934665603ULL;
-    for (unsigned char c : text)
-        h = (h ^ c) * 1099511628211ULL;
-    return h;
-}
-
 // A price as the service sends it: kept in single precision, written as the shortest
 // text of that number, so 75.0875 goes out as 75.08750152587891.
 std::string wire(double value)

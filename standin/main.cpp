@@ -1,5 +1,7 @@
 // pelmora-standin: the data services on 127.0.0.1, for tests and for trying Pelmora
 // offline. Prints "port N" first, then serves until stopped.
+#include "Faults.h"
+#include "Hostile.h"
 #include "StandinServer.h"
 
 #include <csignal>
@@ -30,8 +32,15 @@ int main(int argc, char** argv)
         else if (arg == "--hostile")
             options.hostile = true;
         else {
-            std::fprintf(stderr, "usage: pelmora-standin [--port N] [--log FILE] [--stall-ms N] [--hostile]\n");
-            return 2;
+            std::FILE* out = arg == "--help" ? stdout : stderr;
+            std::fprintf(out, "usage: pelmora-standin [--port N] [--log FILE] [--stall-ms N] [--hostile]\n"
+                              "\nTickers that fault at every service:\n");
+            for (const standin::FaultCase& c : standin::faultCases())
+                std::fprintf(out, "  %-12s %s\n", c.ticker, c.what);
+            std::fprintf(out, "\nWith --hostile, also:\n");
+            for (const standin::HostileCase& c : standin::hostileCases())
+                std::fprintf(out, "  %-12s %s\n", c.ticker, c.what);
+            return arg == "--help" ? 0 : 2;
         }
     }
     std::signal(SIGINT, onSignal);

@@ -3,6 +3,7 @@
 #include "FetchLoop.h"
 #include "SourceTable.h"
 #include "YahooChartSource.h"
+#include "PercentEncoding.h"
 
 #include "ScriptedClient.h"
 
@@ -84,7 +85,7 @@ TEST(YahooChartSource, SymbolsDatesAndRequests)
         {"SOCI\xC9T\xC9", "SOCI%C9T%C9", "SOCI\xC9T\xC9"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(YahooChartSource::percentEncoded(YahooChartSource::urlSymbol(c.entry)), c.inUrl) << c.entry;
+        EXPECT_EQ(percentEncoded(YahooChartSource::urlSymbol(c.entry)), c.inUrl) << c.entry;
         EXPECT_EQ(chart.fileSymbol(c.entry, true), c.inFileName) << c.entry;
     }
     // From the first day's midnight UTC to the midnight after the last day.
