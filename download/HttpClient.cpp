@@ -17,8 +17,10 @@ int statusCodeOf(const std::string& statusLine)
     return blank == std::string::npos ? 0 : std::atoi(statusLine.c_str() + blank + 1);
 }
 
-HttpStatusError::HttpStatusError(const std::string& statusLine, std::optional<std::chrono::seconds> retryAfter)
-    : HttpFailure(statusLine), m_statusCode(statusCodeOf(statusLine)), m_retryAfter(retryAfter)
+HttpStatusError::HttpStatusError(const std::string& statusLine, std::optional<std::chrono::seconds> retryAfter,
+                                 std::string excerpt)
+    : HttpFailure(statusLine), m_statusCode(statusCodeOf(statusLine)), m_retryAfter(retryAfter),
+      m_excerpt(std::move(excerpt))
 {
 }
 

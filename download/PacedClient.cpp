@@ -76,6 +76,32 @@ void PacedClient::postForm(const std::string& url, const FormFields& form, std::
     send([&] { m_client->postForm(url, form, file); });
 }
 
+HttpAnswer PacedClient::answer(const std::function<HttpAnswer()>& request)
+{
+    HttpAnswer last;
+    try {
+        send([&] {
+            last = request();
+            if (last.status == 429)
+                throw HttpStatusError(last.statusLine, last.retryAfter);
+        });
+    } catch (const HttpStatusError&) {
+        if (last.status != 429)
+            throw;
+    }
+    return last;
+}
+
+HttpAnswer PacedClient::getAnswer(const std::string& url)
+{
+    return answer([&] { return m_client->getAnswer(url); });
+}
+
+HttpAnswer PacedClient::postAnswer(const std::string& url, const FormFields& form)
+{
+    return answer([&] { return m_client->postAnswer(url, form); });
+}
+
 void PacedClient::disconnect()
 {
     m_client->disconnect();

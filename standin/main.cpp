@@ -29,8 +29,18 @@ int main(int argc, char** argv)
             options.stall = std::chrono::milliseconds(std::atol(argv[++i]));
         else if (arg == "--hostile")
             options.hostile = true;
+        else if (arg == "--yahoo-crumb")
+            options.yahoo.crumbRequired = true;
+        else if (arg == "--yahoo-consent")
+            options.yahoo.consent = true;
+        else if (arg == "--yahoo-crumb-busy" && i + 1 < argc)
+            options.yahoo.crumbBusy = std::atoi(argv[++i]);
+        else if (arg == "--yahoo-chart-fails")
+            options.yahoo.chartFails = true;
         else {
-            std::fprintf(stderr, "usage: pelmora-standin [--port N] [--log FILE] [--stall-ms N] [--hostile]\n");
+            std::fprintf(stderr, "usage: pelmora-standin [--port N] [--log FILE] [--stall-ms N] [--hostile]\n"
+                                 "                       [--yahoo-crumb] [--yahoo-consent] [--yahoo-crumb-busy N]\n"
+                                 "                       [--yahoo-chart-fails]\n");
             return 2;
         }
     }
