@@ -110,6 +110,10 @@ struct HttpAnswer {
     std::optional<std::chrono::seconds> retryAfter;
 };
 
+// Whether an answer means "429 Too Many Requests" whatever its status: some services
+// answer 200 with only those words instead of a crumb or a page.
+bool meansTooManyRequests(const HttpAnswer& answer);
+
 // How one request went on its way, as far as the client can tell; the connection check
 // prints it. Nothing in it holds a password or a cookie's value.
 struct TransferFacts {
@@ -126,6 +130,7 @@ struct TransferFacts {
     std::string tls;         // "TLSv1.3 / TLS_AES_256_GCM_SHA384"; empty without TLS
     std::string alpn;        // the protocol TLS agreed on ("h2"), when it says
     std::string httpVersion; // "HTTP/2", "HTTP/1.1", "HTTP/1.0"
+    std::string statusLine;  // of the last answer; empty when none came
     bool reused = false;     // an open connection served it
     long redirects = 0;
     std::vector<std::string> cookiesSet; // the names of the cookies its answers set

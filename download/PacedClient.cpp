@@ -82,11 +82,11 @@ HttpAnswer PacedClient::answer(const std::function<HttpAnswer()>& request)
     try {
         send([&] {
             last = request();
-            if (last.status == 429)
-                throw HttpStatusError(last.statusLine, last.retryAfter);
+            if (meansTooManyRequests(last))
+                throw HttpStatusError("HTTP/1.1 429 Too Many Requests", last.retryAfter);
         });
     } catch (const HttpStatusError&) {
-        if (last.status != 429)
+        if (!meansTooManyRequests(last))
             throw;
     }
     return last;

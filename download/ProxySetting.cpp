@@ -202,14 +202,14 @@ ProxyRoute proxyRoute(const ProxySetting& setting, std::string_view url, const E
     switch (setting.kind) {
     case ProxySetting::Kind::Invalid:
         route.invalid = true;
-        route.from = "the Proxy setting, which is no proxy address";
+        route.from = "the Proxy setting or --proxy, which is no proxy address";
         return route;
     case ProxySetting::Kind::Direct:
-        route.from = "the Proxy setting (none)";
+        route.from = "the Proxy setting or --proxy: none";
         return route;
     case ProxySetting::Kind::Proxy:
         route.url = setting.url;
-        route.from = "the Proxy setting";
+        route.from = "the Proxy setting or --proxy";
         return route;
     case ProxySetting::Kind::Environment:
         break;

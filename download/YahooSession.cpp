@@ -243,7 +243,16 @@ void YahooSession::getCookie(HttpClient& client, const Note& note)
 {
     client.fields = browserFields(BrowserRequest::Page, m_userAgent);
     const std::string address = m_addresses.cookie + "/";
-    HttpAnswer answer = client.getAnswer(address);
+    HttpAnswer answer;
+    try {
+        answer = client.getAnswer(address);
+    } catch (const TransportError& error) {
+        // Some ad-blocking name servers block it; a cookie kept from an earlier run may
+        // still serve.
+        note("Cookie", address + " could not be reached (" + error.what() +
+                           "); an ad-blocking name server may block it. Pelmora goes on with the cookies it has.");
+        return;
+    }
     std::vector<std::string> cookies = client.lastTransfer().cookiesSet;
     // Any status will do: the cookie address answers "404 Not Found" with its cookie.
     note("Cookie", address + " answered " + answer.statusLine + " and " + cookiesText(cookies) + ".");
@@ -280,6 +289,12 @@ void YahooSession::renew(HttpClient& client, const std::string& chartHost, const
     const std::string address = chartHost + "/v1/test/getcrumb";
     const HttpAnswer answer = client.getAnswer(address);
     const std::string text = trimmed(answer.body);
+    // The service says it in a 200 answer too; the words are never taken for a crumb.
+    if (meansTooManyRequests(answer)) {
+        note("Crumb", address + " answered " + answer.statusLine + " \"" + excerptOf(text) +
+                          "\": the service is busy (a 429); the request is given up for now.");
+        throw HttpStatusError("HTTP/1.1 429 Too Many Requests", answer.retryAfter, excerptOf(text));
+    }
     if (answer.status < 200 || answer.status > 299) {
         note("Crumb", address + " refused: " + answer.statusLine +
                           (text.empty() ? std::string(".") : " (\"" + excerptOf(text) + "\")."));

@@ -31,8 +31,8 @@ public:
     // Gets the cookie (through the consent form, answered "reject", when the cookie address
     // sends one; the form is answered once) and a crumb from chartHost. Throws the
     // client's failures, an HttpStatusError when getcrumb refuses (a 429 after the client's
-    // waits), and NoCrumb when its answer is no crumb ("Too Many Requests" in a 200
-    // answer among them), which is never taken for one.
+    // waits; its "Too Many Requests" in a 200 answer is such a 429 too), and NoCrumb when
+    // its answer is no crumb.
     void renew(HttpClient& client, const std::string& chartHost, const Note& note);
 
     // Whether text can be a crumb: 4 to 128 letters, digits and "./_-+=~".

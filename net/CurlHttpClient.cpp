@@ -569,6 +569,7 @@ void CurlHttpClient::noteFacts(const ProxyRoute& route, const Transfer& transfer
     curl_easy_getinfo(e, CURLINFO_NUM_CONNECTS, &connects);
     m_facts.reused = connects == 0 && transfer.connected;
     curl_easy_getinfo(e, CURLINFO_REDIRECT_COUNT, &m_facts.redirects);
+    m_facts.statusLine = transfer.statusLine;
     m_facts.tls = transfer.tls;
     m_facts.alpn = transfer.alpn;
     m_facts.cookiesSet = transfer.cookiesSet;

@@ -13,6 +13,7 @@ struct YahooSessionMode {
     bool crumbRequired = false; // a chart request without the session's cookie and crumb: 401 "Invalid Crumb"
     bool consent = false;       // the cookie address sends the consent form first; the cookie comes once it is answered
     int crumbBusy = 0;          // getcrumb answers 429 "Too Many Requests" this many times first
+    bool busyIn200 = false;     // ... as "200 OK" with those words, as the service also answers
     bool chartFails = false;    // every chart request: 502 Bad Gateway (a query1 that fails)
 };
 

@@ -112,7 +112,8 @@ Response crumb(const Request& request)
 {
     YahooSessionState& session = *request.yahoo;
     if (session.takeBusy())
-        return {"HTTP/1.1 429 Too Many Requests", "text/plain", "", "Too Many Requests\r\n"};
+        return {session.mode().busyIn200 ? "HTTP/1.1 200 OK" : "HTTP/1.1 429 Too Many Requests", "text/plain", "",
+                "Too Many Requests\r\n"};
     // Without the cookie the service gives an empty answer, no crumb.
     if (!session.holdsCookie(request.lines))
         return {"HTTP/1.1 200 OK", "text/plain", "", ""};

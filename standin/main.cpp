@@ -35,12 +35,14 @@ int main(int argc, char** argv)
             options.yahoo.consent = true;
         else if (arg == "--yahoo-crumb-busy" && i + 1 < argc)
             options.yahoo.crumbBusy = std::atoi(argv[++i]);
+        else if (arg == "--yahoo-busy-in-200")
+            options.yahoo.busyIn200 = true;
         else if (arg == "--yahoo-chart-fails")
             options.yahoo.chartFails = true;
         else {
             std::fprintf(stderr, "usage: pelmora-standin [--port N] [--log FILE] [--stall-ms N] [--hostile]\n"
                                  "                       [--yahoo-crumb] [--yahoo-consent] [--yahoo-crumb-busy N]\n"
-                                 "                       [--yahoo-chart-fails]\n");
+                                 "                       [--yahoo-busy-in-200] [--yahoo-chart-fails]\n");
             return 2;
         }
     }

@@ -205,3 +205,23 @@ TEST_F(ChartFetch, AUserAgentSettingCannotBreakTheRequest)
     ASSERT_FALSE(h.empty());
     EXPECT_EQ(h[0], (std::pair<std::string, std::string>{"User-Agent", "Agent/1X-Evil: 1"}));
 }
+
+TEST_F(ChartFetch, AServerErrorOfTheFirstHostGoesToTheSecond)
+{
+    script->answers = {{"one", ScriptedClient::Answer::ServerError}};
+    ListRunHost host({"IBM"});
+    run(host, chartAt(site, {{"YahooChartRequestInterval", "0"}}));
+    ASSERT_EQ(record->sent.size(), 1u); // one host only: both stand at the same address
+
+    ServiceAddresses addresses = defaultServiceAddresses();
+    addresses.set("YahooChart", "http://one");
+    addresses.set("YahooChart2", "http://two");
+    addresses.setSetting("YahooChartRequestInterval", "0");
+    record->sent.clear();
+    ListRunHost second({"IBM"});
+    run(second, YahooChartSource(addresses));
+    ASSERT_EQ(record->sent.size(), 2u);
+    EXPECT_EQ(record->sent[0].url.rfind("http://one/v8/finance/chart/IBM?", 0), 0u);
+    EXPECT_EQ(record->sent[1].url.rfind("http://two/v8/finance/chart/IBM?", 0), 0u);
+    EXPECT_EQ(second.states, std::vector<EntryState>{EntryState::Grayed});
+}
