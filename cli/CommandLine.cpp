@@ -1,9 +1,11 @@
 #include "CommandLine.h"
 
 #include "ConsoleRunHost.h"
+#include "ConnectionCheck.h"
 #include "Conversion.h"
 #include "FileError.h"
 #include "MStockUpdate.h"
+#include "ProxySetting.h"
 #include "RegionalLocale.h"
 #include "RunJob.h"
 #include "RunSetup.h"
@@ -24,6 +26,7 @@
 #include <algorithm>
 #include <cstring>
 #include <optional>
+#include <thread>
 
 namespace {
 
@@ -37,7 +40,8 @@ const char exitStatusHelp[] =
     "  0  every ticker was saved\n"
     "  1  some tickers were saved, some were not\n"
     "  2  bad usage, or a run that could not start; nothing was downloaded or written\n"
-    "  3  nothing was saved\n";
+    "  3  nothing was saved\n"
+    "With --check: 0 when a history arrived, 2 for bad usage, 3 when none arrived.\n";
 
 void say(std::FILE* stream, const QString& text)
 {
@@ -160,6 +164,14 @@ struct Options {
     QCommandLineOption report{QStringLiteral("report"),
                               QStringLiteral("Also write what became of each ticker to this CSV file."),
                               QStringLiteral("file")};
+    QCommandLineOption check{QStringLiteral("check"),
+                             QStringLiteral("Check the connection to a source: one real request for TICKER (default: "
+                                            "the first of the source's list), each step told in plain words; saves nothing.")};
+    QCommandLineOption proxy{QStringLiteral("proxy"),
+                             QStringLiteral("For this run, the proxy to go through (http://, https://, socks5:// or "
+                                            "socks5h://[user:password@]host[:port]), or none; instead of the Proxy "
+                                            "setting and the environment's proxy variables."),
+                             QStringLiteral("url")};
     QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Show this help.")};
     QCommandLineOption version{QStringLiteral("version"), QStringLiteral("Show the version.")};
 
@@ -167,7 +179,7 @@ struct Options {
     {
         parser.addOptions({get, source, tickers, start, saveTo, csv, ascending, noAscending, adjClose,
                            noAdjClose, names, noNames, metastock, update, updateName, replace, report,
-                           help, version});
+                           check, proxy, help, version});
     }
 };
 
@@ -183,6 +195,110 @@ bool flag(const QCommandLineParser& parser, const QCommandLineOption& on, const 
     if (parser.isSet(off))
         return false;
     return stored;
+}
+
+int usage(std::FILE* err, const QString& text)
+{
+    say(err, QStringLiteral("pelmora: ") + text);
+    say(err, QStringLiteral("Try 'pelmora --help'."));
+    return CannotStart;
+}
+
+// The source --source names, else the one last picked in the window; an error message
+// in problem when there is none.
+std::optional<int> chosenSource(const QCommandLineParser& parser, const Options& o, const StoredOptions& stored,
+                                QString& problem)
+{
+    int index = stored.serverId && pelmora::sourceAt(*stored.serverId) ? *stored.serverId : 0;
+    if (parser.isSet(o.source)) {
+        const std::optional<int> named = sourceNamed(parser.value(o.source));
+        if (!named) {
+            problem = QStringLiteral("no source is called '%1'; there are %2.").arg(parser.value(o.source), sourceNames());
+            return std::nullopt;
+        }
+        index = *named;
+    }
+    if (!pelmora::sourceAt(index)->makeFetch) {
+        problem = QStringLiteral("downloading from %1 is not available in this version.")
+                      .arg(QLatin1String(pelmora::sourceAt(index)->name));
+        return std::nullopt;
+    }
+    return index;
+}
+
+// pelmora --check: one real request, told step by step on out.
+int runCheck(const QCommandLineParser& parser, const Options& o, const std::optional<std::string>& proxy,
+             const pelmora::ClientFactory& makeClient, std::FILE* out, std::FILE* err)
+{
+    if (parser.positionalArguments().size() > 1)
+        return usage(err, QStringLiteral("--check takes one ticker; '%1' is one too many.")
+                              .arg(parser.positionalArguments().at(1)));
+    QStringList settingErrors;
+    const SettingsStore store;
+    const StoredOptions stored = store.readOptions(settingErrors);
+    const WorkFolders folders = store.readFolders(settingErrors);
+    for (const QString& error : settingErrors)
+        say(err, QStringLiteral("pelmora: warning: ") + error);
+    QString problem;
+    const std::optional<int> index = chosenSource(parser, o, stored, problem);
+    if (!index)
+        return usage(err, problem);
+    const pelmora::SourceRow& source = *pelmora::sourceAt(*index);
+    pelmora::ServiceAddresses services = store.readServices();
+    if (proxy)
+        services.setSetting("Proxy", *proxy);
+    if (const QString keyProblem = store.keyMessage(source, services); !keyProblem.isEmpty()) {
+        say(err, QStringLiteral("pelmora: ") + keyProblem);
+        return CannotStart;
+    }
+
+    // The ticker given, else the first of the source's list, else its first default one.
+    QString ticker = parser.positionalArguments().value(0).trimmed();
+    if (ticker.isEmpty()) {
+        TickerList list;
+        try {
+            list.loadFromFile(QDir(folders.tickerDir).filePath(QLatin1String(source.tickerFile)));
+        } catch (const FileError&) {
+        }
+        ticker = list.isEmpty() ? QLatin1String(source.defaultTickers.front()) : list.entries().constFirst();
+    }
+    if (ticker.isEmpty() || holdsControlCharacter(ticker))
+        return usage(err, QStringLiteral("'%1' is no ticker.").arg(showingControlCharacters(ticker)));
+
+    QString tempProblem;
+    const QString tempDir = FileUtils::getTempDirectory(&tempProblem);
+    if (tempDir.isEmpty())
+        return usage(err, QStringLiteral("no private temporary folder could be made in '%1': %2.")
+                              .arg(QDir::toNativeSeparators(QDir::tempPath()), tempProblem));
+    const QTemporaryDir checkDir(QDir(tempDir).filePath(QStringLiteral("check-XXXXXX")));
+    if (!checkDir.isValid())
+        return usage(err, QStringLiteral("no folder could be made in '%1'.").arg(QDir::toNativeSeparators(tempDir)));
+
+    pelmora::StopToken stop;
+    const StopOnInterrupt stopOnInterrupt(stop);
+    const QDate now = today();
+    const QDate start = now.addDays(-30);
+    pelmora::CheckRequest request;
+    request.ticker = localPath(ticker);
+    request.fetch.mode = pelmora::omCsv;
+    request.fetch.today = {now.year(), now.month(), now.day()};
+    request.fetch.pickerDate = {start.year(), start.month(), start.day()};
+    request.fetch.tempDir = localPath(QDir(checkDir.path()).filePath(QString()));
+    request.stop = &stop;
+    request.wait = [&stop](std::chrono::milliseconds pause) {
+        const auto until = std::chrono::steady_clock::now() + pause;
+        while (std::chrono::steady_clock::now() < until) {
+            if (stop.stopRequested())
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return !stop.stopRequested();
+    };
+    const bool arrived = pelmora::checkConnection(source, services, makeClient, request, [out](const std::string& line) {
+        std::fputs((line + '\n').c_str(), out);
+        std::fflush(out);
+    });
+    return arrived ? AllSaved : NothingSaved;
 }
 
 } // namespace
@@ -203,6 +319,8 @@ int runCommandLine(const QStringList& arguments, const pelmora::ClientFactory& m
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     const Options o;
     o.addTo(parser);
+    parser.addPositionalArgument(QStringLiteral("ticker"), QStringLiteral("With --check: the ticker to ask for."),
+                                 QStringLiteral("[TICKER]"));
     auto usageError = [&](const QString& text) {
         say(err, QStringLiteral("pelmora: ") + text);
         say(err, QStringLiteral("Try 'pelmora --help'."));
@@ -219,6 +337,19 @@ int runCommandLine(const QStringList& arguments, const pelmora::ClientFactory& m
         say(out, QStringLiteral("pelmora %1").arg(QCoreApplication::applicationVersion()));
         return AllSaved;
     }
+    std::optional<std::string> proxy;
+    if (parser.isSet(o.proxy)) {
+        proxy = parser.value(o.proxy).toStdString();
+        // The address as written may hold a password: only its masked form is told.
+        if (pelmora::parseProxySetting(*proxy).kind == pelmora::ProxySetting::Kind::Invalid)
+            return usageError(QStringLiteral("--proxy takes http://, https://, socks5:// or socks5h:// with a host "
+                                             "(and :port, user:password@ where needed), or none; '%1' is none of these.")
+                                  .arg(QString::fromStdString(pelmora::maskedProxy(*proxy))));
+    }
+    if (parser.isSet(o.check) && parser.isSet(o.get))
+        return usageError(QStringLiteral("--check and --get exclude one another."));
+    if (parser.isSet(o.check))
+        return runCheck(parser, o, proxy, makeClient, out, err);
     if (!parser.isSet(o.get))
         return usageError(QStringLiteral("nothing to do; a download needs --get."));
     if (!parser.positionalArguments().isEmpty())
@@ -248,7 +379,9 @@ int runCommandLine(const QStringList& arguments, const pelmora::ClientFactory& m
     if (!source.makeFetch)
         return usageError(QStringLiteral("downloading from %1 is not available in this version.")
                               .arg(QLatin1String(source.name)));
-    const pelmora::ServiceAddresses services = store.readServices();
+    pelmora::ServiceAddresses services = store.readServices();
+    if (proxy)
+        services.setSetting("Proxy", *proxy);
     if (const QString problem = store.keyMessage(source, services); !problem.isEmpty()) {
         say(err, QStringLiteral("pelmora: ") + problem);
         return CannotStart;

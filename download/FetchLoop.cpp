@@ -129,6 +129,8 @@ void fetchLoop(const FetchSource& source, RunHost& host, const ClientFactory& ma
     clientSettings.followRedirects = source.followRedirects();
     clientSettings.requestTimeLimit = settings.requestTimeLimit;
     clientSettings.stop = &host.stopToken();
+    clientSettings.proxy = settings.proxy;
+    clientSettings.browserSession = source.browserSession();
     std::unique_ptr<HttpClient> client = makeClient(clientSettings);
     if (const RequestPacing pacing = source.pacing(); pacing.paced())
         client = std::make_unique<PacedClient>(std::move(client), pacing,

@@ -105,6 +105,7 @@ const std::vector<ServiceSetting>& requestSettings()
 {
     static const std::vector<ServiceSetting> settings = {
         {"RequestTimeLimit", "300"}, // seconds
+        {"Proxy", ""},               // ProxySetting.h; empty: the environment's proxies
     };
     return settings;
 }

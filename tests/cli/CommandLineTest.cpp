@@ -6,6 +6,7 @@
 #include "FileUtils.h"
 #include "RunLock.h"
 #include "StandinServer.h"
+#include "TestProxy.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -301,6 +302,57 @@ TEST_F(CommandLine, TheChartSourceByItsNameOrWithAHyphenWhileYahooStaysYahoo)
 
     const Result help = run({"--help"});
     EXPECT_TRUE(help.out.contains(QStringLiteral("yahoo-chart"))) << help.out.toStdString();
+}
+
+TEST_F(CommandLine, CheckAndGetThroughAProxyWithAYahooSessionThatLasts)
+{
+    standin::StandinServer::Options options;
+    options.yahoo.crumbRequired = true;
+    standin::StandinServer yahoo(options);
+    yahoo.start();
+    qputenv("PELMORA_SERVICES", yahoo.baseUrl().c_str());
+    sandbox.storeSetting(QStringLiteral("Services/YahooChartRequestInterval"), QStringLiteral("0"));
+    TestProxy proxy(TestProxy::Kind::Http, "bob", "s3cr@t");
+    proxy.start();
+    const QString address = QStringLiteral("http://bob:s3cr%40t@127.0.0.1:%1").arg(proxy.port());
+    auto holdsPassword = [](const Result& r) { return (r.out + r.err).contains(QStringLiteral("s3cr")); };
+
+    Result r = run({"--check", "--source", "yahoo-chart", "--proxy", address, "IBM"});
+    EXPECT_EQ(r.exitCode, 0) << r.out.toStdString() << r.err.toStdString();
+    for (const char* step : {"Request 1: GET ", "Session: ", "Cookie: ", "Crumb: received", "Answer: JSON, ",
+                             "Result: a history arrived"})
+        EXPECT_TRUE(r.out.contains(QLatin1String(step))) << step << "\n" << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("through the proxy http://bob:***@127.0.0.1:%1").arg(proxy.port())))
+        << r.out.toStdString();
+    EXPECT_FALSE(holdsPassword(r)) << r.out.toStdString();
+    EXPECT_EQ(filesIn(saveDir()), QStringList()); // a check saves nothing
+
+    // The session's cookie lasts, the user's alone; the next run needs only a crumb.
+    const QString cookies = QFileInfo(sandbox.configFile()).path() + QStringLiteral("/Pelmora2-cookies.txt");
+    ASSERT_TRUE(QFileInfo::exists(cookies));
+    EXPECT_EQ(QFileInfo(cookies).permissions() & 0x0777, QFileDevice::ReadUser | QFileDevice::WriteUser);
+    yahoo.clearRequests();
+    const std::size_t throughProxy = proxy.targets().size();
+    writeTickers(QStringLiteral("YAHOOCHARTtickers.txt"), {"IBM", "MSFT"});
+    r = run({"--get", "--source", "yahoo-chart", "--proxy", address});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(filesIn(saveDir()), (QStringList{"IBM.csv", "MSFT.csv"}));
+    std::vector<std::string> asked;
+    for (const auto& request : yahoo.requests())
+        asked.push_back(request.lines[0].substr(0, request.lines[0].find_first_of("? ", 4)));
+    EXPECT_EQ(asked, (std::vector<std::string>{"GET /v8/finance/chart/IBM", "GET /", "GET /v1/test/getcrumb",
+                                               "GET /v8/finance/chart/IBM", "GET /v8/finance/chart/MSFT"}));
+    EXPECT_EQ(proxy.targets().size(), throughProxy + asked.size());
+
+    // A wrong login or address: refused, the password told nowhere.
+    r = run({"--check", "--source", "yahoo-chart", "--proxy", QStringLiteral("http://bob:s3cr3t@127.0.0.1:%1").arg(proxy.port())});
+    EXPECT_EQ(r.exitCode, 3);
+    EXPECT_TRUE(r.out.contains(QStringLiteral("407"))) << r.out.toStdString();
+    EXPECT_FALSE(holdsPassword(r)) << r.out.toStdString();
+    r = run({"--get", "--source", "yahoo-chart", "--proxy", QStringLiteral("ftp://bob:s3cr3t@127.0.0.1")});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("'ftp://bob:***@127.0.0.1'"))) << r.err.toStdString();
+    EXPECT_FALSE(holdsPassword(r));
 }
 
 TEST_F(CommandLine, EverySourceOfTheTable)
