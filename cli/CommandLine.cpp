@@ -4,6 +4,7 @@
 #include "ConnectionCheck.h"
 #include "Conversion.h"
 #include "FileError.h"
+#include "FileUtils.h"
 #include "MStockUpdate.h"
 #include "ProxySetting.h"
 #include "RegionalLocale.h"
@@ -276,7 +277,7 @@ int runCheck(const QCommandLineParser& parser, const Options& o, const std::opti
 
     pelmora::StopToken stop;
     const StopOnInterrupt stopOnInterrupt(stop);
-    const QDate now = today();
+    const QDate now = clockToday();
     const QDate start = now.addDays(-30);
     pelmora::CheckRequest request;
     request.ticker = localPath(ticker);
