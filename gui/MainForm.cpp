@@ -172,18 +172,16 @@ void MainForm::buildControls()
     m_cbSource->setMaxVisibleItems(int(pelmora::sourceTable().size()));
     m_cbSource->setCurrentIndex(0);
 
-    // The option boxes as high as their style asks, and close enough together that the
-    // update file name's caption below them has a line of its own.
     auto box = [this, &place](const QString& caption, const char* name, int top) {
         auto* check = new QCheckBox(caption, this);
-        place(check, name, 10, top, 118, 19);
+        place(check, name, 10, top, 118, 17);
         return check;
     };
-    m_ckSaveAdjCls = box(tr("Save Adj Close"), "ckSaveAdjCls", 220);
-    m_ckAddName = box(tr("Add Symbol Name"), "ckAddName", 241);
-    m_ckAscending = box(tr("Ascending Order"), "ckAscending", 262);
-    m_ckMStokUpdate = box(tr("MStock Update"), "ckMStokUpdate", 283);
-    m_ckMStokHist = box(tr("MStock Format"), "ckMStokHist", 304);
+    m_ckSaveAdjCls = box(tr("Save Adj Close"), "ckSaveAdjCls", 226);
+    m_ckAddName = box(tr("Add Symbol Name"), "ckAddName", 249);
+    m_ckAscending = box(tr("Ascending Order"), "ckAscending", 273);
+    m_ckMStokUpdate = box(tr("MStock Update"), "ckMStokUpdate", 297);
+    m_ckMStokHist = box(tr("MStock Format"), "ckMStokHist", 320);
 
     m_edFileName = new LabeledLineEdit(tr("MStock Update File Name"), this);
     m_edFileName->setObjectName(QStringLiteral("edFileName"));
