@@ -6,6 +6,7 @@
 #include "HTMLHelpViewer2005.h"
 #include "ShellOpener.h"
 #include "MainForm.h"
+#include "Translation.h"
 #include "Version.h"
 
 #include <QApplication>
@@ -28,11 +29,13 @@ int main(int argc, char* argv[])
     if (wantsCommandLine(argc, argv)) {
         QCoreApplication app(argc, argv);
         nameTheApplication();
+        installTranslation(app);
         return runCommandLine(QCoreApplication::arguments(), pelmora::curlClientFactory({}), stdout, stderr);
     }
 
     QApplication app(argc, argv);
     nameTheApplication();
+    installTranslation(app);
     // Every window of the program shows its icon; the desktop matches the windows to the
     // installed desktop entry by its name.
     QApplication::setWindowIcon(appIcon());
