@@ -7,6 +7,7 @@
 #include "SettingsStore.h"
 #include "ShellOpener.h"
 #include "MainForm.h"
+#include "Translation.h"
 #include "Version.h"
 
 #include <QApplication>
@@ -30,6 +31,7 @@ int main(int argc, char* argv[])
     if (wantsCommandLine(argc, argv)) {
         QCoreApplication app(argc, argv);
         nameTheApplication();
+        installTranslation(app);
         return runCommandLine(QCoreApplication::arguments(),
                               pelmora::curlClientFactory({}, QFile::encodeName(SettingsStore().cookieFilePath()).toStdString()),
                               stdout, stderr);
@@ -37,6 +39,7 @@ int main(int argc, char* argv[])
 
     QApplication app(argc, argv);
     nameTheApplication();
+    installTranslation(app);
     // Every window of the program shows its icon; the desktop matches the windows to the
     // installed desktop entry by its name.
     QApplication::setWindowIcon(appIcon());

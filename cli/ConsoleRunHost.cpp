@@ -2,6 +2,7 @@
 
 #include "FetchLoop.h"
 #include "TickerText.h"
+#include "Translation.h"
 
 #include <QFile>
 
@@ -89,7 +90,8 @@ bool ConsoleRunHost::askTryRemaining(const std::string&, bool)
 void ConsoleRunHost::runStopped(const std::string& reason)
 {
     m_refused = true;
-    std::fputs(("pelmora: " + reason + "\n").c_str(), m_progress);
+    const QString line = tr("pelmora: %1").arg(shownCoreText(reason)) + u'\n';
+    std::fputs(line.toLocal8Bit().constData(), m_progress);
     std::fflush(m_progress);
 }
 
@@ -98,12 +100,12 @@ void ConsoleRunHost::ended(int index)
     m_ended[std::size_t(index)] = true;
     for (; m_nextToTell < entryCount() && m_ended[std::size_t(m_nextToTell)]; ++m_nextToTell) {
         const Outcome& outcome = m_outcomes[std::size_t(m_nextToTell)];
-        const QString line = QStringLiteral("%1/%2 %3 %4\n")
-                                 .arg(m_nextToTell + 1)
-                                 .arg(entryCount())
-                                 .arg(outcome.ticker,
-                                      outcome.saved ? QStringLiteral("saved")
-                                                    : QStringLiteral("failed: ") + outcome.reason);
+        const QString line =
+            QStringLiteral("%1/%2 %3 %4\n")
+                .arg(m_nextToTell + 1)
+                .arg(entryCount())
+                .arg(outcome.ticker,
+                     outcome.saved ? tr("saved") : tr("failed: %1").arg(outcome.reason));
         std::fputs(line.toLocal8Bit().constData(), m_progress);
     }
     std::fflush(m_progress);
@@ -113,7 +115,7 @@ void ConsoleRunHost::fetchFailed(int index, const std::string& reason)
 {
     Outcome& outcome = m_outcomes[std::size_t(index)];
     outcome.saved = false;
-    outcome.reason = QString::fromLocal8Bit(reason.c_str());
+    outcome.reason = shownCoreText(reason);
     ended(index);
 }
 
@@ -131,8 +133,8 @@ void ConsoleRunHost::entryConverted(int index, const std::string& downloadPath, 
             return;
         }
     } else {
-        outcome.reason = failure.empty() ? QStringLiteral("the answer could not be converted")
-                                         : QString::fromLocal8Bit(failure.c_str());
+        outcome.reason =
+            failure.empty() ? tr("the answer could not be converted") : shownCoreText(failure);
     }
     ended(index);
 }
@@ -164,15 +166,16 @@ void ConsoleRunHost::finish()
             continue;
         Outcome& outcome = m_outcomes[std::size_t(i)];
         outcome.saved = false;
-        outcome.reason = i >= pelmora::MaxFetchedEntries
-                             ? QStringLiteral("not fetched: only the first %1 tickers of a list are fetched in one run")
-                                   .arg(pelmora::MaxFetchedEntries)
-                         : m_refused ? QStringLiteral("not fetched: the service refused further requests")
-                         : stopRequested() ? QStringLiteral("not fetched: the run was stopped")
-                                     : QStringLiteral("not fetched");
+        outcome.reason =
+            i >= pelmora::MaxFetchedEntries
+                ? tr("not fetched: only the first %1 tickers of a list are fetched in one run")
+                      .arg(pelmora::MaxFetchedEntries)
+            : m_refused       ? tr("not fetched: the service refused further requests")
+            : stopRequested() ? tr("not fetched: the run was stopped")
+                              : tr("not fetched");
         ended(i);
     }
-    const QString summary = QStringLiteral("%1 tickers: %2 saved, %3 failed\n")
+    const QString summary = tr("%1 tickers: %2 saved, %3 failed\n")
                                 .arg(entryCount())
                                 .arg(savedCount())
                                 .arg(entryCount() - savedCount());

@@ -2,6 +2,7 @@
 
 #include "RunHost.h"
 
+#include <QCoreApplication>
 #include <QStringList>
 
 #include <cstdio>
@@ -14,6 +15,8 @@
 // of each ticker is told on a stream, one line a ticker, in list order: a ticker's line
 // goes out as soon as it and every ticker before it have ended.
 class ConsoleRunHost : public pelmora::RunHost {
+    Q_DECLARE_TR_FUNCTIONS(ConsoleRunHost)
+
 public:
     struct Outcome {
         QString ticker;

@@ -2,6 +2,7 @@
 
 #include "FetchSource.h"
 #include "RunHost.h"
+#include "ShownText.h"
 
 #include <stdexcept>
 #include <string>
@@ -14,7 +15,7 @@ namespace pelmora {
 // wait asks whether to go on with the others (a Yes withdraws the stop).
 class EQuitXfer : public std::runtime_error {
 public:
-    EQuitXfer() : std::runtime_error("Xfer Stopped") {}
+    EQuitXfer() : std::runtime_error(QT_TRANSLATE_NOOP("Core", "Xfer Stopped")) {}
 };
 
 // The service refuses every further request of the run (a key it does not take, an

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ShownText.h"
 #include "StopToken.h"
 
 #include <chrono>
@@ -48,7 +49,7 @@ public:
 // The server closed the connection in an orderly way before any answer.
 class SilentError : public HttpFailure {
 public:
-    SilentError() : HttpFailure("Connection closed gracefully.") {}
+    SilentError() : HttpFailure(QT_TRANSLATE_NOOP("Core", "Connection closed gracefully.")) {}
 };
 // An answer that is no success; the message is the whole status line.
 class HttpStatusError : public HttpFailure {
@@ -77,7 +78,7 @@ public:
 // is no answer.
 class RequestStopped : public std::runtime_error {
 public:
-    RequestStopped() : std::runtime_error("The run was stopped.") {}
+    RequestStopped() : std::runtime_error(QT_TRANSLATE_NOOP("Core", "The run was stopped.")) {}
 };
 
 // Far longer than a real answer takes, even on a slow line; see ClientSettings.

@@ -5,6 +5,7 @@
 #include "MStockUpdate.h"
 #include "RunSetup.h"
 #include "StartDate.h"
+#include "Translation.h"
 #include "Widgets.h"
 
 #include <QCheckBox>
@@ -38,7 +39,7 @@ void MainForm::btnGetDataClick()
         const std::string problem =
             pelmora::updateFileNameProblem(localPath(m_saveToDir), localPath(m_edFileName->text()));
         if (!problem.empty()) {
-            showMessage(MessageIcon::Warning, QString::fromLocal8Bit(problem.c_str()), MessageButtons::Ok);
+            showMessage(MessageIcon::Warning, shownCoreText(problem), MessageButtons::Ok);
             return;
         }
         const QString updateFile = QDir(m_saveToDir).filePath(m_edFileName->text());
@@ -108,7 +109,7 @@ void MainForm::btnGetDataClick()
     } catch (const std::exception& error) {
         // What the run does not handle itself ends it and is reported here.
         m_run->endFetching();
-        showError(QString::fromLocal8Bit(error.what()));
+        showError(shownCoreText(error.what()));
     }
     if (m_run->end())
         close(); // asked for during the run

@@ -4,19 +4,13 @@
 #include "DownloadCheckList.h"
 #include "EscKeyWatcher.h"
 #include "TickerText.h"
+#include "Translation.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
-
-namespace {
-QString tr(const char* text)
-{
-    return QCoreApplication::translate("MainForm", text);
-}
-} // namespace
 
 void restoreDefaultCursor()
 {
@@ -145,7 +139,7 @@ bool WindowRunHost::askTryRemaining(const std::string& problem, bool transportFa
 {
     if (m_stopIsFinal)
         return false; // Done or a close: no question, the run just ends
-    QString text = QString::fromLocal8Bit(problem.c_str());
+    QString text = shownCoreText(problem);
     if (transportFault)
         text = tr("We have problem: ") + text;
     text += QStringLiteral("\n\r") + tr("Try remaining Symbols/Tickers?");
@@ -157,6 +151,6 @@ void WindowRunHost::runStopped(const std::string& reason)
 {
     if (m_stopIsFinal)
         return; // the user is leaving: the run just ends
-    m_dialogs->message(m_controls.form, MessageIcon::Warning, QString::fromLocal8Bit(reason.c_str()),
+    m_dialogs->message(m_controls.form, MessageIcon::Warning, shownCoreText(reason),
                        MessageButtons::Ok);
 }

@@ -2,6 +2,7 @@
 
 #include "RunHost.h"
 
+#include <QCoreApplication>
 #include <QList>
 #include <QString>
 
@@ -17,6 +18,8 @@ class QWidget;
 // The window as a download run sees it, and the one guard that tells the window's
 // handlers whether a run is going on.
 class WindowRunHost : public pelmora::RunHost {
+    Q_DECLARE_TR_FUNCTIONS(WindowRunHost)
+
 public:
     struct Controls {
         QWidget* form = nullptr;

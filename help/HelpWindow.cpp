@@ -1,6 +1,7 @@
 #include "HelpWindow.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -32,9 +33,10 @@ QString withoutFragment(const QString& path)
 
 QString notFoundPage(const QString& path)
 {
-    return QStringLiteral("<html><body><h2>Page not found</h2>"
-                          "<p>The page <b>%1</b> is not in this help file.</p>"
-                          "</body></html>")
+    return QCoreApplication::translate("HelpWindow",
+                                       "<html><body><h2>Page not found</h2>"
+                                       "<p>The page <b>%1</b> is not in this help file.</p>"
+                                       "</body></html>")
         .arg(path.toHtmlEscaped());
 }
 
