@@ -17,4 +17,7 @@ enum class PercentForm {
 
 std::string percentEncoded(std::string_view text, PercentForm form = PercentForm::UrlPart);
 
+// %XX back to its byte; a "%" without two hex digits after it stays as it is.
+std::string percentDecoded(std::string_view text);
+
 } // namespace pelmora

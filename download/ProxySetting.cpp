@@ -1,5 +1,7 @@
 #include "ProxySetting.h"
 
+#include "PercentEncoding.h"
+
 #include <cstdlib>
 
 namespace pelmora {
@@ -79,31 +81,6 @@ std::string_view passwordOf(std::string_view proxyUrl)
     const Address a = split(proxyUrl);
     const std::size_t colon = a.userInfo.find(':');
     return colon == std::string_view::npos ? std::string_view() : a.userInfo.substr(colon + 1);
-}
-
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-std::string percentDecoded(std::string_view text)
-{
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 && hexValue(text[i + 2]) >= 0) {
-            out += char(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2]));
-            i += 2;
-        } else {
-            out += text[i];
-        }
-    }
-    return out;
 }
 
 bool visibleAscii(std::string_view text)

@@ -186,3 +186,15 @@ TEST(PercentEncoding, AddressPartsAndFormValues)
         EXPECT_EQ(percentEncoded(text, PercentForm::FormValue), inForm) << text;
     }
 }
+
+TEST(PercentEncoding, DecodingTakesBackAnAddressPartAndLeavesBrokenEscapesAsTheyAre)
+{
+    for (const std::string text : {"IBM", "^GSPC", "p@ss:w%rd", "a b&c", "SOCI\xC9T\xC9"})
+        EXPECT_EQ(percentDecoded(percentEncoded(text)), text) << text;
+    // text, decoded
+    const std::pair<std::string, std::string> cases[] = {
+        {"%", "%"}, {"100%", "100%"}, {"%4", "%4"}, {"%zz", "%zz"}, {"%4g1", "%4g1"}, {"%41%42", "AB"}, {"%7e", "~"},
+    };
+    for (const auto& [text, decoded] : cases)
+        EXPECT_EQ(percentDecoded(text), decoded) << text;
+}
