@@ -1,65 +1,64 @@
 #include "DayTable.h"
 
-#include "FileNames.h"
-#include "SplitToList.h"
+#include "CalendarDate.h"
+#include "Conversion.h"
 #include "TextFiles.h"
+#include "YahooConversion.h"
 
-#include <cerrno>
+#include <cstdio>
 
 namespace pelmora {
 
-std::optional<std::vector<TableDay>> readDayTable(const std::string& path, const RegionalSettings& regional,
-                                                  std::string& problem)
-{
-    LineReader input(path, false);
-    if (!input.isOpen()) {
-        problem = IoError::cannotOpen(path).what();
-        return std::nullopt;
-    }
-    const ShortDateFormat dates(regional);
-    std::vector<TableDay> days;
-    std::vector<std::string_view> fields;
-    std::string line;
-    bool header = true;
-    while (input.next(line)) {
-        if (header) {
-            header = false;
-            continue;
-        }
-        if (line.empty())
-            continue;
-        fields.clear();
-        SplitToList(line, ",", fields);
-        const auto date = fields.size() == 6 ? dates.parse(fields[0]) : std::nullopt;
-        if (!date) {
-            problem = "the converted day \"" + line.substr(0, 80) + "\" cannot be read";
-            return std::nullopt;
-        }
-        if (days.size() == MaxTableDays) {
-            problem = "more than 65,534 days, more than any output holds";
-            return std::nullopt;
-        }
-        days.push_back({*date, std::string(fields[1]), std::string(fields[2]), std::string(fields[3]),
-                        std::string(fields[4]), std::string(fields[5])});
-    }
-    if (input.failed()) {
-        problem = IoError::cannotRead(path, input.error()).what();
-        return std::nullopt;
-    }
-    return days;
-}
+namespace {
 
-TickerAndName tickerAndNameOf(const std::string& path)
+// The records' values are taken as they are written.
+class DayTableFormat : public YahooFormat {
+public:
+    std::string_view headerMarker() const override { return "Date"; }
+    bool recordFields(const Fields& fields, const CivilDate&, const LineState&, const ConversionContext&,
+                      std::string& out) const override
+    {
+        for (std::size_t i = 1; i < fields.size(); ++i) {
+            out += ',';
+            out += fields[i];
+        }
+        return true;
+    }
+};
+
+// Removes the table whatever becomes of the conversion.
+struct TableFile {
+    std::string path;
+    ~TableFile() { removeFile(path); }
+};
+
+} // namespace
+
+bool convertDayTable(const std::string& inputPath, const DayRecords& days, const ConversionContext& context)
 {
-    std::string_view stem = fileNameOf(path);
-    if (const std::size_t dot = stem.rfind('.'); dot != std::string_view::npos)
-        stem = stem.substr(0, dot);
-    TickerAndName out;
-    const std::size_t equals = stem.find(" = ");
-    out.ticker = tickerOfFileName(stem.substr(0, equals));
-    if (equals != std::string_view::npos)
-        out.name = stem.substr(equals + 3);
-    return out;
+    TableFile table{inputPath + std::string(DayTableSuffix)};
+    {
+        ReplacingFile file(table.path);
+        if (!file.isOpen()) {
+            context.noteFailure(IoError::cannotCreate(table.path, file.error()).what());
+            return false;
+        }
+        file.write("Date\n");
+        char date[16];
+        for (auto day = days.rbegin(); day != days.rend(); ++day) {
+            const CivilDate civil = dateOfDayNumber(day->first);
+            const int n = std::snprintf(date, sizeof date, "%04d-%02d-%02d", civil.year, civil.month, civil.day);
+            file.write(std::string_view(date, std::size_t(n)));
+            file.write(day->second);
+            file.write("\n");
+        }
+        if (!file.commit()) {
+            context.noteFailure(IoError::cannotWrite(table.path, file.error()).what());
+            return false;
+        }
+    }
+    static const DayTableFormat format;
+    return convertWith(format, table.path, context, conversionOutputPath(inputPath, context));
 }
 
 } // namespace pelmora

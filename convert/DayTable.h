@@ -1,36 +1,26 @@
 #pragma once
 
-#include "CalendarDate.h"
 #include "ConversionContext.h"
 
-#include <optional>
+#include <cstdint>
+#include <map>
 #include <string>
-#include <vector>
+#include <string_view>
 
 namespace pelmora {
 
-// One day of a converted quote table, its values as the conversion wrote them.
-struct TableDay {
-    CivilDate date;
-    std::string open, high, low, close, volume;
-};
+// The days of an answer, each day's record (",open,high,low,close,volume" and what else
+// the output takes, as the record is written) by its day number.
+using DayRecords = std::map<std::int64_t, std::string>;
 
-// A table holds no more days than a MetaStock price file can, so a run's tables stay
-// small in memory whatever a service sends.
-inline constexpr std::size_t MaxTableDays = 65534;
+// The table that the chart and keyed conversions go through lies beside the download,
+// named the download's name and this; it goes when the conversion ends.
+inline constexpr std::string_view DayTableSuffix = ".table";
 
-// Reads a table a conversion wrote (Date,Open,High,Low,Close,Volume, the dates in the
-// regional short-date form it was written in), in its own order. Nothing when a line
-// breaks that form or the table is longer than MaxTableDays; problem says why.
-std::optional<std::vector<TableDay>> readDayTable(const std::string& path, const RegionalSettings& regional,
-                                                  std::string& problem);
-
-// The ticker and the company name a download's name carries: "IBM = International
-// Business Machines Corp.csv" gives IBM and the name; "CON_.csv" gives CON and none.
-struct TickerAndName {
-    std::string ticker;
-    std::string name;
-};
-TickerAndName tickerAndNameOf(const std::string& path);
+// Writes days as a table of the Yahoo form ("Date" and one line per day, newest first,
+// dates as 2013-06-21) and converts it the way of a Yahoo table into the download's
+// result. False when the table cannot be written (noted with its cause) or the
+// conversion fails.
+bool convertDayTable(const std::string& inputPath, const DayRecords& days, const ConversionContext& context);
 
 } // namespace pelmora

@@ -400,8 +400,8 @@ std::vector<Outcome> writeFolder(const std::string& path, const std::vector<Hist
     if (!platform::isFolder(path))
         throw FolderError("The folder \"" + path + "\" does not exist.");
     platform::FileLock lock;
-    if (!lock.tryLock(joinPath(path, LockFileName))) {
-        if (lock.error() == EBUSY)
+    if (const auto locked = lock.tryLock(joinPath(path, LockFileName)); locked != platform::FileLock::Result::Locked) {
+        if (locked == platform::FileLock::Result::Busy)
             throw FolderError("The MetaStock folder \"" + path + "\" is in use by another Pelmora run.");
         throw FolderError("Cannot lock the MetaStock folder \"" + path + "\". " + errorText(lock.error()));
     }

@@ -1,7 +1,7 @@
 #include "MetaStockFolderOutput.h"
 
 #include "Conversion.h"
-#include "DayTable.h"
+#include "ConvertedTable.h"
 #include "MetaStockFolder.h"
 #include "NumberText.h"
 #include "TextFiles.h"
@@ -10,7 +10,7 @@ namespace pelmora {
 
 namespace {
 
-std::optional<metastock::DailyPrice> priceOf(const TableDay& day)
+std::optional<metastock::DailyPrice> priceOf(const ConvertedDay& day)
 {
     const auto open = parseFloat(day.open, '.');
     const auto high = parseFloat(day.high, '.');
@@ -41,7 +41,7 @@ std::string writeMetaStockFolder(std::vector<FolderEntry>& entries, const Conver
     for (FolderEntry& entry : entries) {
         const std::string table = conversionOutputPath(entry.downloadPath, context);
         std::string problem;
-        const auto days = readDayTable(table, context.regional, problem);
+        const auto days = readConvertedTable(table, context.regional, problem);
         removeFile(table);
         if (!days) {
             entry.failure = problem;
@@ -50,7 +50,7 @@ std::string writeMetaStockFolder(std::vector<FolderEntry>& entries, const Conver
         const TickerAndName names = tickerAndNameOf(entry.downloadPath);
         metastock::History history{names.ticker, names.name, {}};
         history.days.reserve(days->size());
-        for (const TableDay& day : *days) {
+        for (const ConvertedDay& day : *days) {
             const auto price = priceOf(day);
             if (!price) {
                 problem = "the day " + std::to_string(day.date.year) + "-" + std::to_string(day.date.month) +

@@ -1,6 +1,6 @@
 #include "TextLayout.h"
 
-#include "DayTable.h"
+#include "ConvertedTable.h"
 #include "FileNames.h"
 #include "TextFiles.h"
 
@@ -220,7 +220,7 @@ std::string layoutFilePath(const std::string& downloadPath, const std::string& s
 bool writeLayoutFile(const std::string& downloadPath, const std::string& tablePath, const TextLayout& layout,
                      const ConversionContext& context, std::string& failure)
 {
-    auto days = readDayTable(tablePath, context.regional, failure);
+    auto days = readConvertedTable(tablePath, context.regional, failure);
     removeFile(tablePath);
     if (!days)
         return false;
@@ -228,7 +228,7 @@ bool writeLayoutFile(const std::string& downloadPath, const std::string& tablePa
         return false;
     // Oldest day first, a day once: of two, the later line.
     std::stable_sort(days->begin(), days->end(),
-                     [](const TableDay& a, const TableDay& b) { return dayNumber(a.date) < dayNumber(b.date); });
+                     [](const ConvertedDay& a, const ConvertedDay& b) { return dayNumber(a.date) < dayNumber(b.date); });
     const std::string ticker = tickerAndNameOf(downloadPath).ticker;
 
     if (!layout.formatFileName.empty()) {
@@ -252,7 +252,7 @@ bool writeLayoutFile(const std::string& downloadPath, const std::string& tablePa
     }
     std::string line;
     for (std::size_t i = 0; i < days->size(); ++i) {
-        const TableDay& day = (*days)[i];
+        const ConvertedDay& day = (*days)[i];
         if (i + 1 < days->size() && (*days)[i + 1].date == day.date)
             continue;
         line.clear();

@@ -129,6 +129,8 @@ void fetchLoop(const FetchSource& source, RunHost& host, const ClientFactory& ma
     clientSettings.followRedirects = source.followRedirects();
     clientSettings.requestTimeLimit = settings.requestTimeLimit;
     clientSettings.stop = &host.stopToken();
+    clientSettings.proxy = settings.proxy;
+    clientSettings.browserSession = source.browserSession();
     std::unique_ptr<HttpClient> client = makeClient(clientSettings);
     if (const RequestPacing pacing = source.pacing(); pacing.paced())
         client = std::make_unique<PacedClient>(std::move(client), pacing,
@@ -177,9 +179,7 @@ void fetchLoop(const FetchSource& source, RunHost& host, const ClientFactory& ma
             outcome = Outcome::Silent;
             problem = error.what();
         } catch (const HttpStatusError& error) {
-            // Only this exact status line counts as "not found".
-            outcome = std::string(error.what()) == "HTTP/1.1 404 Not Found" ? Outcome::NotFound
-                                                                            : Outcome::OtherStatus;
+            outcome = error.statusCode() == 404 ? Outcome::NotFound : Outcome::OtherStatus;
             problem = error.what();
         } catch (const TransportError& error) {
             outcome = Outcome::Transport;

@@ -97,6 +97,7 @@ void runSource(const SourceRow& row, const ServiceAddresses& addresses, RunHost&
     const std::unique_ptr<FetchSource> fetch = row.makeFetch(addresses);
     FetchSettings settings = request.fetch;
     settings.requestTimeLimit = requestTimeLimit(addresses);
+    settings.proxy = addresses.setting("Proxy");
     RunSteps steps;
     steps.convert = [&](const std::string& path, std::string& failure) {
         ConversionContext context = request.conversion;
