@@ -220,12 +220,17 @@ int daysIn(const std::string& path, std::string& first, std::string& last)
 } // namespace
 
 bool checkConnection(const SourceRow& row, const ServiceAddresses& addresses, const ClientFactory& makeClient,
-                     const CheckRequest& request, const std::function<void(const std::string& line)>& say)
+                     const CheckRequest& request, const std::function<void(const std::string& line)>& tell)
 {
     const std::unique_ptr<FetchSource> source = row.makeFetch(addresses);
     FetchSettings settings = request.fetch;
     settings.requestTimeLimit = requestTimeLimit(addresses);
     settings.proxy = addresses.setting("Proxy");
+    // An address told may carry the key (EODHD's goes in the query): no line holds it.
+    const std::string key = row.key ? keyOf(*row.key, addresses) : std::string();
+    const std::function<void(const std::string&)> say = [&](const std::string& line) {
+        tell(withoutProxyPassword(withoutKey(line, key), settings.proxy));
+    };
     const DateRange range = source->dateRange(settings);
     auto date = [](const CivilDate& d) {
         char text[16];
@@ -292,7 +297,7 @@ bool checkConnection(const SourceRow& row, const ServiceAddresses& addresses, co
     } catch (const RequestStopped&) {
         say("Stopped.");
     } catch (const std::exception& error) {
-        say("Failed: " + withoutProxyPassword(error.what(), settings.proxy));
+        say(std::string("Failed: ") + error.what());
     }
     removeFile(path);
     source->setStepLog(nullptr);

@@ -216,6 +216,28 @@ ProxyRoute proxyRoute(const ProxySetting& setting, std::string_view url, const E
     return route;
 }
 
+std::string proxyPassword(std::string_view proxyUrl)
+{
+    return std::string(passwordOf(proxyUrl));
+}
+
+std::optional<std::string> withProxyPassword(std::string_view proxyUrl, std::string_view password)
+{
+    const Address a = split(proxyUrl);
+    if (!a.hasUserInfo)
+        return password.empty() ? std::optional<std::string>(proxyUrl) : std::nullopt;
+    // The user info ends at the authority's last "@"; the password follows its first ":".
+    const std::size_t infoAt = a.userInfo.data() - proxyUrl.data();
+    const std::size_t colon = a.userInfo.find(':');
+    const std::string_view user = a.userInfo.substr(0, colon);
+    std::string out(proxyUrl.substr(0, infoAt));
+    out += user;
+    if (!password.empty())
+        out += ':' + std::string(password);
+    out += proxyUrl.substr(infoAt + a.userInfo.size());
+    return out;
+}
+
 std::string maskedProxy(std::string_view proxyUrl)
 {
     const std::string_view password = passwordOf(proxyUrl);

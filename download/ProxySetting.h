@@ -43,6 +43,12 @@ ProxyRoute proxyRoute(const ProxySetting& setting, std::string_view url,
 // or without a leading "."); case and a port in the list are ignored.
 bool noProxyNames(std::string_view list, std::string_view host);
 
+// The password of a proxy address as written (%XX-encoded where needed); empty for none.
+std::string proxyPassword(std::string_view proxyUrl);
+// The address with its password (as written) replaced by password, or taken out with its
+// ":" when password is empty; nothing when a password is given to an address without a
+// user name.
+std::optional<std::string> withProxyPassword(std::string_view proxyUrl, std::string_view password);
 // A proxy address with its password as "***", to be shown.
 std::string maskedProxy(std::string_view proxyUrl);
 // text with every occurrence of the proxy's password (as written and %XX-decoded)

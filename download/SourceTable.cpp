@@ -115,7 +115,7 @@ std::chrono::seconds requestTimeLimit(const ServiceAddresses& addresses)
     const std::string text = addresses.setting("RequestTimeLimit");
     long seconds = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seconds);
-    if (error != std::errc() || end != text.data() + text.size() || seconds < 1 || seconds > 86400)
+    if (error != std::errc() || end != text.data() + text.size() || seconds < 1 || seconds > MaxRequestTimeLimit)
         return DefaultRequestTimeLimit;
     return std::chrono::seconds(seconds);
 }

@@ -47,7 +47,8 @@ ServiceAddresses defaultServiceAddresses();
 // The settings of group "Services" that hold for the requests of every source.
 const std::vector<ServiceSetting>& requestSettings();
 // How long one request may take in all: "RequestTimeLimit", in whole seconds from 1 to
-// 86400; anything else keeps the default.
+// MaxRequestTimeLimit; anything else keeps the default.
+inline constexpr long MaxRequestTimeLimit = 86400;
 std::chrono::seconds requestTimeLimit(const ServiceAddresses& addresses);
 
 } // namespace pelmora

@@ -40,7 +40,7 @@ std::chrono::milliseconds YahooChartSource::millisecondsSetting(const char* key,
     auto read = [](const std::string& text) -> std::optional<long> {
         long value = 0;
         const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-        if (error != std::errc() || end != text.data() + text.size() || value < 0 || value > 60000)
+        if (error != std::errc() || end != text.data() + text.size() || value < 0 || value > MaxPause)
             return std::nullopt;
         return value;
     };

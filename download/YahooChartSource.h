@@ -18,6 +18,8 @@ class YahooChartSource : public FetchSource {
 public:
     static const std::vector<Endpoint> Endpoints;
     static const std::vector<ServiceSetting> Settings;
+    // The longest pause a setting may ask for, in milliseconds.
+    static constexpr long MaxPause = 60000;
 
     explicit YahooChartSource(ServiceAddresses addresses);
 

@@ -245,6 +245,13 @@ void MainForm::buildPopupMenu()
     m_popupMenu1->addSeparator()->setObjectName(QStringLiteral("N2"));
     m_deleteAll = m_popupMenu1->addAction(tr("&Delete All"), this, &MainForm::deleteAllClick);
     m_deleteAll->setObjectName(QStringLiteral("DeleteAll"));
+    m_popupMenu1->addSeparator()->setObjectName(QStringLiteral("N3"));
+    m_settings = m_popupMenu1->addAction(tr("&Settings..."), this, &MainForm::settingsClick);
+    m_settings->setObjectName(QStringLiteral("Settings"));
+    m_settings->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    addAction(m_settings); // the key works anywhere in the window
+    m_checkConnection = m_popupMenu1->addAction(tr("C&heck Connection"), this, &MainForm::checkConnectionClick);
+    m_checkConnection->setObjectName(QStringLiteral("CheckConnection"));
 }
 
 void MainForm::setHints()

@@ -105,6 +105,13 @@ private:
     void saveShownList(int source);
     void setAllStates(pelmora::EntryState state);
 
+    // The settings dialog and the connection check (MainFormSettings.cpp).
+    void settingsClick();
+    void checkConnectionClick();
+    // The ticker the check asks for: the selected one, else the list's first, else the
+    // source's first default ticker.
+    QString tickerToCheck(const pelmora::SourceRow& source) const;
+
     // Option rules, start date, save folder, help and Done.
     void ckSaveAdjClsClick();
     void ckAddNameClick();
@@ -161,6 +168,8 @@ private:
     QAction* m_uncheckAll = nullptr;
     QAction* m_paste = nullptr;
     QAction* m_deleteAll = nullptr;
+    QAction* m_settings = nullptr;
+    QAction* m_checkConnection = nullptr;
 
     // State fields.
     QString m_tickerDir;

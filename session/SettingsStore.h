@@ -71,6 +71,10 @@ public:
     // Also the services' other settings (the same group), which it leaves alone, and
     // their keys, each of which its environment variable replaces when set.
     pelmora::ServiceAddresses readServices() const;
+    // The same group as the file holds it, every missing value at its default, without
+    // what PELMORA_SERVICES and the keys' environment variables put in its place: what the
+    // settings dialog shows and writes back.
+    pelmora::ServiceAddresses readStoredServices() const;
     // Why the source cannot ask its service (its key), saying where to enter the key;
     // empty when it can. Never holds the key.
     QString keyMessage(const pelmora::SourceRow& source, const pelmora::ServiceAddresses& services) const;
@@ -86,6 +90,9 @@ public:
     bool writeDirs(const QString& tickerDir, const QStringList& dataDirs, QString& error);
     bool writeOptions(int adjClose, int serverId, int ascending, int addSymbolName,
                       QString& error);
+    // Every service address and setting of group "Services"; a value at its default is
+    // taken out of the file, so that the program's default holds for it.
+    bool writeServices(const pelmora::ServiceAddresses& services, QString& error);
 
     static const QString DefaultSiteName;
     static const QUrl DefaultSiteAddress;

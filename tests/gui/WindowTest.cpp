@@ -179,7 +179,8 @@ TEST_F(Window, TabOrderAndContextMenu)
     QStringList items;
     for (QAction* action : menu->actions())
         items.append(action->isSeparator() ? QStringLiteral("-") : action->text());
-    EXPECT_EQ(items, QStringList({"&Check All", "&Uncheck All", "-", "&Paste", "-", "&Delete All"}));
+    EXPECT_EQ(items, QStringList({"&Check All", "&Uncheck All", "-", "&Paste", "-", "&Delete All", "-", "&Settings...",
+                                  "C&heck Connection"}));
     EXPECT_FALSE(menu->actions()[3]->isEnabled());
 }
 

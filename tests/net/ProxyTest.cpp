@@ -166,6 +166,22 @@ TEST(ProxyRoute, WhatTheSettingTakesAndHowItIsShown)
     EXPECT_EQ(maskedProxy("http://bob@p:1"), "http://bob@p:1");
     EXPECT_EQ(withoutProxyPassword("said " + PlainPassword + " and " + Password, "http://bob:" + Password + "@p:1"),
               "said *** and ***");
+
+    // The settings dialog keeps the password apart from the address and puts it back.
+    EXPECT_EQ(proxyPassword("http://bob:" + Password + "@p:1"), Password);
+    EXPECT_EQ(proxyPassword("http://bob@p:1"), "");
+    EXPECT_EQ(proxyPassword("http://p:1"), "");
+    struct Joined {
+        std::string address, password;
+        std::optional<std::string> joined;
+    };
+    for (const Joined& c : {Joined{"http://bob:old@p:1", "", "http://bob@p:1"},
+                            Joined{"http://bob:old@p:1/", "n%40w", "http://bob:n%40w@p:1/"},
+                            Joined{"socks5h://bob@[::1]:1080", "pw", "socks5h://bob:pw@[::1]:1080"},
+                            Joined{"http://p:1", "", "http://p:1"},
+                            Joined{"http://p:1", "pw", std::nullopt},
+                            Joined{"", "", ""}})
+        EXPECT_EQ(withProxyPassword(c.address, c.password), c.joined) << c.address << " " << c.password;
 }
 
 TEST_F(Proxies, ARunGoesThroughAnHttpOrASocks5ProxyWithItsLogin)

@@ -1,0 +1,92 @@
+#include "ConnectionCheckDialog.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDialogButtonBox>
+#include <QFontDatabase>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <thread>
+
+ConnectionCheckDialog::ConnectionCheckDialog(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("ConnectionCheckDialog"));
+    setWindowTitle(tr("Check Connection"));
+    m_report = new QPlainTextEdit(this);
+    m_report->setObjectName(QStringLiteral("memoReport"));
+    m_report->setReadOnly(true);
+    m_report->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    m_report->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    auto* buttons = new QDialogButtonBox(this);
+    m_button = buttons->addButton(tr("Cancel"), QDialogButtonBox::RejectRole);
+    m_button->setObjectName(QStringLiteral("btnCancel"));
+    connect(buttons, &QDialogButtonBox::rejected, this, &ConnectionCheckDialog::reject);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_report);
+    layout->addWidget(buttons);
+    resize(640, 380);
+}
+
+bool ConnectionCheckDialog::check(const pelmora::SourceRow& source, const pelmora::ServiceAddresses& services,
+                                  const pelmora::ClientFactory& makeClient, pelmora::CheckRequest request)
+{
+    m_stop.withdraw();
+    m_checking = true;
+    m_button->setText(tr("Cancel"));
+    open();
+    QCoreApplication::processEvents();
+    request.stop = &m_stop;
+    // A pause keeps the dialog answering, and ends at once when the check is stopped.
+    request.wait = [this](std::chrono::milliseconds pause) {
+        const auto until = std::chrono::steady_clock::now() + pause;
+        while (!m_stop.stopRequested() && std::chrono::steady_clock::now() < until) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return !m_stop.stopRequested();
+    };
+    bool arrived = false;
+    try {
+        arrived = pelmora::checkConnection(source, services, makeClient, request,
+                                           [this](const std::string& line) { say(QString::fromStdString(line)); });
+    } catch (const std::exception& error) {
+        say(QString::fromStdString(error.what()));
+    }
+    m_checking = false;
+    m_button->setText(tr("Close"));
+    m_button->setFocus();
+    return arrived;
+}
+
+QString ConnectionCheckDialog::report() const
+{
+    return m_report->toPlainText();
+}
+
+void ConnectionCheckDialog::say(const QString& line)
+{
+    m_report->appendPlainText(line);
+    QCoreApplication::processEvents();
+}
+
+void ConnectionCheckDialog::reject()
+{
+    // While the check runs, Cancel and ESC stop it; the report stays to be read.
+    if (m_checking) {
+        m_stop.requestStop();
+        return;
+    }
+    QDialog::reject();
+}
+
+void ConnectionCheckDialog::closeEvent(QCloseEvent* event)
+{
+    if (m_checking) {
+        m_stop.requestStop();
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
