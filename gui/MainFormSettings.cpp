@@ -13,10 +13,23 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+namespace {
+
+// One of the two dialogs is open: the other waits (a closed one may still await deletion).
+bool settingsOrCheckOpen(const QWidget* form)
+{
+    for (const QDialog* dialog : form->findChildren<QDialog*>())
+        if (dialog->isVisible() && (qobject_cast<const SettingsDialog*>(dialog) || qobject_cast<const ConnectionCheckDialog*>(dialog)))
+            return true;
+    return false;
+}
+
+} // namespace
+
 void MainForm::settingsClick()
 {
     // A run keeps the settings it started with; the dialog waits for its end.
-    if (m_run->isRunning() || findChild<SettingsDialog*>() || findChild<ConnectionCheckDialog*>())
+    if (m_run->isRunning() || settingsOrCheckOpen(this))
         return;
     auto* dialog = new SettingsDialog(m_services.dialogs, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
@@ -37,7 +50,7 @@ QString MainForm::tickerToCheck(const pelmora::SourceRow& source) const
 
 void MainForm::checkConnectionClick()
 {
-    if (m_run->isRunning() || findChild<SettingsDialog*>() || findChild<ConnectionCheckDialog*>())
+    if (m_run->isRunning() || settingsOrCheckOpen(this))
         return;
     const pelmora::SourceRow* source = selectedSource();
     if (!source)

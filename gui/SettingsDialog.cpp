@@ -95,6 +95,8 @@ SettingsDialog::SettingsDialog(Dialogs* dialogs, QWidget* parent)
     layout->addWidget(buttons);
 
     showServices(m_stored);
+    for (const auto& [setting, edit] : m_keys)
+        edit->setText(QString::fromStdString(m_stored.setting(setting)));
     showLayout(LayoutSetting::read());
     resize(560, 460);
 }
