@@ -223,7 +223,7 @@ void SettingsDialog::showLayout(const LayoutChoice& choice)
     if (index < 0)
         m_layoutName->addItem(choice.name); // an unknown name is shown, and refused on OK
     m_layoutName->setCurrentIndex(index < 0 ? m_layoutName->count() - 1 : index);
-    m_separator->setText(choice.separator == u'\t' ? QStringLiteral("tab") : choice.separator);
+    m_separator->setText(choice.separator == u'\t' ? QStringLiteral("tab") : choice.separator); // not translated: the setting's own word
     m_dateForm->setText(choice.dateForm);
     m_fields->setText(choice.fields);
     m_header->setChecked(choice.header);

@@ -374,6 +374,21 @@ With --check: 0 when a history arrived, 2 for bad usage, 3 when none arrived.
     </message>
 </context>
 <context>
+    <name>ConnectionCheckDialog</name>
+    <message>
+        <source>Check Connection</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>ConsoleRunHost</name>
     <message>
         <source>pelmora: %1</source>
@@ -711,6 +726,18 @@ ready to chart in MetaStock.</source>
         <source>Save Adj Close keeps only the adjusted close, and the layout %1 needs the open, high and low as well. Untick Save Adj Close, or choose the csv layout.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>&amp;Settings...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>C&amp;heck Connection</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No folder could be made in &quot;%1&quot;.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>
@@ -843,6 +870,173 @@ ready to chart in MetaStock.</source>
     </message>
     <message>
         <source>Adj Close</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>SettingsDialog</name>
+    <message>
+        <source>Settings</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Defaults</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The scheme and host of each service (http:// or https://, an optional port). PELMORA_SERVICES, when set, replaces them all.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Service addresses</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Time limit of a request</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Whole seconds, from 1 to %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Time limit of a request (s):</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Proxy</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the environment&apos;s proxy</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>http://, https://, socks5:// or socks5h://, a host, an optional :port and user name@; empty for the environment&apos;s proxy, none for no proxy</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Proxy:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Proxy password</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Proxy pass&amp;word:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Yahoo Chart</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Yahoo Chart request interval</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Milliseconds from one request to the next, from 0 to %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Request &amp;interval (ms):</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Yahoo Chart User-Agent</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;User-Agent:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Requests</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 key</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 key:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The environment variable %1 is set and takes this key&apos;s place.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Keys</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Layout</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Layout of the text files:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Separator</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Separator (one character, or tab):</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Date form</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Date form:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Fields</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Fields:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>A &amp;header line</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is no http:// or https:// address with a host (and nothing after it).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>give whole seconds from 1 to %1.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>give an address http://, https://, socks5:// or socks5h:// with a host, an optional :port and user name@; empty for the environment&apos;s proxy, or none.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>a password needs a proxy address with a user name (http://name@host:port).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>give whole milliseconds from 0 to %1.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>only plain visible characters (ASCII) on one line.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the key holds blanks or characters that no key has. Enter it again, as %1 shows it.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
