@@ -18,7 +18,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -89,16 +88,6 @@ QString adjCloseSourceNames()
     return names.join(QStringLiteral(", "));
 }
 
-// One CSV field: quoted when it holds a comma, a quote or a line break.
-QString csvField(const QString& text)
-{
-    if (!text.contains(u',') && !text.contains(u'"') && !text.contains(u'\n') && !text.contains(u'\r'))
-        return text;
-    QString quoted = text;
-    quoted.replace(u'"', QStringLiteral("\"\""));
-    return u'"' + quoted + u'"';
-}
-
 // The folder exists, or its nearest existing ancestor is a folder to make it in.
 bool canMakeFolder(const QString& path)
 {
@@ -112,22 +101,6 @@ bool canMakeFolder(const QString& path)
         info = QFileInfo(parent);
     }
     return info.isDir();
-}
-
-bool writeReport(const QString& path, const std::vector<ConsoleRunHost::Outcome>& outcomes)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    QByteArray text = "Ticker,Result,Reason,File\r\n";
-    for (const ConsoleRunHost::Outcome& o : outcomes) {
-        const QStringList fields = {csvField(o.ticker),
-                                    o.saved ? QStringLiteral("saved") : QStringLiteral("failed"),
-                                    csvField(o.reason), csvField(QDir::toNativeSeparators(o.file))};
-        text += fields.join(u',').toLocal8Bit() + "\r\n";
-    }
-    file.write(text);
-    return file.commit();
 }
 
 struct Options {
@@ -370,7 +343,7 @@ int runCommandLine(const QStringList& arguments, const pelmora::ClientFactory& m
     const int status = host.savedCount() == host.entryCount() ? AllSaved
                        : host.savedCount() == 0              ? NothingSaved
                                                              : SomeFailed;
-    if (parser.isSet(o.report) && !writeReport(parser.value(o.report), host.outcomes())) {
+    if (parser.isSet(o.report) && !writeRunReport(parser.value(o.report), host.outcomes())) {
         say(err, QStringLiteral("pelmora: the report '%1' could not be written.").arg(parser.value(o.report)));
         return std::max(status, SomeFailed);
     }

@@ -53,21 +53,18 @@ StopOnInterrupt::~StopOnInterrupt()
 ConsoleRunHost::ConsoleRunHost(const QStringList& tickers, std::FILE* progress,
                                std::function<QString(const std::string&)> outputOf, bool holdSaved)
     : m_states(std::size_t(tickers.size()), pelmora::EntryState::Unchecked),
-      m_ended(std::size_t(tickers.size()), false), m_progress(progress),
-      m_outputOf(std::move(outputOf)), m_holdSaved(holdSaved)
+      m_outcomes(tickers, std::move(outputOf), holdSaved), m_progress(progress)
 {
-    for (const QString& ticker : tickers)
-        m_outcomes.push_back({ticker, false, {}, {}});
 }
 
 int ConsoleRunHost::entryCount() const
 {
-    return int(m_outcomes.size());
+    return m_outcomes.count();
 }
 
 std::string ConsoleRunHost::entryText(int index) const
 {
-    return toAnsi(m_outcomes[std::size_t(index)].ticker).toStdString();
+    return toAnsi(m_outcomes.outcomes()[std::size_t(index)].ticker).toStdString();
 }
 
 pelmora::EntryState ConsoleRunHost::entryState(int index) const
@@ -93,11 +90,11 @@ void ConsoleRunHost::runStopped(const std::string& reason)
     std::fflush(m_progress);
 }
 
-void ConsoleRunHost::ended(int index)
+void ConsoleRunHost::tellEnded()
 {
-    m_ended[std::size_t(index)] = true;
-    for (; m_nextToTell < entryCount() && m_ended[std::size_t(m_nextToTell)]; ++m_nextToTell) {
-        const Outcome& outcome = m_outcomes[std::size_t(m_nextToTell)];
+    const std::vector<TickerOutcome>& outcomes = m_outcomes.outcomes();
+    for (; m_nextToTell < entryCount() && m_outcomes.hasEnded(m_nextToTell); ++m_nextToTell) {
+        const TickerOutcome& outcome = outcomes[std::size_t(m_nextToTell)];
         const QString line = QStringLiteral("%1/%2 %3 %4\n")
                                  .arg(m_nextToTell + 1)
                                  .arg(entryCount())
@@ -111,79 +108,37 @@ void ConsoleRunHost::ended(int index)
 
 void ConsoleRunHost::fetchFailed(int index, const std::string& reason)
 {
-    Outcome& outcome = m_outcomes[std::size_t(index)];
-    outcome.saved = false;
-    outcome.reason = QString::fromLocal8Bit(reason.c_str());
-    ended(index);
+    m_outcomes.fetchFailed(index, QString::fromLocal8Bit(reason.c_str()));
+    tellEnded();
 }
 
 void ConsoleRunHost::entryConverted(int index, const std::string& downloadPath, bool saved,
                                     const std::string& failure)
 {
-    Outcome& outcome = m_outcomes[std::size_t(index)];
-    if (m_ended[std::size_t(index)])
-        return; // its fetch failed; what was left of it is no result
-    outcome.saved = saved;
-    if (saved) {
-        outcome.file = m_outputOf(downloadPath);
-        if (m_holdSaved) {
-            m_held.push_back(index);
-            return;
-        }
-    } else {
-        outcome.reason = failure.empty() ? QStringLiteral("the answer could not be converted")
-                                         : QString::fromLocal8Bit(failure.c_str());
-    }
-    ended(index);
+    m_outcomes.converted(index, downloadPath, saved, failure);
+    tellEnded();
 }
 
 void ConsoleRunHost::confirmSaved()
 {
-    for (int index : m_held)
-        ended(index);
-    m_held.clear();
+    m_outcomes.confirmSaved();
+    tellEnded();
 }
 
 void ConsoleRunHost::failConverted(const QString& reason)
 {
-    for (int index : m_held) {
-        Outcome& outcome = m_outcomes[std::size_t(index)];
-        outcome.saved = false;
-        outcome.file.clear();
-        outcome.reason = reason;
-        ended(index);
-    }
-    m_held.clear();
+    m_outcomes.failConverted(reason);
+    tellEnded();
 }
 
 void ConsoleRunHost::finish()
 {
-    confirmSaved();
-    for (int i = 0; i < entryCount(); ++i) {
-        if (m_ended[std::size_t(i)])
-            continue;
-        Outcome& outcome = m_outcomes[std::size_t(i)];
-        outcome.saved = false;
-        outcome.reason = i >= pelmora::MaxFetchedEntries
-                             ? QStringLiteral("not fetched: only the first %1 tickers of a list are fetched in one run")
-                                   .arg(pelmora::MaxFetchedEntries)
-                         : m_refused ? QStringLiteral("not fetched: the service refused further requests")
-                         : stopRequested() ? QStringLiteral("not fetched: the run was stopped")
-                                     : QStringLiteral("not fetched");
-        ended(i);
-    }
+    m_outcomes.finish(m_refused, stopRequested());
+    tellEnded();
     const QString summary = QStringLiteral("%1 tickers: %2 saved, %3 failed\n")
                                 .arg(entryCount())
                                 .arg(savedCount())
                                 .arg(entryCount() - savedCount());
     std::fputs(summary.toLocal8Bit().constData(), m_progress);
     std::fflush(m_progress);
-}
-
-int ConsoleRunHost::savedCount() const
-{
-    int saved = 0;
-    for (const Outcome& outcome : m_outcomes)
-        saved += outcome.saved;
-    return saved;
 }

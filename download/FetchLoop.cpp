@@ -154,6 +154,7 @@ void fetchLoop(const FetchSource& source, RunHost& host, const ClientFactory& ma
         std::string problem;
         DownloadFile file;
         bool stopNoticed = false; // the problem is the run's stop, noticed where it asks
+        host.fetchingEntry(i);
         try {
             source.beforeLookup(host);
             const std::string name = settings.addName ? source.lookupName(*client, entry) : std::string();
@@ -241,8 +242,6 @@ void fetchLoop(const FetchSource& source, RunHost& host, const ClientFactory& ma
             recordIn.recorded[std::size_t(i)] = true;
         }
         host.showFetching(i + 1, host.entryCount());
-        if (i >= 12)
-            host.scrollList();
     }
     client.reset();
     host.endFetching();

@@ -28,7 +28,8 @@ public:
     // Hourglass and "Wait..." while fetching; off again at its end.
     virtual void beginFetching(int toFetch) = 0;
     virtual void showFetching(int number, int total) = 0; // label and one progress step
-    virtual void scrollList() = 0;
+    // The entry at index is fetched now: the window shows which, and keeps it in view.
+    virtual void fetchingEntry(int index) = 0;
     virtual void endFetching() = 0; // progress hidden, list caption back
 
     // "<problem>" + "Try remaining Symbols/Tickers?"; true for Yes. A transport fault

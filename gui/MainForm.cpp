@@ -66,7 +66,8 @@ MainForm::MainForm(const MainFormServices& services, QWidget* parent)
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(tr("Pelmora"));
     setFont(windowFont());
-    setFixedSize(241, 410);
+    setMinimumSize(DefaultWidth, DefaultHeight);
+    resize(DefaultWidth, DefaultHeight);
     setAcceptDrops(true);
     m_site = SettingsStore().readSite();
 
@@ -83,6 +84,7 @@ MainForm::MainForm(const MainFormServices& services, QWidget* parent)
     runControls.locked = {m_btnGetData,  m_cbSource,     m_datePicker1,   m_btnSaveTo,  m_edFileName,
                           m_ckSaveAdjCls, m_ckAddName,   m_ckAscending,   m_ckMStokUpdate, m_ckMStokHist};
     m_run = std::make_unique<WindowRunHost>(runControls, m_services.dialogs, m_services.esc);
+    buildResultsMenu();
     setHints();
     setTabOrder();
 

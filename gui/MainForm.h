@@ -29,6 +29,7 @@ class QLabel;
 class QMenu;
 class QProgressBar;
 class QPushButton;
+class ResultsView;
 enum class MessageIcon;
 enum class MessageButtons;
 enum class MessageAnswer;
@@ -68,8 +69,16 @@ public:
 
     void btnGetDataClick();
 
+    // The size the window opens at and cannot go below; what is added when it grows goes
+    // to the list (down) and the results view (across).
+    static constexpr int DefaultWidth = 241;
+    static constexpr int DefaultHeight = 410;
+    // Narrower than this, the results view beside the controls is not shown.
+    static constexpr int MinResultsWidth = 160;
+
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -104,6 +113,20 @@ private:
     // not be read whole. Throws FileError.
     void saveShownList(int source);
     void setAllStates(pelmora::EntryState state);
+
+    // The last run's results: the entries' tooltips, the summary, the results view, retry,
+    // the save folder and a chart of a saved file.
+    void buildResultsMenu();
+    void layoutForSize();
+    void showRunOutcomes();
+    void clearRunOutcomes();
+    void retryFailedClick();
+    void openSaveFolderClick();
+    void showChartClick();
+    void showChartOf(int row);
+    void showResultsClick();
+    void saveResultsClick();
+    void updateResultsActions();
 
     // Option rules, start date, save folder, help and Done.
     void ckSaveAdjClsClick();
@@ -158,6 +181,15 @@ private:
     QAction* m_uncheckAll = nullptr;
     QAction* m_paste = nullptr;
     QAction* m_deleteAll = nullptr;
+    QAction* m_retryFailed = nullptr;
+    QAction* m_openSaveFolder = nullptr;
+    QAction* m_showChart = nullptr;
+    QAction* m_showResults = nullptr;
+    QAction* m_saveResults = nullptr;
+    // Made while the window is wide enough to show it, so that at the first size the
+    // window holds just its own controls.
+    ResultsView* m_resultsView = nullptr;
+    std::vector<TickerOutcome> m_lastOutcomes; // of the last run that fetched anything
 
     // State fields.
     QString m_tickerDir;
@@ -177,4 +209,6 @@ private:
     // The run: its host and what it fixes at its start.
     std::unique_ptr<WindowRunHost> m_run;
     RunJob runJobOf(const pelmora::SourceRow& source);
+    // An entry among those a run fetches is still unchecked.
+    bool hasEntryToFetch() const;
 };

@@ -2,6 +2,7 @@
 #include "MainForm.h"
 
 #include "Dialogs.h"
+#include "Conversion.h"
 #include "MStockUpdate.h"
 #include "RunSetup.h"
 #include "StartDate.h"
@@ -10,6 +11,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 void MainForm::btnGetDataClick()
@@ -20,6 +22,14 @@ void MainForm::btnGetDataClick()
         showMessage(MessageIcon::Warning, tr("You need some symbols to download."),
                     MessageButtons::Ok);
         return;
+    }
+    if (!hasEntryToFetch()) {
+        // Every entry counts as done; a new output form or start date needs them again.
+        if (showMessage(MessageIcon::Confirmation,
+                        tr("Every ticker of the list has been fetched already. Fetch them all again?"),
+                        MessageButtons::YesNo) != MessageAnswer::Yes)
+            return;
+        setAllStates(pelmora::EntryState::Unchecked);
     }
     const pelmora::TOutputMode mode = m_ckMStokUpdate->isChecked()  ? pelmora::omMStockUpdate
                                       : m_ckMStokHist->isChecked() ? pelmora::omMStockFormat
@@ -102,16 +112,37 @@ void MainForm::btnGetDataClick()
     try {
         if (source) {
             RunJob job = runJobOf(*source);
+            const pelmora::RunRequest request = job.request;
+            const bool update = m_outputMode == pelmora::omMStockUpdate;
+            const QString updateFile = QDir(m_saveToDir).filePath(m_edFileName->text());
+            m_run->trackOutcomes(
+                [request, update, updateFile](const std::string& download) {
+                    return update ? updateFile
+                                  : QFile::decodeName(
+                                        pelmora::conversionOutputPath(download, request.conversion).c_str());
+                },
+                update);
             job.run(*m_run, m_services.makeClient);
             m_runSerial = job.runSerial; // the next run's record files count on from here
         }
     } catch (const std::exception& error) {
         // What the run does not handle itself ends it and is reported here.
         m_run->endFetching();
+        m_run->failConverted(QString::fromLocal8Bit(error.what()));
         showError(QString::fromLocal8Bit(error.what()));
     }
-    if (m_run->end())
+    const bool closeAsked = m_run->end();
+    showRunOutcomes();
+    if (closeAsked)
         close(); // asked for during the run
+}
+
+bool MainForm::hasEntryToFetch() const
+{
+    for (int row = 0; row < m_downloadChkList->count() && row < pelmora::MaxFetchedEntries; ++row)
+        if (m_downloadChkList->state(row) == pelmora::EntryState::Unchecked)
+            return true;
+    return false;
 }
 
 RunJob MainForm::runJobOf(const pelmora::SourceRow& source)

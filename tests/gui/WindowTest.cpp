@@ -14,7 +14,7 @@ TEST_F(Window, ControlsCarryTheirCaptionsAndHints)
     start();
     EXPECT_EQ(form().windowTitle(), QStringLiteral("Pelmora"));
     EXPECT_EQ(form().size(), QSize(241, 410));
-    EXPECT_EQ(form().minimumSize(), form().maximumSize());
+    EXPECT_EQ(form().minimumSize(), QSize(241, 410)); // it may grow, never shrink
     EXPECT_FALSE(form().windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
     EXPECT_TRUE(form().windowFlags() & Qt::WindowCloseButtonHint);
     EXPECT_EQ(form().toolTip(), QStringLiteral("Press F1 key for Help"));
@@ -154,7 +154,9 @@ TEST_F(Window, TabOrderAndContextMenu)
     QStringList items;
     for (QAction* action : menu->actions())
         items.append(action->isSeparator() ? QStringLiteral("-") : action->text());
-    EXPECT_EQ(items, QStringList({"&Check All", "&Uncheck All", "-", "&Paste", "-", "&Delete All"}));
+    EXPECT_EQ(items, QStringList({"&Check All", "&Uncheck All", "-", "&Paste", "-", "&Delete All", "-",
+                                  "&Retry Failed", "Show C&hart", "Show R&esults", "Sa&ve Results...",
+                                  "&Open Save Folder"}));
     EXPECT_FALSE(menu->actions()[3]->isEnabled());
 }
 
