@@ -122,11 +122,11 @@ bool writeReport(const QString& path, const std::vector<ConsoleRunHost::Outcome>
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    QByteArray text = "Ticker,Result,Reason,File\r\n";
+    QByteArray text = "Ticker,Result,Reason,File,Warnings\r\n";
     for (const ConsoleRunHost::Outcome& o : outcomes) {
-        const QStringList fields = {csvField(o.ticker),
-                                    o.saved ? QStringLiteral("saved") : QStringLiteral("failed"),
-                                    csvField(o.reason), csvField(QDir::toNativeSeparators(o.file))};
+        const QStringList fields = {csvField(o.ticker), o.saved ? QStringLiteral("saved") : QStringLiteral("failed"),
+                                    csvField(o.reason), csvField(QDir::toNativeSeparators(o.file)),
+                                    csvField(o.saved ? o.warnings : QString())};
         text += fields.join(u',').toLocal8Bit() + "\r\n";
     }
     file.write(text);
@@ -152,6 +152,17 @@ struct Options {
     QCommandLineOption noAscending{QStringLiteral("no-ascending"), QStringLiteral("CSV files in the order the service sends them.")};
     QCommandLineOption adjClose{QStringLiteral("adj-close"), QStringLiteral("CSV files of only the adjusted close and the volume (Yahoo, Yahoo Chart, Tiingo, EODHD).")};
     QCommandLineOption noAdjClose{QStringLiteral("no-adj-close"), QStringLiteral("All columns.")};
+    QCommandLineOption adjust{QStringLiteral("adjust"),
+                              QStringLiteral("Adjust All Prices: open, high, low and close scaled by each day's "
+                                             "adjusted close / close, in every output form (Yahoo, Yahoo Chart, "
+                                             "Tiingo, EODHD). With --adj-close, CSV files keep the adjusted close "
+                                             "alone and MetaStock files get the adjusted bars.")};
+    QCommandLineOption newDays{QStringLiteral("new-days"),
+                               QStringLiteral("Add New Days: where the save folder holds a ticker's file of this run's "
+                                              "form (CSV, --metastock), ask only for the days since its newest one "
+                                              "and add them; a file whose last days no longer agree with the "
+                                              "service's is rewritten whole, and so is a file of another form. "
+                                              "--update ignores it.")};
     QCommandLineOption names{QStringLiteral("names"), QStringLiteral("Add the company name to each CSV file's name.")};
     QCommandLineOption noNames{QStringLiteral("no-names"), QStringLiteral("No company names in file names.")};
     QCommandLineOption metastock{QStringLiteral("metastock"), QStringLiteral("One MetaStock ASCII history file per ticker.")};
@@ -168,9 +179,9 @@ struct Options {
 
     void addTo(QCommandLineParser& parser) const
     {
-        parser.addOptions({get, source, tickers, start, saveTo, csv, ascending, noAscending, adjClose,
-                           noAdjClose, names, noNames, metastock, update, updateName, replace, report,
-                           help, version});
+        parser.addOptions({get,         source,   tickers,    start,   saveTo,  csv,   ascending,
+                           noAscending, adjClose, noAdjClose, adjust,  newDays, names, noNames,
+                           metastock,   update,   updateName, replace, report,  help,  version});
     }
 };
 
@@ -261,11 +272,15 @@ int runCommandLine(const QStringList& arguments, const pelmora::ClientFactory& m
                                       : parser.isSet(o.metastock) ? pelmora::omMStockFormat
                                                                   : pelmora::omCsv;
     const bool adjClose = flag(parser, o.adjClose, o.noAdjClose, stored.adjClose.value_or(0) > 0);
-    if (pelmora::adjCloseMeetsMetaStock(source, adjClose, mode))
-        return usageError(QStringLiteral(
-            "\"Save Adj Close\" (--adj-close) keeps only the adjusted close, and MetaStock files "
-            "(--metastock, --update) need the open, high and low as well; leave it out, or add "
-            "--no-adj-close where the window stored it."));
+    const bool adjustAll = parser.isSet(o.adjust);
+    if (adjustAll && !source.offersAdjClose)
+        return usageError(QStringLiteral("%1 gives no adjusted close to adjust the prices by (--adjust).")
+                              .arg(QLatin1String(source.name)));
+    if (pelmora::adjCloseMeetsMetaStock(source, adjClose, adjustAll, mode))
+        return usageError(
+            QStringLiteral("\"Save Adj Close\" (--adj-close) keeps only the adjusted close, and MetaStock files "
+                           "(--metastock, --update) need the open, high and low as well; leave it out, add "
+                           "--no-adj-close where the window stored it, or add --adjust for adjusted bars."));
     const QDate now = today();
     QDate start = now.addDays(-365);
     if (parser.isSet(o.start)) {
@@ -355,11 +370,12 @@ int runCommandLine(const QStringList& arguments, const pelmora::ClientFactory& m
     request.conversion.outputMode = mode;
     request.conversion.saveToDir = localPath(saveTo);
     request.conversion.tempDir = request.fetch.tempDir;
-    request.conversion.saveAdjClose = adjClose;
+    pelmora::setAdjustedPrices(source, adjClose, adjustAll, request.conversion);
     request.conversion.ascending = flag(parser, o.ascending, o.noAscending, stored.ascending.value_or(0) > 0);
     request.conversion.regional = regional;
     request.conversion.runSerial = &runSerial;
     request.updateFileName = localPath(updateName);
+    request.newDays = parser.isSet(o.newDays);
 
     const QString updatePath = QDir(saveTo).filePath(updateName);
     auto outputOf = [&](const std::string& download) {

@@ -1,6 +1,7 @@
 #include "ConsoleRunHost.h"
 
 #include "FetchLoop.h"
+#include "HistoryChecks.h"
 #include "TickerText.h"
 
 #include <QFile>
@@ -57,7 +58,7 @@ ConsoleRunHost::ConsoleRunHost(const QStringList& tickers, std::FILE* progress,
       m_outputOf(std::move(outputOf)), m_holdSaved(holdSaved)
 {
     for (const QString& ticker : tickers)
-        m_outcomes.push_back({ticker, false, {}, {}});
+        m_outcomes.push_back({ticker, false, {}, {}, {}});
 }
 
 int ConsoleRunHost::entryCount() const
@@ -98,12 +99,14 @@ void ConsoleRunHost::ended(int index)
     m_ended[std::size_t(index)] = true;
     for (; m_nextToTell < entryCount() && m_ended[std::size_t(m_nextToTell)]; ++m_nextToTell) {
         const Outcome& outcome = m_outcomes[std::size_t(m_nextToTell)];
-        const QString line = QStringLiteral("%1/%2 %3 %4\n")
-                                 .arg(m_nextToTell + 1)
-                                 .arg(entryCount())
-                                 .arg(outcome.ticker,
-                                      outcome.saved ? QStringLiteral("saved")
-                                                    : QStringLiteral("failed: ") + outcome.reason);
+        const QString line =
+            QStringLiteral("%1/%2 %3 %4\n")
+                .arg(m_nextToTell + 1)
+                .arg(entryCount())
+                .arg(outcome.ticker, outcome.saved ? (outcome.warnings.isEmpty()
+                                                          ? QStringLiteral("saved")
+                                                          : QStringLiteral("saved; warnings: ") + outcome.warnings)
+                                                   : QStringLiteral("failed: ") + outcome.reason);
         std::fputs(line.toLocal8Bit().constData(), m_progress);
     }
     std::fflush(m_progress);
@@ -115,6 +118,11 @@ void ConsoleRunHost::fetchFailed(int index, const std::string& reason)
     outcome.saved = false;
     outcome.reason = QString::fromLocal8Bit(reason.c_str());
     ended(index);
+}
+
+void ConsoleRunHost::entryChecked(int index, const std::vector<std::string>& warnings)
+{
+    m_outcomes[std::size_t(index)].warnings = QString::fromLocal8Bit(pelmora::joinWarnings(warnings).c_str());
 }
 
 void ConsoleRunHost::entryConverted(int index, const std::string& downloadPath, bool saved,
@@ -172,10 +180,16 @@ void ConsoleRunHost::finish()
                                      : QStringLiteral("not fetched");
         ended(i);
     }
-    const QString summary = QStringLiteral("%1 tickers: %2 saved, %3 failed\n")
-                                .arg(entryCount())
-                                .arg(savedCount())
-                                .arg(entryCount() - savedCount());
+    int warned = 0;
+    for (const Outcome& outcome : m_outcomes)
+        warned += outcome.saved && !outcome.warnings.isEmpty();
+    QString summary = QStringLiteral("%1 tickers: %2 saved, %3 failed")
+                          .arg(entryCount())
+                          .arg(savedCount())
+                          .arg(entryCount() - savedCount());
+    if (warned > 0)
+        summary += QStringLiteral(", %1 with warnings").arg(warned);
+    summary += u'\n';
     std::fputs(summary.toLocal8Bit().constData(), m_progress);
     std::fflush(m_progress);
 }

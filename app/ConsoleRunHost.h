@@ -20,6 +20,7 @@ public:
         bool saved = false;
         QString reason; // why it failed
         QString file;   // the file written
+        QString warnings; // the data checks' warnings on the saved history, "; " between
     };
 
     // outputOf gives the file a conversion writes for a download; holdSaved keeps the
@@ -49,6 +50,7 @@ public:
     bool askTryRemaining(const std::string& problem, bool transportFault) override;
     void runStopped(const std::string& reason) override;
     void fetchFailed(int index, const std::string& reason) override;
+    void entryChecked(int index, const std::vector<std::string>& warnings) override;
     void entryConverted(int index, const std::string& downloadPath, bool saved, const std::string& failure) override;
 
 private:

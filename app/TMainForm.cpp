@@ -65,7 +65,7 @@ TMainForm::TMainForm(const MainFormServices& services, QWidget* parent)
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(tr("Pelmora"));
     setFont(windowFont());
-    setFixedSize(241, 410);
+    setFixedSize(241, 434);
     setAcceptDrops(true);
     m_site = SettingsStore().readSite();
 
@@ -80,7 +80,8 @@ TMainForm::TMainForm(const MainFormServices& services, QWidget* parent)
     runControls.tickerEdit = edSymbol;
     // Everything a run reads at its start stays as it was until the run ends.
     runControls.locked = {btnGetData,  cbSource,     DatePicker1,   btnSaveTo,  edFileName,
-                          ckSaveAdjCls, ckAddName,   ckAscending,   ckMStokUpdate, ckMStokHist};
+                          ckSaveAdjCls, ckAddName,   ckAscending,   ckMStokUpdate, ckMStokHist,
+                          chkNewDays,   chkAdjustAll};
     m_run = std::make_unique<WindowRunHost>(runControls, m_services.dialogs, m_services.esc);
     setHints();
     setTabOrder();
@@ -194,6 +195,12 @@ void TMainForm::buildControls()
     btnDone = new QPushButton(style()->standardIcon(QStyle::SP_DialogCloseButton), tr("&Done"), this);
     place(btnDone, "btnDone", 132, 370, 88, 34);
 
+    // Below the buttons, so that nothing else moves.
+    chkNewDays = new QCheckBox(tr("Add New Days"), this);
+    place(chkNewDays, "chkNewDays", 10, 410, 112, 17);
+    chkAdjustAll = new QCheckBox(tr("Adjust All Prices"), this);
+    place(chkAdjustAll, "chkAdjustAll", 124, 410, 112, 17);
+
     for (QPushButton* button : {btnSaveTo, btnGetData, btnDone})
         button->setAutoDefault(false);
     // Labels grow to their caption, never shrink below their place.
@@ -209,6 +216,7 @@ void TMainForm::buildControls()
     });
     connect(cbSource, &QComboBox::activated, this, &TMainForm::cbSourceChange);
     connect(ckSaveAdjCls, &QCheckBox::toggled, this, &TMainForm::ckSaveAdjClsClick);
+    connect(chkAdjustAll, &QCheckBox::toggled, this, &TMainForm::ckSaveAdjClsClick);
     connect(ckAddName, &QCheckBox::toggled, this, &TMainForm::ckAddNameClick);
     connect(ckAscending, &QCheckBox::toggled, this, &TMainForm::ckAscendingClick);
     connect(ckMStokUpdate, &QCheckBox::toggled, this, &TMainForm::ckMStokUpdateClick);
@@ -262,6 +270,9 @@ void TMainForm::setHints()
                               "It is saved in the folder selected by Save To "));
     btnGetData->setToolTip(tr("Fetch the data"));
     btnDone->setToolTip(tr("Quit program"));
+    chkNewDays->setToolTip(tr("Fetch only the days since each saved file's newest day and add them to it"));
+    chkAdjustAll->setToolTip(tr("Scale open, high, low and close by the adjusted close (Yahoo, Yahoo Chart, "
+                                "Tiingo, EODHD)"));
 }
 
 void TMainForm::setTabOrder()
@@ -269,7 +280,7 @@ void TMainForm::setTabOrder()
     const QList<QWidget*> order = {btnSaveTo,   DatePicker1,   cbSource,    ckSaveAdjCls,
                                    ckAddName,   ckAscending,   ckMStokUpdate, ckMStokHist,
                                    edFileName,  edSymbol,      DownloadChkList, btnGetData,
-                                   btnDone};
+                                   btnDone,     chkNewDays,    chkAdjustAll};
     for (qsizetype i = 0; i + 1 < order.size(); ++i)
         QWidget::setTabOrder(order[i], order[i + 1]);
     for (QWidget* w : {static_cast<QWidget*>(Label3), static_cast<QWidget*>(lblVantrelCom),

@@ -149,6 +149,8 @@ private:
     QLabel* Label5 = nullptr;
     QComboBox* cbSource = nullptr;
     QCheckBox* ckSaveAdjCls = nullptr;
+    QCheckBox* chkNewDays = nullptr;
+    QCheckBox* chkAdjustAll = nullptr;
     QCheckBox* ckAddName = nullptr;
     QCheckBox* ckAscending = nullptr;
     QCheckBox* ckMStokUpdate = nullptr;

@@ -26,7 +26,7 @@ bool TMainForm::sourceOffersAdjClose() const
 // close alone: where it applies, the MetaStock forms stay hidden.
 bool TMainForm::adjCloseApplies() const
 {
-    return ckSaveAdjCls->isChecked() && sourceOffersAdjClose();
+    return ckSaveAdjCls->isChecked() && sourceOffersAdjClose() && !chkAdjustAll->isChecked();
 }
 
 void TMainForm::ckSaveAdjClsClick()

@@ -42,7 +42,8 @@ void TMainForm::btnGetDataClick()
                                       : ckMStokHist->isChecked() ? pelmora::omMStockFormat
                                                                  : pelmora::omCsv;
     const pelmora::SourceRow* source = selectedSource();
-    if (source && pelmora::adjCloseMeetsMetaStock(*source, ckSaveAdjCls->isChecked(), mode)) {
+    if (source &&
+        pelmora::adjCloseMeetsMetaStock(*source, ckSaveAdjCls->isChecked(), chkAdjustAll->isChecked(), mode)) {
         showMessage(MessageIcon::Warning,
                     tr("Save Adj Close keeps only the adjusted close, and MStock Update and MStock "
                        "Format need the open, high and low as well. Untick Save Adj Close, or save "
@@ -144,6 +145,7 @@ void TMainForm::runSource(const pelmora::SourceRow& source)
     request.fetch = fetchSettings();
     request.conversion = runContext();
     request.updateFileName = localPath(edFileName->text());
+    request.newDays = chkNewDays->isChecked();
     pelmora::runSource(source, SettingsStore().readServices(), *m_run, m_services.makeClient, request,
                        *UpdateWorkList, *ConvertWorkList);
 }
@@ -154,7 +156,10 @@ pelmora::ConversionContext TMainForm::runContext()
     context.outputMode = FOutputMode;
     context.saveToDir = localPath(FSaveToDir);
     context.tempDir = localPath(TempDir);
-    context.saveAdjClose = ckSaveAdjCls->isChecked();
+    if (const pelmora::SourceRow* source = selectedSource())
+        pelmora::setAdjustedPrices(*source, ckSaveAdjCls->isChecked(), chkAdjustAll->isChecked(), context);
+    else
+        context.saveAdjClose = ckSaveAdjCls->isChecked();
     context.ascending = ckAscending->isChecked();
     context.regional = m_regional;
     context.runSerial = &RunSerial;

@@ -1,9 +1,13 @@
 #include "RunDriver.h"
 
 #include "Conversion.h"
+#include "HistoryChecks.h"
 #include "MStockUpdate.h"
+#include "NewDaysRun.h"
 #include "RunLeftovers.h"
 #include "TextFiles.h"
+
+#include <optional>
 
 namespace pelmora {
 
@@ -41,6 +45,8 @@ void runDriver(const FetchSource& source, RunHost& host, const ClientFactory& ma
             const bool saved = steps.convert(updateWorkList.items[i], failure);
             if (saved && int(i) < host.entryCount())
                 host.setEntryState(int(i), EntryState::Checked);
+            if (saved && steps.check)
+                host.entryChecked(int(i), steps.check(updateWorkList.items[i]));
             host.entryConverted(int(i), updateWorkList.items[i], saved, failure);
             // The daily-update writer deletes the downloads it used.
             if (saved)
@@ -59,6 +65,8 @@ void runDriver(const FetchSource& source, RunHost& host, const ClientFactory& ma
             const bool saved = steps.convert(convertWorkList.items[i], failure);
             if (saved && int(i) < host.entryCount())
                 host.setEntryState(int(i), EntryState::Checked);
+            if (saved && steps.check)
+                host.entryChecked(int(i), steps.check(convertWorkList.items[i]));
             removeFile(convertWorkList.items[i]);
             host.entryConverted(int(i), convertWorkList.items[i], saved, failure);
         }
@@ -74,11 +82,26 @@ void runSource(const SourceRow& row, const ServiceAddresses& addresses, RunHost&
     const std::unique_ptr<FetchSource> fetch = row.makeFetch(addresses);
     FetchSettings settings = request.fetch;
     settings.requestTimeLimit = requestTimeLimit(addresses);
+    std::optional<NewDaysRun> newDays;
+    if (request.newDays && request.fetch.mode != omMStockUpdate) {
+        newDays.emplace(row, request.conversion);
+        settings.newDays = &*newDays;
+    }
     RunSteps steps;
+    int daysLeftOut = 0; // by the conversion just made
     steps.convert = [&](const std::string& path, std::string& failure) {
         ConversionContext context = request.conversion;
         context.failure = &failure;
-        return row.convert(path, context);
+        daysLeftOut = 0;
+        context.daysLeftOut = &daysLeftOut;
+        return newDays ? newDays->convert(path, context) : row.convert(path, context);
+    };
+    steps.check = [&](const std::string& path) {
+        std::vector<std::string> warnings = newDays ? newDays->notes(path) : std::vector<std::string>();
+        for (std::string& warning : checkSavedHistory(conversionOutputPath(path, request.conversion),
+                                                      request.conversion.regional, daysLeftOut))
+            warnings.push_back(std::move(warning));
+        return warnings;
     };
     steps.writeUpdate = [&](std::vector<std::string>& paths) {
         try {

@@ -15,6 +15,9 @@ struct RunSteps {
     // in failure when a file could not be opened, made or written.
     std::function<bool(const std::string& path, std::string& failure)> convert;
     std::function<void(std::vector<std::string>& updateSlots)> writeUpdate;
+    // The data checks' warnings on what the conversion of the download at path saved;
+    // may be empty (no checks).
+    std::function<std::vector<std::string>(const std::string& path)> check;
 };
 
 // One source's driver: the fetch loop, then the conversion pass. A converted entry turns
@@ -29,6 +32,9 @@ struct RunRequest {
     FetchSettings fetch;
     ConversionContext conversion;
     std::string updateFileName; // the daily-update file, in the save-to folder
+    // "Add New Days": saved results get only the days after their newest one (CSV and
+    // MetaStock history files; the daily update is made as always).
+    bool newDays = false;
 };
 
 // The run of one source of the table: its fetch loop and its conversion pass. The caller

@@ -12,7 +12,7 @@ TEST_F(Window, ControlsSitWhereTheLayoutPutsThemWithTheirCaptionsAndHints)
 {
     start();
     EXPECT_EQ(form().windowTitle(), QStringLiteral("Pelmora"));
-    EXPECT_EQ(form().size(), QSize(241, 410));
+    EXPECT_EQ(form().size(), QSize(241, 434));
     EXPECT_EQ(form().minimumSize(), form().maximumSize());
     EXPECT_FALSE(form().windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
     EXPECT_TRUE(form().windowFlags() & Qt::WindowCloseButtonHint);
