@@ -123,70 +123,112 @@ std::vector<std::string> HistoryChecker::warnings() const
     return out;
 }
 
-std::vector<std::string> checkSavedHistory(const std::string& path, const RegionalSettings& regional, int daysLeftOut)
-{
-    HistoryChecker checker;
-    checker.addLeftOut(daysLeftOut);
-    LineReader input(path, false);
-    std::string line;
-    if (!input.isOpen() || !input.next(line))
-        return {"not checked: the file cannot be read"};
+namespace {
 
-    enum class Form { Quotes, CloseOnly, MetaStock };
-    Form form;
-    if (line == QuoteHeader)
-        form = Form::Quotes;
-    else if (line == "Date,AdjClose,Volume" || line == "Date,Close,Volume")
-        form = Form::CloseOnly;
-    else if (line + "\r\n" == MetaStockHeader)
-        form = Form::MetaStock;
-    else
-        return {"not checked: not a history file Pelmora writes"};
+// The lines of a saved history, one at a time, into a checker.
+class SavedLines {
+public:
+    SavedLines(const RegionalSettings& regional, int daysLeftOut) : m_dates(regional)
+    {
+        m_checker.addLeftOut(daysLeftOut);
+    }
 
-    const ShortDateFormat dates(regional);
-    std::vector<std::string_view> fields;
-    while (input.next(line)) {
+    // The header line; false for one of no form Pelmora writes.
+    bool header(const std::string& line)
+    {
+        if (line == QuoteHeader)
+            m_form = Form::Quotes;
+        else if (line == "Date,AdjClose,Volume" || line == "Date,Close,Volume")
+            m_form = Form::CloseOnly;
+        else if (line + "\r\n" == MetaStockHeader)
+            m_form = Form::MetaStock;
+        else
+            return false;
+        return true;
+    }
+
+    // A day's line; empty, or why the file cannot be checked.
+    std::optional<std::string> day(std::string_view line)
+    {
         if (line.empty())
-            continue;
-        fields.clear();
-        SplitToList(line, ",", fields);
+            return std::nullopt;
+        m_fields.clear();
+        SplitToList(line, ",", m_fields);
         CheckedDay day;
         std::optional<CivilDate> date;
         std::size_t firstPrice = 1;
-        if (form == Form::MetaStock) {
-            if (fields.size() != 9)
-                return {"not checked: a line is not a MetaStock day"};
-            date = readMetaStockDate(fields[2]);
+        if (m_form == Form::MetaStock) {
+            if (m_fields.size() != 9)
+                return "not checked: a line is not a MetaStock day";
+            date = readMetaStockDate(m_fields[2]);
             firstPrice = 3;
         } else {
-            if (fields.size() != (form == Form::Quotes ? 6u : 3u))
-                return {"not checked: a line has another number of fields"};
-            date = dates.parse(fields[0]);
+            if (m_fields.size() != (m_form == Form::Quotes ? 6u : 3u))
+                return "not checked: a line has another number of fields";
+            date = m_dates.parse(m_fields[0]);
         }
         if (!date)
-            return {"not checked: a date cannot be read"};
+            return "not checked: a date cannot be read";
         day.date = *date;
-        day.hasRange = form != Form::CloseOnly;
+        day.hasRange = m_form != Form::CloseOnly;
         if (day.hasRange) {
-            const auto open = number(fields[firstPrice]), high = number(fields[firstPrice + 1]),
-                       low = number(fields[firstPrice + 2]), close = number(fields[firstPrice + 3]);
+            const auto open = number(m_fields[firstPrice]), high = number(m_fields[firstPrice + 1]),
+                       low = number(m_fields[firstPrice + 2]), close = number(m_fields[firstPrice + 3]);
             if (!open || !high || !low || !close)
-                return {"not checked: a price is not a number"};
+                return "not checked: a price is not a number";
             day.open = *open;
             day.high = *high;
             day.low = *low;
             day.close = *close;
         } else {
-            const auto close = number(fields[1]);
+            const auto close = number(m_fields[1]);
             if (!close)
-                return {"not checked: a price is not a number"};
+                return "not checked: a price is not a number";
             day.close = *close;
         }
-        checker.add(day);
+        m_checker.add(day);
+        return std::nullopt;
     }
+
+    std::vector<std::string> warnings() const { return m_checker.warnings(); }
+
+private:
+    enum class Form { Quotes, CloseOnly, MetaStock };
+    Form m_form = Form::Quotes;
+    ShortDateFormat m_dates;
+    HistoryChecker m_checker;
+    std::vector<std::string_view> m_fields;
+};
+
+} // namespace
+
+std::vector<std::string> checkSavedHistory(const std::string& path, const RegionalSettings& regional, int daysLeftOut)
+{
+    SavedLines saved(regional, daysLeftOut);
+    LineReader input(path, false);
+    std::string line;
+    if (!input.isOpen() || !input.next(line))
+        return {"not checked: the file cannot be read"};
+    if (!saved.header(line))
+        return {"not checked: not a history file Pelmora writes"};
+    while (input.next(line))
+        if (std::optional<std::string> problem = saved.day(line))
+            return {*problem};
     if (input.failed())
         return {"not checked: the file cannot be read"};
-    return checker.warnings();
+    return saved.warnings();
+}
+
+std::vector<std::string> checkHistoryLines(const std::vector<std::string>& lines, const RegionalSettings& regional,
+                                           int daysLeftOut)
+{
+    SavedLines saved(regional, daysLeftOut);
+    if (lines.empty() || !saved.header(lines.front()))
+        return {"not checked: not a history file Pelmora writes"};
+    for (std::size_t i = 1; i < lines.size(); ++i)
+        if (std::optional<std::string> problem = saved.day(lines[i]))
+            return {*problem};
+    return saved.warnings();
 }
 
 std::string joinWarnings(const std::vector<std::string>& warnings)

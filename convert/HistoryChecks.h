@@ -60,6 +60,11 @@ private:
 std::vector<std::string> checkSavedHistory(const std::string& path, const RegionalSettings& regional,
                                            int daysLeftOut = 0);
 
+// The same over lines of such a file held in memory, its header first: the days a run
+// added to a saved history, with the saved day next to them.
+std::vector<std::string> checkHistoryLines(const std::vector<std::string>& lines, const RegionalSettings& regional,
+                                           int daysLeftOut = 0);
+
 // The warnings of a ticker in one field, as the report writes them.
 std::string joinWarnings(const std::vector<std::string>& warnings);
 

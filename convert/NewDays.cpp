@@ -117,7 +117,7 @@ std::optional<CivilDate> newestSavedDay(const std::string& resultPath, const Con
 }
 
 NewDaysOutcome addNewDays(const std::string& resultPath, const std::string& freshPath, const CivilDate& newest,
-                          const ConversionContext& context, bool adding)
+                          const ConversionContext& context, bool adding, std::vector<std::string>* checkLines)
 {
     const SavedForm form(context);
     const std::int64_t newestNumber = dayNumber(newest);
@@ -215,6 +215,16 @@ NewDaysOutcome addNewDays(const std::string& resultPath, const std::string& fres
     if (!output.commit()) {
         context.noteFailure(IoError::cannotWrite(resultPath, output.error()).what());
         return NewDaysOutcome::WriteFailed;
+    }
+    if (checkLines) {
+        checkLines->assign(1, form.header());
+        const std::string& saved = savedAscending ? overlap.back().text : overlap.front().text;
+        if (savedAscending)
+            checkLines->push_back(saved);
+        for (const DatedLine& line : added)
+            checkLines->push_back(line.text);
+        if (!savedAscending)
+            checkLines->push_back(saved);
     }
     return NewDaysOutcome::Added;
 }

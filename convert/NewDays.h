@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace pelmora {
 
@@ -27,8 +28,10 @@ enum class NewDaysOutcome {
 // When its days up to newest are those of the result from fresh's oldest day on, byte for
 // byte, its later days go into the result (after the header when it runs newest first, at
 // its end otherwise), which is replaced whole through a file beside it. With adding false
-// only the comparison is made.
+// only the comparison is made. checkLines, when given, receives the header, then the days
+// added with the saved day next to them, in the file's order (for the data checks).
 NewDaysOutcome addNewDays(const std::string& resultPath, const std::string& freshPath, const CivilDate& newest,
-                          const ConversionContext& context, bool adding = true);
+                          const ConversionContext& context, bool adding = true,
+                          std::vector<std::string>* checkLines = nullptr);
 
 } // namespace pelmora

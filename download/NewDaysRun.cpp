@@ -1,6 +1,7 @@
 #include "NewDaysRun.h"
 
 #include "Conversion.h"
+#include "HistoryChecks.h"
 #include "NewDays.h"
 #include "TextFiles.h"
 
@@ -81,8 +82,8 @@ bool NewDaysRun::convert(const std::string& downloadPath, const ConversionContex
     if (found == m_entries.end() || found->second.state != State::Agrees)
         return m_row.convert(downloadPath, context);
     const std::string fresh = freshPath(downloadPath);
-    const NewDaysOutcome outcome =
-        addNewDays(conversionOutputPath(downloadPath, context), fresh, found->second.newest, context);
+    const NewDaysOutcome outcome = addNewDays(conversionOutputPath(downloadPath, context), fresh, found->second.newest,
+                                              context, true, &found->second.added);
     removeFile(fresh);
     // Changed since the overlap was compared (by someone else): nothing is guessed.
     if (outcome == NewDaysOutcome::Differs)
@@ -91,21 +92,25 @@ bool NewDaysRun::convert(const std::string& downloadPath, const ConversionContex
     return outcome == NewDaysOutcome::Added;
 }
 
-std::vector<std::string> NewDaysRun::notes(const std::string& downloadPath) const
+std::vector<std::string> NewDaysRun::check(const std::string& downloadPath, int daysLeftOut) const
 {
+    const std::string result = conversionOutputPath(downloadPath, m_run);
     const auto found = m_entries.find(downloadPath);
-    if (found == m_entries.end())
-        return {};
-    switch (found->second.state) {
-    case State::Differs:
-        return {"rewritten whole: the saved days before the new ones differ from the service's (a "
-                "split, a "
-                "dividend or a correction)"};
-    case State::Foreign:
-        return {"fetched whole: the saved file is not one this run writes"};
-    default:
-        return {};
+    const State state = found == m_entries.end() ? State::Whole : found->second.state;
+    if (state == State::Agrees) {
+        if (found->second.added.empty())
+            return {}; // nothing new was saved
+        return checkHistoryLines(found->second.added, m_run.regional, daysLeftOut);
     }
+    std::vector<std::string> warnings;
+    if (state == State::Differs)
+        warnings.push_back("rewritten whole: the saved days before the new ones differ from the service's (a split, "
+                           "a dividend or a correction)");
+    else if (state == State::Foreign)
+        warnings.push_back("fetched whole: the saved file is not one this run writes");
+    for (std::string& warning : checkSavedHistory(result, m_run.regional, daysLeftOut))
+        warnings.push_back(std::move(warning));
+    return warnings;
 }
 
 } // namespace pelmora

@@ -36,14 +36,17 @@ public:
     // The conversion of a download of this run: the new days added, or the whole history
     // converted. context is the run's, with its failure and counters.
     bool convert(const std::string& downloadPath, const ConversionContext& context);
-    // What the run did differently for the entry, for its report; empty for nothing.
-    std::vector<std::string> notes(const std::string& downloadPath) const;
+    // The data checks' warnings for the entry, after what the run did differently for it:
+    // a file that got new days has those days checked, with the saved day next to them
+    // (the rest was checked when it was saved); any other, its whole history.
+    std::vector<std::string> check(const std::string& downloadPath, int daysLeftOut) const;
 
 private:
     enum class State { Whole, Foreign, Agrees, Differs };
     struct Entry {
         State state = State::Whole;
         CivilDate newest;
+        std::vector<std::string> added; // the days added, for the checks (checkHistoryLines)
     };
     std::string freshPath(const std::string& downloadPath) const;
     void clearFreshFolder() const;

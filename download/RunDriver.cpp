@@ -97,11 +97,10 @@ void runSource(const SourceRow& row, const ServiceAddresses& addresses, RunHost&
         return newDays ? newDays->convert(path, context) : row.convert(path, context);
     };
     steps.check = [&](const std::string& path) {
-        std::vector<std::string> warnings = newDays ? newDays->notes(path) : std::vector<std::string>();
-        for (std::string& warning : checkSavedHistory(conversionOutputPath(path, request.conversion),
-                                                      request.conversion.regional, daysLeftOut))
-            warnings.push_back(std::move(warning));
-        return warnings;
+        if (newDays)
+            return newDays->check(path, daysLeftOut);
+        return checkSavedHistory(conversionOutputPath(path, request.conversion), request.conversion.regional,
+                                 daysLeftOut);
     };
     steps.writeUpdate = [&](std::vector<std::string>& paths) {
         try {

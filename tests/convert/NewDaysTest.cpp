@@ -1,5 +1,6 @@
 #include "ConvertFixture.h"
 
+#include "HistoryChecks.h"
 #include "MetaStockText.h"
 #include "NewDays.h"
 #include "TextFiles.h"
@@ -80,8 +81,17 @@ TEST_F(NewDays, TheNewDaysAddedAreByteForByteWhatAFullDownloadWrites)
         // Comparing alone leaves the file as it was.
         EXPECT_EQ(addNewDays(saved, fresh, Yesterday, context, false), NewDaysOutcome::Added) << form.name;
         EXPECT_EQ(readFile(saved), before) << form.name;
-        EXPECT_EQ(addNewDays(saved, fresh, Yesterday, context), NewDaysOutcome::Added) << form.name;
+        std::vector<std::string> checked;
+        EXPECT_EQ(addNewDays(saved, fresh, Yesterday, context, true, &checked), NewDaysOutcome::Added) << form.name;
         EXPECT_EQ(readFile(saved), readFile(full)) << form.name;
+        // For the data checks: the header, the day added and the saved day next to it, in
+        // the file's order.
+        const std::string& all = readFile(full);
+        ASSERT_EQ(checked.size(), 3u) << form.name;
+        EXPECT_EQ(checked[0] + "\r\n", all.substr(0, all.find('\n') + 1)) << form.name;
+        const std::string& added = form.ascending || form.mode == omMStockFormat ? checked[2] : checked[1];
+        EXPECT_NE(all.find("\n" + added + "\r\n"), std::string::npos) << form.name;
+        EXPECT_EQ(checkHistoryLines(checked, context.regional), std::vector<std::string>{}) << form.name;
         EXPECT_EQ(newestSavedDay(saved, context), std::optional<CivilDate>(Today)) << form.name;
 
         // Run again the same day: nothing new, nothing written.
