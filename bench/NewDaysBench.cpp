@@ -71,7 +71,22 @@ public:
         m_inner->postForm(url, form, file);
         m_bytes += std::ftell(file) - before;
     }
+    HttpAnswer getAnswer(const std::string& url) override
+    {
+        m_inner->fields = fields;
+        HttpAnswer answer = m_inner->getAnswer(url);
+        m_bytes += std::int64_t(answer.body.size());
+        return answer;
+    }
+    HttpAnswer postAnswer(const std::string& url, const FormFields& form) override
+    {
+        m_inner->fields = fields;
+        HttpAnswer answer = m_inner->postAnswer(url, form);
+        m_bytes += std::int64_t(answer.body.size());
+        return answer;
+    }
     void disconnect() override { m_inner->disconnect(); }
+    TransferFacts lastTransfer() const override { return m_inner->lastTransfer(); }
 
 private:
     std::unique_ptr<HttpClient> m_inner;

@@ -3,6 +3,7 @@
 #include "AdjustedPrices.h"
 
 #include "Conversion.h"
+#include "DayTable.h"
 #include "Platform.h"
 #include "SplitToList.h"
 #include "TextFiles.h"
@@ -458,28 +459,6 @@ char firstByte(std::FILE* file)
     return 0;
 }
 
-// The table the conversion goes through: "Date" and one line per day, newest first,
-// dates as 2013-06-21, the record's values as they are written.
-class EndOfDayTable : public YahooFormat {
-public:
-    std::string_view headerMarker() const override { return "Date"; }
-    bool recordFields(const Fields& fields, const CivilDate&, const LineState&, const ConversionContext&,
-                      std::string& out) const override
-    {
-        for (std::size_t i = 1; i < fields.size(); ++i) {
-            out += ',';
-            out += fields[i];
-        }
-        return true;
-    }
-};
-
-// Removes the table whatever becomes of the conversion.
-struct TableFile {
-    std::string path;
-    ~TableFile() { removeFile(path); }
-};
-
 } // namespace
 
 bool convertEndOfDay(const std::string& inputPath, const ConversionContext& context,
@@ -504,25 +483,7 @@ bool convertEndOfDay(const std::string& inputPath, const ConversionContext& cont
             return false;
     }
 
-    TableFile table{inputPath + ".table"};
-    {
-        ReplacingFile file(table.path);
-        if (!file.isOpen())
-            return false;
-        file.write("Date\n");
-        char date[16];
-        for (auto day = days.days().rbegin(); day != days.days().rend(); ++day) {
-            const CivilDate civil = dateOfDayNumber(day->first);
-            const int n = std::snprintf(date, sizeof date, "%04d-%02d-%02d", civil.year, civil.month, civil.day);
-            file.write(std::string_view(date, std::size_t(n)));
-            file.write(day->second);
-            file.write("\n");
-        }
-        if (!file.commit())
-            return false;
-    }
-    static const EndOfDayTable format;
-    return convertWith(format, table.path, context, conversionOutputPath(inputPath, context));
+    return convertDayTable(inputPath, days.days(), context);
 }
 
 } // namespace pelmora

@@ -3,6 +3,7 @@
 #include "AdjustedPrices.h"
 #include "ChartAnswer.h"
 #include "Conversion.h"
+#include "DayTable.h"
 #include "ExchangeDay.h"
 #include "NumberText.h"
 #include "Platform.h"
@@ -98,28 +99,6 @@ std::optional<std::string> recordOf(const ChartBar& bar, int places, bool adjClo
     return out;
 }
 
-// The table the conversion goes through: "Date,..." and one line per day, newest
-// first, dates as 2013-06-21, the record's values as they are written.
-class ChartTable : public YahooFormat {
-public:
-    std::string_view headerMarker() const override { return "Date"; }
-    bool recordFields(const Fields& fields, const CivilDate&, const LineState&, const ConversionContext&,
-                      std::string& out) const override
-    {
-        for (std::size_t i = 1; i < fields.size(); ++i) {
-            out += ',';
-            out += fields[i];
-        }
-        return true;
-    }
-};
-
-// Removes the table whatever becomes of the conversion.
-struct TableFile {
-    std::string path;
-    ~TableFile() { removeFile(path); }
-};
-
 // The days of the answer at inputPath, each day's record by its day number; false for an
 // answer without days, or a body that is not a chart answer.
 //
@@ -128,7 +107,7 @@ struct TableFile {
 // with the time of its last price) the later one stays. The days lie within the years an
 // exchange day is known for, so the map stays small whatever the number of bars.
 bool readDays(const std::string& inputPath, const ConversionContext& context,
-              std::map<std::int64_t, std::string>& days)
+              DayRecords& days)
 {
     // The answer's series wait in columns beside the download, in files only when they
     // outgrow memory; they go with the answer.
@@ -159,33 +138,11 @@ bool ConvertYahooChart(const std::string& inputPath, const ConversionContext& co
 {
     if (!fileExists(inputPath))
         return false;
-    std::map<std::int64_t, std::string> days;
+    DayRecords days;
     if (!readDays(inputPath, context, days))
         return false;
 
-    TableFile table{inputPath + std::string(ChartTableSuffix)};
-    {
-        ReplacingFile file(table.path);
-        if (!file.isOpen()) {
-            context.noteFailure(IoError::cannotCreate(table.path, file.error()).what());
-            return false;
-        }
-        file.write("Date\n");
-        char date[16];
-        for (auto day = days.rbegin(); day != days.rend(); ++day) {
-            const CivilDate civil = dateOfDayNumber(day->first);
-            const int n = std::snprintf(date, sizeof date, "%04d-%02d-%02d", civil.year, civil.month, civil.day);
-            file.write(std::string_view(date, std::size_t(n)));
-            file.write(day->second);
-            file.write("\n");
-        }
-        if (!file.commit()) {
-            context.noteFailure(IoError::cannotWrite(table.path, file.error()).what());
-            return false;
-        }
-    }
-    static const ChartTable format;
-    return convertWith(format, table.path, context, conversionOutputPath(inputPath, context));
+    return convertDayTable(inputPath, days, context);
 }
 
 } // namespace pelmora

@@ -2,11 +2,11 @@
 
 #include "AsciiFileReader.h"
 #include "ChartAnswer.h"
+#include "DayTable.h"
 #include "FetchLoop.h"
 #include "NewDaysRun.h"
 #include "Platform.h"
 #include "TextFiles.h"
-#include "YahooChartConversion.h"
 
 #include <cstdio>
 #include <vector>
@@ -52,7 +52,7 @@ bool isTemporaryFolderLeftover(std::string_view name)
 {
     // ".asc": the daily update's files, made beside the downloads (conversionOutputPath).
     // The chart conversion's spill files: "<download>.series-<name>".
-    return endsWith(name, DownloadSuffix) || endsWith(name, ".asc") || endsWith(name, ChartTableSuffix) ||
+    return endsWith(name, DownloadSuffix) || endsWith(name, ".asc") || endsWith(name, DayTableSuffix) ||
            name.find(ChartSeriesMark) != std::string_view::npos || isRecordFileName(name) ||
            isReplacingFileName(name);
 }

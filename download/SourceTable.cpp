@@ -26,8 +26,6 @@ template <class Source> std::unique_ptr<FetchSource> make(const ServiceAddresses
     return std::make_unique<Source>(addresses);
 }
 
-const std::vector<Endpoint> NoEndpoints;
-
 } // namespace
 
 const std::vector<SourceRow>& sourceTable()
@@ -114,6 +112,7 @@ const std::vector<ServiceSetting>& requestSettings()
 {
     static const std::vector<ServiceSetting> settings = {
         {"RequestTimeLimit", "300"}, // seconds
+        {"Proxy", ""},               // ProxySetting.h; empty: the environment's proxies
     };
     return settings;
 }

@@ -20,20 +20,25 @@ std::uint64_t mix(std::uint64_t x)
     return x ^ (x >> 31);
 }
 
-std::uint64_t hashOf(const std::string& text)
-{
-    std::uint64_t h = 1469598103934665603ULL;
-    for (unsigned char c : text)
-        h = (h ^ c) * 1099511628211ULL;
-    return h;
-}
-
 double unit(std::uint64_t x)
 {
     return double(mix(x) >> 11) / double(1ULL << 53);
 }
 
 } // namespace
+
+std::uint64_t hashOf(std::string_view text)
+{
+    std::uint64_t h = 1469598103934665603ULL; // FNV-1a
+    for (const unsigned char c : text)
+        h = (h ^ c) * 1099511628211ULL;
+    return h;
+}
+
+std::uint64_t hashOf(std::string_view text, std::int64_t number)
+{
+    return mix(hashOf(text) ^ std::uint64_t(number));
+}
 
 std::string isoText(Day day)
 {

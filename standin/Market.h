@@ -1,8 +1,10 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Deterministic, realistic-looking market data for any ticker: the same ticker and
@@ -18,6 +20,11 @@ struct Quote {
     long long volume;
     double adjustedClose; // below the close for dividend payers
 };
+
+// The stand-in's one hash: the same text (a ticker), and number (a day, a month), always
+// give the same well-spread bits.
+std::uint64_t hashOf(std::string_view text);
+std::uint64_t hashOf(std::string_view text, std::int64_t number);
 
 // The business days from start to end, newest first; with everyDay, weekends too (a
 // market that never closes).

@@ -15,13 +15,13 @@ void FormTest::TearDown()
     m_esc.reset();
 }
 
-TMainForm& FormTest::start()
+MainForm& FormTest::start()
 {
     if (!m_esc)
         m_esc = std::make_unique<EscKeyWatcher>();
     if (!clients)
         clients = pelmora::curlClientFactory([] { QCoreApplication::processEvents(); });
-    m_form = std::make_unique<TMainForm>(MainFormServices{&dialogs, &shell, m_esc.get(), clients});
+    m_form = std::make_unique<MainForm>(MainFormServices{&dialogs, &shell, m_esc.get(), clients});
     m_form->show();
     QApplication::setActiveWindow(m_form.get());
     QCoreApplication::processEvents();
@@ -33,7 +33,7 @@ bool FormTest::close()
     return m_form->close();
 }
 
-TMainForm& FormTest::restart()
+MainForm& FormTest::restart()
 {
     EXPECT_TRUE(close());
     m_form.reset();
@@ -47,9 +47,9 @@ void FormTest::useScriptedClient()
     clients = scriptedClients(script, record);
 }
 
-QList<TCheckBoxState> FormTest::states()
+QList<EntryState> FormTest::states()
 {
-    QList<TCheckBoxState> all;
+    QList<EntryState> all;
     for (int row = 0; row < list()->count(); ++row)
         all.append(list()->state(row));
     return all;
@@ -58,6 +58,11 @@ QList<TCheckBoxState> FormTest::states()
 bool FormTest::shown(const char* name)
 {
     return !find<QWidget>(name)->isHidden();
+}
+
+void FormTest::getData()
+{
+    find<QPushButton>("btnGetData")->click();
 }
 
 void FormTest::typeTicker(const QString& text)

@@ -4,7 +4,7 @@
 #include "ScriptedClient.h"
 #include "Sandbox.h"
 #include "ScriptedDialogs.h"
-#include "TMainForm.h"
+#include "MainForm.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -16,19 +16,22 @@
 
 #include <memory>
 
+// How far the last run got with an entry, as the tests compare it.
+using pelmora::EntryState;
+
 // Drives the real window offscreen, through the names its controls carry.
 class FormTest : public ::testing::Test {
 protected:
     void TearDown() override;
 
     // Starts the program's window, as the program entry does.
-    TMainForm& start();
+    MainForm& start();
     // Closes the window; true when it went.
     bool close();
     // Closes and starts again, as a user quitting and coming back.
-    TMainForm& restart();
+    MainForm& restart();
 
-    TMainForm& form() { return *m_form; }
+    MainForm& form() { return *m_form; }
     template <class T> T* find(const char* name)
     {
         T* found = m_form->findChild<T*>(QLatin1String(name));
@@ -39,9 +42,11 @@ protected:
     QCheckBox* box(const char* name) { return find<QCheckBox>(name); }
     QString listCaption() { return find<QLabel>("lblSymList")->text(); }
     QStringList entries() { return list()->entries(); }
-    QList<TCheckBoxState> states();
+    QList<EntryState> states();
     bool shown(const char* name);
 
+    // Clicks Get Data; a run it starts has ended when this returns.
+    void getData();
     void typeTicker(const QString& text);
     void pickSource(int index);
     void clickCheckBoxOf(int row);
@@ -65,7 +70,7 @@ protected:
 
 private:
     std::unique_ptr<EscKeyWatcher> m_esc;
-    std::unique_ptr<TMainForm> m_form;
+    std::unique_ptr<MainForm> m_form;
 };
 
 // Readable values in test failures.

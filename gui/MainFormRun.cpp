@@ -1,0 +1,167 @@
+// The download run: Get Data and what a run fixes at its start.
+#include "MainForm.h"
+
+#include "Dialogs.h"
+#include "LayoutSetting.h"
+#include "MStockUpdate.h"
+#include "MetaStockFolderOutput.h"
+#include "RunSetup.h"
+#include "StartDate.h"
+#include "Translation.h"
+#include "Widgets.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+
+void MainForm::btnGetDataClick()
+{
+    if (m_run->isRunning())
+        return; // one run at a time: the lists belong to the run under way
+    if (m_downloadChkList->count() == 0) {
+        showMessage(MessageIcon::Warning, tr("You need some symbols to download."),
+                    MessageButtons::Ok);
+        return;
+    }
+    const pelmora::TOutputMode mode = m_ckMStokUpdate->isChecked()   ? pelmora::omMStockUpdate
+                                      : m_ckMStokHist->isChecked()   ? pelmora::omMStockFormat
+                                      : m_ckMStokFolder->isChecked() ? pelmora::omMStockFolder
+                                                                     : pelmora::omCsv;
+    const pelmora::SourceRow* source = selectedSource();
+    if (source && pelmora::adjCloseMeetsMetaStock(*source, m_ckSaveAdjCls->isChecked(), m_chkAdjustAll->isChecked(), mode)) {
+        showMessage(MessageIcon::Warning,
+                    tr("Save Adj Close keeps only the adjusted close, and MStock Update and MStock "
+                       "Format need the open, high and low as well. Untick Save Adj Close, or save "
+                       "CSV files."),
+                    MessageButtons::Ok);
+        return;
+    }
+    // The per-ticker text files in the layout the settings name.
+    pelmora::TextLayout layout;
+    if (mode == pelmora::omCsv) {
+        QString problem;
+        const std::optional<pelmora::TextLayout> stored = LayoutSetting::layoutOf(LayoutSetting::read(), problem);
+        if (!stored) {
+            showMessage(MessageIcon::Warning, problem, MessageButtons::Ok);
+            return;
+        }
+        layout = *stored;
+        if (!layout.isStandard() && m_ckSaveAdjCls->isChecked() && sourceOffersAdjClose()) {
+            showMessage(MessageIcon::Warning,
+                        tr("Save Adj Close keeps only the adjusted close, and the layout %1 needs the open, "
+                           "high and low as well. Untick Save Adj Close, or choose the csv layout.")
+                            .arg(QString::fromStdString(layout.name)),
+                        MessageButtons::Ok);
+            return;
+        }
+    }
+    if (m_ckMStokUpdate->isChecked()) {
+        // A name the update file cannot have is refused before anything is downloaded.
+        const std::string problem =
+            pelmora::updateFileNameProblem(localPath(m_saveToDir), localPath(m_edFileName->text()));
+        if (!problem.empty()) {
+            showMessage(MessageIcon::Warning, shownCoreText(problem), MessageButtons::Ok);
+            return;
+        }
+        const QString updateFile = QDir(m_saveToDir).filePath(m_edFileName->text());
+        if (!m_edFileName->text().isEmpty() && QFileInfo(updateFile).isFile() &&
+            showMessage(MessageIcon::Confirmation,
+                        tr("%1 already exists. Do you want to over write it?").arg(m_edFileName->text()),
+                        MessageButtons::YesNo) != MessageAnswer::Yes)
+            return;
+    }
+    if (mode == pelmora::omMStockFolder) {
+        // A folder whose index cannot be read is never written: refused before any download.
+        const std::string problem = pelmora::metaStockFolderProblem(localPath(m_saveToDir));
+        if (!problem.empty()) {
+            showMessage(MessageIcon::Warning, shownCoreText(problem), MessageButtons::Ok);
+            return;
+        }
+    }
+    if (source && !source->makeFetch) {
+        showMessage(MessageIcon::Information,
+                    tr("Downloading from %1 is not available in this version.").arg(m_cbSource->currentText()),
+                    MessageButtons::Ok);
+        return;
+    }
+    // A keyed source asks nothing without its key.
+    if (source) {
+        const SettingsStore store;
+        if (const QString problem = store.keyMessage(*source, store.readServices()); !problem.isEmpty()) {
+            showMessage(MessageIcon::Warning, problem, MessageButtons::Ok);
+            return;
+        }
+    }
+    // Downloads go only into the program's private folder, never anywhere else.
+    PreparedRun prepared = prepareRun(m_saveToDir, m_tempDir);
+    m_tempDir = prepared.tempDir;
+    switch (prepared.refusal) {
+    case PreparedRun::Refusal::None:
+        break;
+    case PreparedRun::Refusal::NoTemporaryFolder:
+        showMessage(MessageIcon::Warning,
+                    tr("There is no private temporary folder to download into: none could be made "
+                       "in \"%1\": %2.").arg(QDir::toNativeSeparators(QDir::tempPath()), prepared.tempProblem),
+                    MessageButtons::Ok);
+        return;
+    case PreparedRun::Refusal::SaveFolderInTemporaryFolder:
+        showMessage(MessageIcon::Warning,
+                    tr("The save folder \"%1\" is Pelmora's temporary folder or lies in it, where files are "
+                       "deleted. Choose another folder with Save To.")
+                        .arg(QDir::toNativeSeparators(m_saveToDir)),
+                    MessageButtons::Ok);
+        return;
+    case PreparedRun::Refusal::AnotherRunGoing:
+        showMessage(MessageIcon::Warning,
+                    prepared.lock->holder() > 0
+                        ? tr("Another Pelmora download is running (process %1). Try again when it has "
+                             "ended.").arg(prepared.lock->holder())
+                        : tr("Another Pelmora download is running. Try again when it has ended."),
+                    MessageButtons::Ok);
+        return;
+    case PreparedRun::Refusal::LockNotWritable:
+        showMessage(MessageIcon::Warning,
+                    tr("The run lock \"%1\" cannot be written: %2. Nothing was downloaded.")
+                        .arg(QDir::toNativeSeparators(prepared.lock->path()), prepared.lock->failure()),
+                    MessageButtons::Ok);
+        return;
+    }
+
+    m_run->begin();
+    m_outputMode = mode;
+    try {
+        if (source) {
+            RunJob job = runJobOf(*source, layout);
+            job.run(*m_run, m_services.makeClient);
+            m_runSerial = job.runSerial; // the next run's record files count on from here
+        }
+    } catch (const std::exception& error) {
+        // What the run does not handle itself ends it and is reported here.
+        m_run->endFetching();
+        showError(shownCoreText(error.what()));
+    }
+    if (m_run->end())
+        close(); // asked for during the run
+}
+
+RunJob MainForm::runJobOf(const pelmora::SourceRow& source, const pelmora::TextLayout& layout)
+{
+    RunChoices choices;
+    choices.mode = m_outputMode;
+    choices.addName = m_ckAddName->isChecked();
+    choices.saveAdjClose = m_ckSaveAdjCls->isChecked();
+    choices.adjustAll = m_chkAdjustAll->isChecked();
+    choices.newDays = m_chkNewDays->isChecked();
+    choices.ascending = m_ckAscending->isChecked();
+    choices.start = m_datePicker1->date();
+    choices.saveToDir = m_saveToDir;
+    choices.updateFileName = m_edFileName->text();
+    choices.layout = layout;
+    RunJob job;
+    job.source = &source;
+    job.services = SettingsStore().readServices();
+    job.request = runRequestFor(source, choices, clockToday(), m_tempDir, m_regional);
+    job.runSerial = m_runSerial;
+    return job;
+}
