@@ -2,6 +2,7 @@
 
 #include "FetchLoop.h"
 #include "TickerText.h"
+#include "Translation.h"
 
 #include <QFile>
 
@@ -86,7 +87,8 @@ bool ConsoleRunHost::askTryRemaining(const std::string&, bool)
 void ConsoleRunHost::runStopped(const std::string& reason)
 {
     m_refused = true;
-    std::fputs(("pelmora: " + reason + "\n").c_str(), m_progress);
+    const QString line = tr("pelmora: %1").arg(shownCoreText(reason)) + u'\n';
+    std::fputs(line.toLocal8Bit().constData(), m_progress);
     std::fflush(m_progress);
 }
 
@@ -95,12 +97,11 @@ void ConsoleRunHost::tellEnded()
     const std::vector<TickerOutcome>& outcomes = m_outcomes.outcomes();
     for (; m_nextToTell < entryCount() && m_outcomes.hasEnded(m_nextToTell); ++m_nextToTell) {
         const TickerOutcome& outcome = outcomes[std::size_t(m_nextToTell)];
-        const QString line = QStringLiteral("%1/%2 %3 %4\n")
-                                 .arg(m_nextToTell + 1)
-                                 .arg(entryCount())
-                                 .arg(outcome.ticker,
-                                      outcome.saved ? QStringLiteral("saved")
-                                                    : QStringLiteral("failed: ") + outcome.reason);
+        const QString told = !outcome.saved              ? tr("failed: %1").arg(outcome.reason)
+                             : outcome.warnings.isEmpty() ? tr("saved")
+                                                          : tr("saved; warnings: %1").arg(outcome.warnings);
+        const QString line =
+            QStringLiteral("%1/%2 %3 %4\n").arg(m_nextToTell + 1).arg(entryCount()).arg(outcome.ticker, told);
         std::fputs(line.toLocal8Bit().constData(), m_progress);
     }
     std::fflush(m_progress);
@@ -108,8 +109,13 @@ void ConsoleRunHost::tellEnded()
 
 void ConsoleRunHost::fetchFailed(int index, const std::string& reason)
 {
-    m_outcomes.fetchFailed(index, QString::fromLocal8Bit(reason.c_str()));
+    m_outcomes.fetchFailed(index, shownCoreText(reason));
     tellEnded();
+}
+
+void ConsoleRunHost::entryChecked(int index, const std::vector<std::string>& warnings)
+{
+    m_outcomes.checked(index, warnings);
 }
 
 void ConsoleRunHost::entryConverted(int index, const std::string& downloadPath, bool saved,
@@ -135,10 +141,11 @@ void ConsoleRunHost::finish()
 {
     m_outcomes.finish(m_refused, stopRequested());
     tellEnded();
-    const QString summary = QStringLiteral("%1 tickers: %2 saved, %3 failed\n")
-                                .arg(entryCount())
-                                .arg(savedCount())
-                                .arg(entryCount() - savedCount());
+    QString summary =
+        tr("%1 tickers: %2 saved, %3 failed").arg(entryCount()).arg(savedCount()).arg(entryCount() - savedCount());
+    if (const int warned = m_outcomes.warnedCount(); warned > 0)
+        summary += tr(", %1 with warnings").arg(warned);
+    summary += u'\n';
     std::fputs(summary.toLocal8Bit().constData(), m_progress);
     std::fflush(m_progress);
 }

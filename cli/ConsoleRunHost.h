@@ -3,6 +3,7 @@
 #include "RunHost.h"
 #include "RunOutcomes.h"
 
+#include <QCoreApplication>
 #include <QStringList>
 
 #include <cstdio>
@@ -15,6 +16,8 @@
 // of each ticker is told on a stream, one line a ticker, in list order: a ticker's line
 // goes out as soon as it and every ticker before it have ended.
 class ConsoleRunHost : public pelmora::RunHost {
+    Q_DECLARE_TR_FUNCTIONS(ConsoleRunHost)
+
 public:
     // outputOf gives the file a conversion writes for a download; holdSaved keeps the
     // "saved" lines back until confirmSaved(), for results that still have a step to go.
@@ -43,6 +46,7 @@ public:
     bool askTryRemaining(const std::string& problem, bool transportFault) override;
     void runStopped(const std::string& reason) override;
     void fetchFailed(int index, const std::string& reason) override;
+    void entryChecked(int index, const std::vector<std::string>& warnings) override;
     void entryConverted(int index, const std::string& downloadPath, bool saved, const std::string& failure) override;
 
 private:

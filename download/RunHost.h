@@ -3,6 +3,7 @@
 #include "StopToken.h"
 
 #include <string>
+#include <vector>
 
 namespace pelmora {
 
@@ -44,6 +45,9 @@ public:
     // the conversion pass saved its download or could not; failure: the system's cause
     // when a file could not be opened, made or written, else empty.
     virtual void fetchFailed(int /*index*/, const std::string& /*reason*/) {}
+    // The data checks' warnings on the history saved for an entry, told before
+    // entryConverted; none when nothing looked wrong.
+    virtual void entryChecked(int /*index*/, const std::vector<std::string>& /*warnings*/) {}
     virtual void entryConverted(int /*index*/, const std::string& /*downloadPath*/, bool /*saved*/,
                                 const std::string& /*failure*/)
     {

@@ -93,7 +93,8 @@ constexpr int ResultRole = Qt::UserRole + 1;
 constexpr int FileRole = Qt::UserRole + 2;
 } // namespace
 
-void DownloadCheckList::setResult(int row, Result result, const QString& reason, const QString& file)
+void DownloadCheckList::setResult(int row, Result result, const QString& reason, const QString& file,
+                                  const QString& warnings)
 {
     QListWidgetItem* entry = item(row);
     entry->setData(ResultRole, int(result));
@@ -104,7 +105,8 @@ void DownloadCheckList::setResult(int row, Result result, const QString& reason,
         entry->setData(Qt::ForegroundRole, QVariant());
         break;
     case Result::Saved:
-        entry->setToolTip(tr("Saved: %1").arg(QDir::toNativeSeparators(file)));
+        entry->setToolTip(warnings.isEmpty() ? tr("Saved: %1").arg(QDir::toNativeSeparators(file))
+                                             : tr("Saved: %1\nWarnings: %2").arg(QDir::toNativeSeparators(file), warnings));
         entry->setData(Qt::ForegroundRole, QVariant());
         break;
     case Result::Failed:

@@ -25,7 +25,9 @@ public:
     // What the last run made of an entry; it stays with the entry until the next run
     // that fetches it. The tooltip tells it: the file saved, or why it failed.
     enum class Result { None, Saved, Failed };
-    void setResult(int row, Result result, const QString& reason, const QString& file);
+    // warnings: the data checks' on a saved file, "; " between; empty for none.
+    void setResult(int row, Result result, const QString& reason, const QString& file,
+                   const QString& warnings = {});
     Result result(int row) const;
     QString resultFile(int row) const;
 

@@ -82,7 +82,8 @@ MainForm::MainForm(const MainFormServices& services, QWidget* parent)
     runControls.tickerEdit = m_edSymbol;
     // Everything a run reads at its start stays as it was until the run ends.
     runControls.locked = {m_btnGetData,  m_cbSource,     m_datePicker1,   m_btnSaveTo,  m_edFileName,
-                          m_ckSaveAdjCls, m_ckAddName,   m_ckAscending,   m_ckMStokUpdate, m_ckMStokHist};
+                          m_ckSaveAdjCls, m_ckAddName,   m_ckAscending,   m_ckMStokUpdate, m_ckMStokHist,
+                          m_ckMStokFolder, m_chkNewDays, m_chkAdjustAll};
     m_run = std::make_unique<WindowRunHost>(runControls, m_services.dialogs, m_services.esc);
     buildResultsMenu();
     setHints();
@@ -174,18 +175,26 @@ void MainForm::buildControls()
     m_cbSource->setMaxVisibleItems(int(pelmora::sourceTable().size()));
     m_cbSource->setCurrentIndex(0);
 
-    // The option boxes as high as their style asks, and close enough together that the
-    // update file name's caption below them has a line of its own.
     auto box = [this, &place](const QString& caption, const char* name, int top) {
         auto* check = new QCheckBox(caption, this);
-        place(check, name, 10, top, 118, 19);
+        place(check, name, 10, top, 118, 17);
         return check;
     };
-    m_ckSaveAdjCls = box(tr("Save Adj Close"), "ckSaveAdjCls", 220);
-    m_ckAddName = box(tr("Add Symbol Name"), "ckAddName", 241);
-    m_ckAscending = box(tr("Ascending Order"), "ckAscending", 262);
-    m_ckMStokUpdate = box(tr("MStock Update"), "ckMStokUpdate", 283);
-    m_ckMStokHist = box(tr("MStock Format"), "ckMStokHist", 304);
+    m_ckSaveAdjCls = box(tr("Save Adj Close"), "ckSaveAdjCls", 226);
+    m_ckAddName = box(tr("Add Symbol Name"), "ckAddName", 249);
+    m_ckAscending = box(tr("Ascending Order"), "ckAscending", 273);
+    m_ckMStokUpdate = box(tr("MStock Update"), "ckMStokUpdate", 297);
+    m_ckMStokHist = box(tr("MStock Format"), "ckMStokHist", 320);
+    // The fourth output form sits under the list, beside the other two MetaStock forms,
+    // where only "MStock Update File Name" would be, and never with it.
+    m_ckMStokFolder = new QCheckBox(tr("MetaStock Folder"), this);
+    place(m_ckMStokFolder, "ckMStokFolder", 128, 327, 112, 17);
+    // In the row the daily update's file name takes when that form is ticked; see
+    // placeNewDaysBoxes.
+    m_chkNewDays = new QCheckBox(tr("Add New Days"), this);
+    place(m_chkNewDays, "chkNewDays", 10, 346, 112, 17);
+    m_chkAdjustAll = new QCheckBox(tr("Adjust All Prices"), this);
+    place(m_chkAdjustAll, "chkAdjustAll", 124, 346, 112, 17);
 
     m_edFileName = new LabeledLineEdit(tr("MStock Update File Name"), this);
     m_edFileName->setObjectName(QStringLiteral("edFileName"));
@@ -218,6 +227,15 @@ void MainForm::buildControls()
     connect(m_ckAscending, &QCheckBox::toggled, this, &MainForm::ckAscendingClick);
     connect(m_ckMStokUpdate, &QCheckBox::toggled, this, &MainForm::ckMStokUpdateClick);
     connect(m_ckMStokHist, &QCheckBox::toggled, this, &MainForm::ckMStokHistClick);
+    connect(m_ckMStokFolder, &QCheckBox::toggled, this, &MainForm::ckMStokFolderClick);
+    // Adjusted bars give the MetaStock forms the open, high and low "Save Adj Close" leaves out.
+    connect(m_chkAdjustAll, &QCheckBox::toggled, this, &MainForm::ckSaveAdjClsClick);
+    // After each box's own rule, the folder box follows the others.
+    for (QCheckBox* other : {m_ckSaveAdjCls, m_ckAddName, m_ckAscending, m_ckMStokUpdate, m_ckMStokHist})
+        connect(other, &QCheckBox::toggled, this, &MainForm::showFolderBox);
+    for (QCheckBox* form : {m_ckMStokUpdate, m_ckMStokFolder})
+        connect(form, &QCheckBox::toggled, this, &MainForm::placeNewDaysBoxes);
+    connect(m_chkAdjustAll, &QCheckBox::toggled, this, &MainForm::showFolderBox);
     connect(m_datePicker1, &QDateEdit::dateChanged, this, &MainForm::datePicker1Change);
     connect(m_datePicker1, &DatePicker::exited, this, &MainForm::datePicker1Exit);
     connect(m_btnSaveTo, &QPushButton::clicked, this, &MainForm::btnSaveToClick);
@@ -263,17 +281,22 @@ void MainForm::setHints()
         tr("Save as a single file in ASCII csv format suitable for Metastock update file."));
     m_ckMStokHist->setToolTip(tr("Save each symbol in it's own file as  ASCII csv data suitable for "
                                "conversion to MetaStock format"));
+    m_ckMStokFolder->setToolTip(tr("Save every symbol into the folder selected by Save To as a MetaStock "
+                                   "data folder,\nready to chart in MetaStock."));
     m_edFileName->setToolTip(tr("The name you want for the MetaStock daily update file.\n"
                               "It is saved in the folder selected by Save To "));
     m_btnGetData->setToolTip(tr("Fetch the data"));
     m_btnDone->setToolTip(tr("Quit program"));
+    m_chkNewDays->setToolTip(tr("Fetch only the days since each saved file's newest day and add them to it"));
+    m_chkAdjustAll->setToolTip(tr("Scale open, high, low and close by the adjusted close (Yahoo, Yahoo Chart, "
+                                  "Tiingo, EODHD)"));
 }
 
 void MainForm::setTabOrder()
 {
     const QList<QWidget*> order = {m_btnSaveTo,   m_datePicker1,   m_cbSource,    m_ckSaveAdjCls,
                                    m_ckAddName,   m_ckAscending,   m_ckMStokUpdate, m_ckMStokHist,
-                                   m_edFileName,  m_edSymbol,      m_downloadChkList, m_btnGetData,
+                                   m_ckMStokFolder, m_chkNewDays, m_chkAdjustAll, m_edFileName,  m_edSymbol,      m_downloadChkList, m_btnGetData,
                                    m_btnDone};
     for (qsizetype i = 0; i + 1 < order.size(); ++i)
         QWidget::setTabOrder(order[i], order[i + 1]);

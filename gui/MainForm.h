@@ -135,6 +135,9 @@ private:
     void nameOrAscendingRule(QCheckBox* self, QCheckBox* partner);
     void ckMStokUpdateClick();
     void ckMStokHistClick();
+    void ckMStokFolderClick();
+    void showFolderBox();
+    void placeNewDaysBoxes();
     void datePicker1Change();
     void datePicker1Exit();
     void btnSaveToClick();
@@ -173,6 +176,9 @@ private:
     QCheckBox* m_ckAscending = nullptr;
     QCheckBox* m_ckMStokUpdate = nullptr;
     QCheckBox* m_ckMStokHist = nullptr;
+    QCheckBox* m_ckMStokFolder = nullptr; // "MetaStock Folder", below the list
+    QCheckBox* m_chkNewDays = nullptr;   // "Add New Days"
+    QCheckBox* m_chkAdjustAll = nullptr; // "Adjust All Prices"
     LabeledLineEdit* m_edFileName = nullptr;
     QPushButton* m_btnGetData = nullptr;
     QPushButton* m_btnDone = nullptr;
@@ -208,7 +214,7 @@ private:
 
     // The run: its host and what it fixes at its start.
     std::unique_ptr<WindowRunHost> m_run;
-    RunJob runJobOf(const pelmora::SourceRow& source);
+    RunJob runJobOf(const pelmora::SourceRow& source, const pelmora::TextLayout& layout);
     // An entry among those a run fetches is still unchecked.
     bool hasEntryToFetch() const;
 };

@@ -84,24 +84,28 @@ void MainForm::showRunOutcomes()
     if (rows.empty())
         return; // nothing was fetched: the earlier results stand
     std::vector<TickerOutcome> outcomes;
-    int saved = 0;
+    int saved = 0, warned = 0;
     for (const WindowRunHost::RowOutcome& row : rows) {
         const TickerOutcome& outcome = row.outcome;
         if (row.row < m_downloadChkList->count())
             m_downloadChkList->setResult(row.row,
                                          outcome.saved ? DownloadCheckList::Result::Saved
                                                        : DownloadCheckList::Result::Failed,
-                                         outcome.reason, outcome.file);
+                                         outcome.reason, outcome.file, outcome.warnings);
         saved += outcome.saved;
+        warned += outcome.saved && !outcome.warnings.isEmpty();
         outcomes.push_back(outcome);
     }
     m_lastOutcomes = outcomes;
     if (m_resultsView)
         m_resultsView->showOutcomes(m_lastOutcomes, m_regional);
     // Until the next change of the list, its caption tells how the run went.
-    const QString summary = runSummary(saved, int(rows.size()) - saved);
-    const QString caption = m_run->wasStopped() ? tr("Stopped: %1").arg(summary) : summary;
-    m_lblSymList->setToolTip(caption);
+    // The caption has room for the counts; its tooltip adds the warnings' count.
+    auto stopped = [this](const QString& summary) {
+        return m_run->wasStopped() ? tr("Stopped: %1").arg(summary) : summary;
+    };
+    const QString caption = stopped(runSummary(saved, int(rows.size()) - saved));
+    m_lblSymList->setToolTip(stopped(runSummary(saved, int(rows.size()) - saved, warned)));
     m_lblSymList->setText(m_lblSymList->fontMetrics().elidedText(caption, Qt::ElideRight, m_lblSymList->width()));
     updateResultsActions();
 }

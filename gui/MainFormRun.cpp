@@ -2,10 +2,12 @@
 #include "MainForm.h"
 
 #include "Dialogs.h"
-#include "Conversion.h"
+#include "LayoutSetting.h"
 #include "MStockUpdate.h"
+#include "MetaStockFolderOutput.h"
 #include "RunSetup.h"
 #include "StartDate.h"
+#include "Translation.h"
 #include "Widgets.h"
 
 #include <QCheckBox>
@@ -31,11 +33,12 @@ void MainForm::btnGetDataClick()
             return;
         setAllStates(pelmora::EntryState::Unchecked);
     }
-    const pelmora::TOutputMode mode = m_ckMStokUpdate->isChecked()  ? pelmora::omMStockUpdate
-                                      : m_ckMStokHist->isChecked() ? pelmora::omMStockFormat
-                                                                 : pelmora::omCsv;
+    const pelmora::TOutputMode mode = m_ckMStokUpdate->isChecked()   ? pelmora::omMStockUpdate
+                                      : m_ckMStokHist->isChecked()   ? pelmora::omMStockFormat
+                                      : m_ckMStokFolder->isChecked() ? pelmora::omMStockFolder
+                                                                     : pelmora::omCsv;
     const pelmora::SourceRow* source = selectedSource();
-    if (source && pelmora::adjCloseMeetsMetaStock(*source, m_ckSaveAdjCls->isChecked(), mode)) {
+    if (source && pelmora::adjCloseMeetsMetaStock(*source, m_ckSaveAdjCls->isChecked(), m_chkAdjustAll->isChecked(), mode)) {
         showMessage(MessageIcon::Warning,
                     tr("Save Adj Close keeps only the adjusted close, and MStock Update and MStock "
                        "Format need the open, high and low as well. Untick Save Adj Close, or save "
@@ -43,12 +46,31 @@ void MainForm::btnGetDataClick()
                     MessageButtons::Ok);
         return;
     }
+    // The per-ticker text files in the layout the settings name.
+    pelmora::TextLayout layout;
+    if (mode == pelmora::omCsv) {
+        QString problem;
+        const std::optional<pelmora::TextLayout> stored = LayoutSetting::layoutOf(LayoutSetting::read(), problem);
+        if (!stored) {
+            showMessage(MessageIcon::Warning, problem, MessageButtons::Ok);
+            return;
+        }
+        layout = *stored;
+        if (!layout.isStandard() && m_ckSaveAdjCls->isChecked() && sourceOffersAdjClose()) {
+            showMessage(MessageIcon::Warning,
+                        tr("Save Adj Close keeps only the adjusted close, and the layout %1 needs the open, "
+                           "high and low as well. Untick Save Adj Close, or choose the csv layout.")
+                            .arg(QString::fromStdString(layout.name)),
+                        MessageButtons::Ok);
+            return;
+        }
+    }
     if (m_ckMStokUpdate->isChecked()) {
         // A name the update file cannot have is refused before anything is downloaded.
         const std::string problem =
             pelmora::updateFileNameProblem(localPath(m_saveToDir), localPath(m_edFileName->text()));
         if (!problem.empty()) {
-            showMessage(MessageIcon::Warning, QString::fromLocal8Bit(problem.c_str()), MessageButtons::Ok);
+            showMessage(MessageIcon::Warning, shownCoreText(problem), MessageButtons::Ok);
             return;
         }
         const QString updateFile = QDir(m_saveToDir).filePath(m_edFileName->text());
@@ -57,6 +79,14 @@ void MainForm::btnGetDataClick()
                         tr("%1 already exists. Do you want to over write it?").arg(m_edFileName->text()),
                         MessageButtons::YesNo) != MessageAnswer::Yes)
             return;
+    }
+    if (mode == pelmora::omMStockFolder) {
+        // A folder whose index cannot be read is never written: refused before any download.
+        const std::string problem = pelmora::metaStockFolderProblem(localPath(m_saveToDir));
+        if (!problem.empty()) {
+            showMessage(MessageIcon::Warning, shownCoreText(problem), MessageButtons::Ok);
+            return;
+        }
     }
     if (source && !source->makeFetch) {
         showMessage(MessageIcon::Information,
@@ -111,25 +141,18 @@ void MainForm::btnGetDataClick()
     m_outputMode = mode;
     try {
         if (source) {
-            RunJob job = runJobOf(*source);
-            const pelmora::RunRequest request = job.request;
-            const bool update = m_outputMode == pelmora::omMStockUpdate;
-            const QString updateFile = QDir(m_saveToDir).filePath(m_edFileName->text());
-            m_run->trackOutcomes(
-                [request, update, updateFile](const std::string& download) {
-                    return update ? updateFile
-                                  : QFile::decodeName(
-                                        pelmora::conversionOutputPath(download, request.conversion).c_str());
-                },
-                update);
+            RunJob job = runJobOf(*source, layout);
+            m_run->trackOutcomes([request = job.request](const std::string& download) {
+                return resultPathOf(request, download);
+            }, m_outputMode == pelmora::omMStockUpdate);
             job.run(*m_run, m_services.makeClient);
             m_runSerial = job.runSerial; // the next run's record files count on from here
         }
     } catch (const std::exception& error) {
         // What the run does not handle itself ends it and is reported here.
         m_run->endFetching();
-        m_run->failConverted(QString::fromLocal8Bit(error.what()));
-        showError(QString::fromLocal8Bit(error.what()));
+        m_run->failConverted(shownCoreText(error.what()));
+        showError(shownCoreText(error.what()));
     }
     const bool closeAsked = m_run->end();
     showRunOutcomes();
@@ -145,20 +168,23 @@ bool MainForm::hasEntryToFetch() const
     return false;
 }
 
-RunJob MainForm::runJobOf(const pelmora::SourceRow& source)
+RunJob MainForm::runJobOf(const pelmora::SourceRow& source, const pelmora::TextLayout& layout)
 {
     RunChoices choices;
     choices.mode = m_outputMode;
     choices.addName = m_ckAddName->isChecked();
     choices.saveAdjClose = m_ckSaveAdjCls->isChecked();
+    choices.adjustAll = m_chkAdjustAll->isChecked();
+    choices.newDays = m_chkNewDays->isChecked();
     choices.ascending = m_ckAscending->isChecked();
     choices.start = m_datePicker1->date();
     choices.saveToDir = m_saveToDir;
     choices.updateFileName = m_edFileName->text();
+    choices.layout = layout;
     RunJob job;
     job.source = &source;
     job.services = SettingsStore().readServices();
-    job.request = runRequestFor(choices, clockToday(), m_tempDir, m_regional);
+    job.request = runRequestFor(source, choices, clockToday(), m_tempDir, m_regional);
     job.runSerial = m_runSerial;
     return job;
 }

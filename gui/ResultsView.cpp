@@ -42,20 +42,9 @@ void ResultsView::showOutcomes(const std::vector<TickerOutcome>& outcomes, const
         cell(FileColumn, QDir::toNativeSeparators(outcome.file));
         const int days = outcome.saved ? savedDayCount(outcome.file, regional) : -1;
         cell(DaysColumn, days >= 0 ? QString::number(days) : QString());
-        cell(WarningsColumn, QString());
+        cell(WarningsColumn, outcome.warnings);
     }
     resizeColumnsToContents();
-}
-
-void ResultsView::setWarnings(const QString& ticker, const QStringList& warnings)
-{
-    for (int row = 0; row < rowCount(); ++row) {
-        if (item(row, TickerColumn)->text() != ticker)
-            continue;
-        QTableWidgetItem* cell = item(row, WarningsColumn);
-        cell->setText(warnings.join(QStringLiteral("; ")));
-        cell->setToolTip(warnings.join(u'\n'));
-    }
 }
 
 QString ResultsView::cellText(int row, Column column) const

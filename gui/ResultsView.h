@@ -20,7 +20,6 @@ public:
     // The days of each saved file are read from it, in the regional form it was written in.
     void showOutcomes(const std::vector<TickerOutcome>& outcomes, const pelmora::RegionalSettings& regional);
     // The data checks' findings on a ticker's file, one a line.
-    void setWarnings(const QString& ticker, const QStringList& warnings);
 
     // The text of a cell, for tests and the clipboard.
     QString cellText(int row, Column column) const;

@@ -4,19 +4,13 @@
 #include "DownloadCheckList.h"
 #include "EscKeyWatcher.h"
 #include "TickerText.h"
+#include "Translation.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
-
-namespace {
-QString tr(const char* text)
-{
-    return QCoreApplication::translate("MainForm", text);
-}
-} // namespace
 
 void restoreDefaultCursor()
 {
@@ -77,7 +71,13 @@ void WindowRunHost::fetchFailed(int index, const std::string& reason)
 {
     m_lastFailed = index >= 0 && index < m_controls.list->count() ? m_controls.list->entryText(index) : QString();
     if (m_outcomes)
-        m_outcomes->fetchFailed(index, QString::fromLocal8Bit(reason.c_str()));
+        m_outcomes->fetchFailed(index, shownCoreText(reason));
+}
+
+void WindowRunHost::entryChecked(int index, const std::vector<std::string>& warnings)
+{
+    if (m_outcomes)
+        m_outcomes->checked(index, warnings);
 }
 
 void WindowRunHost::entryConverted(int index, const std::string& downloadPath, bool saved,
@@ -188,7 +188,7 @@ bool WindowRunHost::askTryRemaining(const std::string& problem, bool transportFa
 {
     if (m_stopIsFinal)
         return false; // Done or a close: no question, the run just ends
-    QString text = QString::fromLocal8Bit(problem.c_str());
+    QString text = shownCoreText(problem);
     if (transportFault)
         text = tr("We have problem: ") + text;
     // A failure names its ticker; a stop the user asked for is no ticker's.
@@ -204,6 +204,6 @@ void WindowRunHost::runStopped(const std::string& reason)
     m_refused = true;
     if (m_stopIsFinal)
         return; // the user is leaving: the run just ends
-    m_dialogs->message(m_controls.form, MessageIcon::Warning, QString::fromLocal8Bit(reason.c_str()),
+    m_dialogs->message(m_controls.form, MessageIcon::Warning, shownCoreText(reason),
                        MessageButtons::Ok);
 }

@@ -3,6 +3,7 @@
 #include "RunHost.h"
 #include "RunOutcomes.h"
 
+#include <QCoreApplication>
 #include <QList>
 #include <QString>
 
@@ -22,6 +23,8 @@ class QWidget;
 // The window as a download run sees it, and the one guard that tells the window's
 // handlers whether a run is going on.
 class WindowRunHost : public pelmora::RunHost {
+    Q_DECLARE_TR_FUNCTIONS(WindowRunHost)
+
 public:
     struct Controls {
         QWidget* form = nullptr;
@@ -77,6 +80,7 @@ public:
     bool askTryRemaining(const std::string& problem, bool transportFault) override;
     void runStopped(const std::string& reason) override;
     void fetchFailed(int index, const std::string& reason) override;
+    void entryChecked(int index, const std::vector<std::string>& warnings) override;
     void entryConverted(int index, const std::string& downloadPath, bool saved, const std::string& failure) override;
 
 private:

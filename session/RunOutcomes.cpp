@@ -1,6 +1,8 @@
 #include "RunOutcomes.h"
 
 #include "FetchLoop.h"
+#include "HistoryChecks.h"
+#include "Translation.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -25,7 +27,7 @@ RunOutcomes::RunOutcomes(const QStringList& tickers, std::function<QString(const
     : m_ended(std::size_t(tickers.size()), false), m_outputOf(std::move(outputOf)), m_holdSaved(holdSaved)
 {
     for (const QString& ticker : tickers)
-        m_outcomes.push_back({ticker, false, {}, {}});
+        m_outcomes.push_back({ticker, false, {}, {}, {}});
 }
 
 std::vector<int> RunOutcomes::fetchFailed(int index, const QString& reason)
@@ -35,8 +37,15 @@ std::vector<int> RunOutcomes::fetchFailed(int index, const QString& reason)
     TickerOutcome& outcome = m_outcomes[std::size_t(index)];
     outcome.saved = false;
     outcome.reason = reason;
+    outcome.warnings.clear();
     m_ended[std::size_t(index)] = true;
     return {index};
+}
+
+void RunOutcomes::checked(int index, const std::vector<std::string>& warnings)
+{
+    if (index >= 0 && index < count() && !m_ended[std::size_t(index)])
+        m_outcomes[std::size_t(index)].warnings = QString::fromLocal8Bit(pelmora::joinWarnings(warnings).c_str());
 }
 
 std::vector<int> RunOutcomes::converted(int index, const std::string& downloadPath, bool saved,
@@ -53,8 +62,10 @@ std::vector<int> RunOutcomes::converted(int index, const std::string& downloadPa
             return {};
         }
     } else {
-        outcome.reason = failure.empty() ? QStringLiteral("the answer could not be converted")
-                                         : QString::fromLocal8Bit(failure.c_str());
+        outcome.warnings.clear();
+        outcome.reason = failure.empty()
+                             ? QCoreApplication::translate("RunOutcomes", "the answer could not be converted")
+                             : shownCoreText(failure);
     }
     m_ended[std::size_t(index)] = true;
     return {index};
@@ -78,6 +89,7 @@ std::vector<int> RunOutcomes::failConverted(const QString& reason)
         TickerOutcome& outcome = m_outcomes[std::size_t(index)];
         outcome.saved = false;
         outcome.file.clear();
+        outcome.warnings.clear();
         outcome.reason = reason;
         m_ended[std::size_t(index)] = true;
         ended.push_back(index);
@@ -94,12 +106,14 @@ std::vector<int> RunOutcomes::finish(bool refused, bool stopped)
             continue;
         TickerOutcome& outcome = m_outcomes[std::size_t(i)];
         outcome.saved = false;
-        outcome.reason = i >= pelmora::MaxFetchedEntries
-                             ? QStringLiteral("not fetched: only the first %1 tickers of a list are fetched in one run")
-                                   .arg(pelmora::MaxFetchedEntries)
-                         : refused ? QStringLiteral("not fetched: the service refused further requests")
-                         : stopped ? QStringLiteral("not fetched: the run was stopped")
-                                   : QStringLiteral("not fetched");
+        outcome.reason =
+            i >= pelmora::MaxFetchedEntries
+                ? QCoreApplication::translate("RunOutcomes",
+                                              "not fetched: only the first %1 tickers of a list are fetched in one run")
+                      .arg(pelmora::MaxFetchedEntries)
+            : refused ? QCoreApplication::translate("RunOutcomes", "not fetched: the service refused further requests")
+            : stopped ? QCoreApplication::translate("RunOutcomes", "not fetched: the run was stopped")
+                      : QCoreApplication::translate("RunOutcomes", "not fetched");
         m_ended[std::size_t(i)] = true;
         ended.push_back(i);
     }
@@ -114,11 +128,21 @@ int RunOutcomes::savedCount() const
     return saved;
 }
 
-QString runSummary(int saved, int failed)
+int RunOutcomes::warnedCount() const
 {
-    if (failed == 0)
-        return QCoreApplication::translate("RunOutcomes", "%1 saved").arg(saved);
-    return QCoreApplication::translate("RunOutcomes", "%1 saved, %2 failed").arg(saved).arg(failed);
+    int warned = 0;
+    for (const TickerOutcome& outcome : m_outcomes)
+        warned += outcome.saved && !outcome.warnings.isEmpty();
+    return warned;
+}
+
+QString runSummary(int saved, int failed, int warned)
+{
+    QString summary = failed == 0 ? QCoreApplication::translate("RunOutcomes", "%1 saved").arg(saved)
+                                  : QCoreApplication::translate("RunOutcomes", "%1 saved, %2 failed").arg(saved).arg(failed);
+    if (warned > 0)
+        summary += QCoreApplication::translate("RunOutcomes", ", %1 with warnings").arg(warned);
+    return summary;
 }
 
 bool writeRunReport(const QString& path, const std::vector<TickerOutcome>& outcomes)
@@ -126,11 +150,12 @@ bool writeRunReport(const QString& path, const std::vector<TickerOutcome>& outco
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    QByteArray text = "Ticker,Result,Reason,File\r\n";
+    QByteArray text = "Ticker,Result,Reason,File,Warnings\r\n";
     for (const TickerOutcome& o : outcomes) {
         const QStringList fields = {csvField(o.ticker),
                                     o.saved ? QStringLiteral("saved") : QStringLiteral("failed"),
-                                    csvField(o.reason), csvField(QDir::toNativeSeparators(o.file))};
+                                    csvField(o.reason), csvField(QDir::toNativeSeparators(o.file)),
+                                    csvField(o.saved ? o.warnings : QString())};
         text += fields.join(u',').toLocal8Bit() + "\r\n";
     }
     file.write(text);

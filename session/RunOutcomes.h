@@ -13,6 +13,7 @@ struct TickerOutcome {
     bool saved = false;
     QString reason; // why it failed
     QString file;   // the file written
+    QString warnings; // the data checks' warnings on the saved history, "; " between
 };
 
 // The outcome of every ticker of one run, as the window shows it and the command line
@@ -28,6 +29,8 @@ public:
                 bool holdSaved);
 
     std::vector<int> fetchFailed(int index, const QString& reason);
+    // The data checks' warnings on what a conversion saved; before converted().
+    void checked(int index, const std::vector<std::string>& warnings);
     std::vector<int> converted(int index, const std::string& downloadPath, bool saved, const std::string& failure);
     // The held back saved ones end as saved; or, when the last step failed, failed for reason.
     std::vector<int> confirmSaved();
@@ -40,6 +43,7 @@ public:
     bool hasEnded(int index) const { return m_ended[std::size_t(index)]; }
     int count() const { return int(m_outcomes.size()); }
     int savedCount() const;
+    int warnedCount() const; // saved with warnings
 
 private:
     std::vector<TickerOutcome> m_outcomes;
@@ -49,10 +53,10 @@ private:
     bool m_holdSaved;
 };
 
-// "13 saved, 2 failed"; "13 saved" when none failed.
-QString runSummary(int saved, int failed);
+// "13 saved, 2 failed"; "13 saved" when none failed; ", 3 with warnings" when some were.
+QString runSummary(int saved, int failed, int warned = 0);
 
-// The report file: "Ticker,Result,Reason,File", a line a ticker, CR LF, in the local
+// The report file: "Ticker,Result,Reason,File,Warnings", a line a ticker, CR LF, in the local
 // 8-bit encoding; written beside the file first and then put in its place, so that a
 // failure leaves the earlier report as it was. False when it could not be written.
 bool writeRunReport(const QString& path, const std::vector<TickerOutcome>& outcomes);

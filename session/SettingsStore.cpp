@@ -1,6 +1,7 @@
 #include "SettingsStore.h"
 
 #include "FileUtils.h"
+#include "ProxySetting.h"
 #include "SourceTable.h"
 
 #include <QDir>
@@ -9,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QSettings>
+#include <QStandardPaths>
 
 #include <limits>
 
@@ -212,9 +214,22 @@ void SettingsStore::protectKeys() const
     for (const pelmora::SourceRow& source : pelmora::sourceTable())
         if (source.key)
             holdsKey = holdsKey || !settings.value(Services + u'/' + QLatin1String(source.key->setting)).toString().trimmed().isEmpty();
+    const std::string proxy = settings.value(Services + QStringLiteral("/Proxy")).toString().toStdString();
+    holdsKey = holdsKey || pelmora::maskedProxy(proxy) != proxy;
     const QFileDevice::Permissions own = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
     if (holdsKey && (file.permissions() & ~(own | QFileDevice::ReadUser | QFileDevice::WriteUser)))
         file.setPermissions(own);
+}
+
+QString SettingsStore::cookieFilePath() const
+{
+#ifdef Q_OS_WIN
+    // The settings live in the registry; the file goes to the user's local application data.
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Vantrel");
+#else
+    const QString folder = QFileInfo(QSettings(Organization, Application).fileName()).absolutePath();
+#endif
+    return folder + QStringLiteral("/Pelmora2-cookies.txt");
 }
 
 bool SettingsStore::writeDirs(const QString& tickerDir, const QStringList& dataDirs, QString& error)

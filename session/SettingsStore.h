@@ -74,8 +74,12 @@ public:
     // Why the source cannot ask its service (its key), saying where to enter the key;
     // empty when it can. Never holds the key.
     QString keyMessage(const pelmora::SourceRow& source, const pelmora::ServiceAddresses& services) const;
-    // A settings file that holds a key is made readable and writable by the user alone.
+    // A settings file that holds a key or a proxy's password is made readable and
+    // writable by the user alone.
     void protectKeys() const;
+    // Where the browser sessions (Yahoo Chart's) keep their cookies from run to run: a
+    // file beside the settings, the user's alone.
+    QString cookieFilePath() const;
 
     // False when the settings could not be written; the reason goes to error.
     // dataDirs: one per source, in table order.

@@ -79,10 +79,14 @@ TEST_F(RunResults, EveryFailureKindGivesItsTickerAReasonAndTheCaptionASummary)
     const int ibm = int(cases.size());
     const QString ibmFile = QDir(sandbox.defaultSaveDir()).filePath(QStringLiteral("IBM.csv"));
     EXPECT_EQ(list()->result(ibm), DownloadCheckList::Result::Saved);
-    EXPECT_EQ(tipOf(ibm), QStringLiteral("Saved: ") + QDir::toNativeSeparators(ibmFile));
+    // The scripted answer's one day has its high below its low: saved, and the check says so.
+    const QString warning = QStringLiteral("1 day with the high below the low (first 2013-06-21)");
+    EXPECT_EQ(tipOf(ibm), QStringLiteral("Saved: ") + QDir::toNativeSeparators(ibmFile) + QStringLiteral("\nWarnings: ") + warning);
+    EXPECT_EQ(results()->cellText(ibm, ResultsView::WarningsColumn), warning);
     EXPECT_EQ(results()->cellText(ibm, ResultsView::ResultColumn), QStringLiteral("saved"));
     EXPECT_EQ(results()->cellText(ibm, ResultsView::DaysColumn), QStringLiteral("1"));
     EXPECT_EQ(listCaption(), QStringLiteral("1 saved, 6 failed"));
+    EXPECT_EQ(find<QLabel>("lblSymList")->toolTip(), QStringLiteral("1 saved, 6 failed, 1 with warnings"));
 
     // The summary stays until the list changes.
     typeTicker(QStringLiteral("ZZZ"));
@@ -106,7 +110,7 @@ TEST_F(RunResults, DoneDuringARunSaysTheRunWasStopped)
     script->duringRequest = [this](const std::string&) { find<QPushButton>("btnDone")->click(); };
     getData();
     EXPECT_TRUE(listCaption().startsWith(QStringLiteral("Stopped: "))) << listCaption().toStdString();
-    EXPECT_EQ(find<QLabel>("lblSymList")->toolTip(), QStringLiteral("Stopped: 1 saved, 1 failed"));
+    EXPECT_EQ(find<QLabel>("lblSymList")->toolTip(), QStringLiteral("Stopped: 1 saved, 1 failed, 1 with warnings"));
     EXPECT_EQ(tipOf(1), QStringLiteral("Failed: not fetched: the run was stopped"));
 }
 
@@ -158,9 +162,9 @@ TEST_F(RunResults, TheResultsAreSavedAsTheCommandLinesReport)
     dialogs.setNextSaveFile(report);
     triggerMenu("SaveResults");
     const QString ibm = QDir::toNativeSeparators(QDir(sandbox.defaultSaveDir()).filePath(QStringLiteral("IBM.csv")));
-    EXPECT_EQ(readBytes(report), "Ticker,Result,Reason,File\r\n"
-                                 "\"A,B\",failed,HTTP/1.1 404 Not Found,\r\n"
-                                 "IBM,saved,," + ibm.toLocal8Bit() + "\r\n");
+    EXPECT_EQ(readBytes(report), "Ticker,Result,Reason,File,Warnings\r\n"
+                                 "\"A,B\",failed,HTTP/1.1 404 Not Found,,\r\n"
+                                 "IBM,saved,," + ibm.toLocal8Bit() + ",1 day with the high below the low (first 2013-06-21)\r\n");
 }
 
 TEST_F(RunResults, OpenSaveFolderHandsTheFolderToTheDesktop)

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QProgressBar>
+#include <QStyle>
 #include <QTest>
 
 class Window : public FormTest {};
@@ -43,6 +44,11 @@ TEST_F(Window, ControlsCarryTheirCaptionsAndHints)
          "Save as a single file in ASCII csv format suitable for Metastock update file."},
         {"ckMStokHist", "MStock Format",
          "Save each symbol in it's own file as  ASCII csv data suitable for conversion to MetaStock format"},
+        {"ckMStokFolder", "MetaStock Folder",
+         "Save every symbol into the folder selected by Save To as a MetaStock data folder,\nready to chart in MetaStock."},
+        {"chkNewDays", "Add New Days", "Fetch only the days since each saved file's newest day and add them to it"},
+        {"chkAdjustAll", "Adjust All Prices",
+         "Scale open, high, low and close by the adjusted close (Yahoo, Yahoo Chart, Tiingo, EODHD)"},
         {"edFileName", nullptr,
          "The name you want for the MetaStock daily update file.\nIt is saved in the folder selected by Save To "},
         {"btnGetData", "&Get Data", "Fetch the data"},
@@ -68,6 +74,10 @@ TEST_F(Window, ControlsCarryTheirCaptionsAndHints)
     }
 
     EXPECT_EQ(find<QLineEdit>("edFileName")->maxLength(), 48);
+    // The fourth output form's caption fits its place under the list.
+    auto* folder = find<QCheckBox>("ckMStokFolder");
+    EXPECT_LE(folder->sizeHint().width(), folder->width());
+    EXPECT_LE(folder->geometry().right(), form().width());
     auto* progress = find<QProgressBar>("pbDownload");
     EXPECT_TRUE(progress->isHidden());
     EXPECT_FALSE(progress->isEnabled());
@@ -83,7 +93,8 @@ TEST_F(Window, ControlsCarryTheirCaptionsAndHints)
 }
 
 // What can go wrong with a fixed layout: a control partly outside the window, two
-// controls on top of each other, a text cut off. ctest runs this at scale 1 and again
+// controls on top of each other, a text cut off. Checked with the controls each choice of
+// output form shows (and the progress a run shows); ctest runs this at scale 1 and again
 // with QT_SCALE_FACTOR=2.
 TEST_F(Window, EveryControlLiesInsideAloneAndItsTextFits)
 {
@@ -93,17 +104,28 @@ TEST_F(Window, EveryControlLiesInsideAloneAndItsTextFits)
                             : 1.0;
     EXPECT_EQ(form().devicePixelRatio(), scale);
 
-    QList<QWidget*> controls;
-    for (QWidget* w : form().findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
-        if (!w->isWindow())
-            controls.append(w);
-    ASSERT_GE(controls.size(), 20);
-    for (QWidget* w : controls)
-        EXPECT_TRUE(form().rect().contains(w->geometry())) << w->objectName().toStdString();
-    for (qsizetype i = 0; i < controls.size(); ++i)
-        for (qsizetype j = i + 1; j < controls.size(); ++j)
-            EXPECT_FALSE(controls[i]->geometry().intersects(controls[j]->geometry()))
-                << controls[i]->objectName().toStdString() << " and " << controls[j]->objectName().toStdString();
+    auto checkShownControls = [this](const char* forms) {
+        SCOPED_TRACE(forms);
+        QList<QWidget*> shown;
+        for (QWidget* w : form().findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+            if (!w->isWindow() && (!w->isHidden() || w->objectName() == QLatin1String("pbDownload")))
+                shown.append(w);
+        ASSERT_GE(shown.size(), 14);
+        for (QWidget* w : shown)
+            EXPECT_TRUE(form().rect().contains(w->geometry())) << w->objectName().toStdString();
+        for (qsizetype i = 0; i < shown.size(); ++i)
+            for (qsizetype j = i + 1; j < shown.size(); ++j)
+                EXPECT_FALSE(shown[i]->geometry().intersects(shown[j]->geometry()))
+                    << shown[i]->objectName().toStdString() << " and " << shown[j]->objectName().toStdString();
+    };
+    checkShownControls("CSV");
+    clickBox("ckMStokUpdate");
+    ASSERT_TRUE(shown("edFileName"));
+    checkShownControls("MStock Update");
+    clickBox("ckMStokUpdate");
+    clickBox("ckMStokHist");
+    checkShownControls("MStock Format");
+    clickBox("ckMStokHist");
 
     // A label's text, also the longest the download list's caption shows during a run.
     auto fitsLabel = [](QLabel* label, const QString& text) {
@@ -118,12 +140,18 @@ TEST_F(Window, EveryControlLiesInsideAloneAndItsTextFits)
     fitsLabel(caption, WindowRunHost::listCaptionFor(125));
     fitsLabel(caption, QStringLiteral("Fetching 125 of 125"));
 
-    // Buttons and option boxes: what their style needs for text, box and margins.
-    for (const char* name : {"btnSaveTo", "btnGetData", "btnDone", "ckSaveAdjCls", "ckAddName", "ckAscending",
-                             "ckMStokUpdate", "ckMStokHist"}) {
+    // Buttons: text, icon and margins as their style asks.
+    for (const char* name : {"btnSaveTo", "btnGetData", "btnDone"}) {
         QWidget* w = find<QWidget>(name);
         EXPECT_LE(w->sizeHint().width(), w->width()) << name;
         EXPECT_LE(w->sizeHint().height(), w->height()) << name;
+    }
+    // Option boxes: box, spacing and text side by side, each as high as the line.
+    for (const char* name : {"ckSaveAdjCls", "ckAddName", "ckAscending", "ckMStokUpdate", "ckMStokHist"}) {
+        auto* box = find<QCheckBox>(name);
+        EXPECT_LE(box->sizeHint().width(), box->width()) << name;
+        EXPECT_LE(box->fontMetrics().height(), box->height()) << name;
+        EXPECT_LE(box->style()->pixelMetric(QStyle::PM_IndicatorHeight, nullptr, box), box->height()) << name;
     }
     // Every source's name beside the box's arrow.
     auto* sources = find<QComboBox>("cbSource");
@@ -140,7 +168,7 @@ TEST_F(Window, TabOrderAndContextMenu)
     start();
     const char* order[] = {"btnSaveTo",     "DatePicker1", "cbSource", "ckSaveAdjCls",
                            "ckAddName",     "ckAscending", "ckMStokUpdate", "ckMStokHist",
-                           "edFileName",    "edSymbol",    "DownloadChkList", "btnGetData",
+                           "ckMStokFolder", "chkNewDays", "chkAdjustAll", "edFileName",    "edSymbol",    "DownloadChkList", "btnGetData",
                            "btnDone"};
     for (std::size_t i = 0; i + 1 < std::size(order); ++i) {
         QWidget* next = find<QWidget>(order[i])->nextInFocusChain();
