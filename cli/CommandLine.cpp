@@ -24,7 +24,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -98,16 +97,6 @@ QString adjCloseSourceNames()
     return names.join(QStringLiteral(", "));
 }
 
-// One CSV field: quoted when it holds a comma, a quote or a line break.
-QString csvField(const QString& text)
-{
-    if (!text.contains(u',') && !text.contains(u'"') && !text.contains(u'\n') && !text.contains(u'\r'))
-        return text;
-    QString quoted = text;
-    quoted.replace(u'"', QStringLiteral("\"\""));
-    return u'"' + quoted + u'"';
-}
-
 // The folder exists, or its nearest existing ancestor is a folder to make it in.
 bool canMakeFolder(const QString& path)
 {
@@ -121,22 +110,6 @@ bool canMakeFolder(const QString& path)
         info = QFileInfo(parent);
     }
     return info.isDir();
-}
-
-bool writeReport(const QString& path, const std::vector<ConsoleRunHost::Outcome>& outcomes)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    QByteArray text = "Ticker,Result,Reason,File\r\n";
-    for (const ConsoleRunHost::Outcome& o : outcomes) {
-        const QStringList fields = {csvField(o.ticker),
-                                    o.saved ? QStringLiteral("saved") : QStringLiteral("failed"),
-                                    csvField(o.reason), csvField(QDir::toNativeSeparators(o.file))};
-        text += fields.join(u',').toLocal8Bit() + "\r\n";
-    }
-    file.write(text);
-    return file.commit();
 }
 
 struct Options {
@@ -184,6 +157,21 @@ struct Options {
             .arg(adjCloseSourceNames())};
     QCommandLineOption noAdjClose{QStringLiteral("no-adj-close"),
                                   QCoreApplication::translate("CommandLine", "All columns.")};
+    QCommandLineOption adjust{
+        QStringLiteral("adjust"),
+        QCoreApplication::translate("CommandLine",
+                                    "Adjust All Prices: open, high, low and close scaled by each day's "
+                                    "adjusted close / close, in every output form (Yahoo, Yahoo Chart, "
+                                    "Tiingo, EODHD). With --adj-close, CSV files keep the adjusted close "
+                                    "alone and MetaStock files get the adjusted bars.")};
+    QCommandLineOption newDays{
+        QStringLiteral("new-days"),
+        QCoreApplication::translate("CommandLine",
+                                    "Add New Days: where the save folder holds a ticker's file of this run's "
+                                    "form (CSV, --metastock), ask only for the days since its newest one "
+                                    "and add them; a file whose last days no longer agree with the "
+                                    "service's is rewritten whole, and so is a file of another form. "
+                                    "--update ignores it.")};
     QCommandLineOption names{QStringLiteral("names"),
                              QCoreApplication::translate(
                                  "CommandLine", "Add the company name to each CSV file's name.")};
@@ -241,7 +229,7 @@ struct Options {
     void addTo(QCommandLineParser& parser) const
     {
         parser.addOptions({get, source, tickers, start, saveTo, csv, ascending, noAscending, adjClose,
-                           noAdjClose, names, noNames, metastock, update, metastockFolder, layout, updateName, replace, report,
+                           noAdjClose, adjust, newDays, names, noNames, metastock, update, metastockFolder, layout, updateName, replace, report,
                            check, proxy, help, version});
     }
 };
@@ -480,12 +468,17 @@ int runCommandLine(const QStringList& arguments, const pelmora::ClientFactory& m
                               "\"Save Adj Close\" (--adj-close) writes the CSV quote file of the adjusted "
                               "close alone; the layout %1 needs the open, high and low as well.")
                               .arg(layoutChoice.name));
-    if (pelmora::adjCloseMeetsMetaStock(source, adjClose, mode))
+    const bool adjustAll = parser.isSet(o.adjust);
+    if (adjustAll && !source.offersAdjClose)
+        return usageError(QCoreApplication::translate(
+                              "CommandLine", "%1 gives no adjusted close to adjust the prices by (--adjust).")
+                              .arg(QLatin1String(source.name)));
+    if (pelmora::adjCloseMeetsMetaStock(source, adjClose, adjustAll, mode))
         return usageError(QCoreApplication::translate(
             "CommandLine",
             "\"Save Adj Close\" (--adj-close) keeps only the adjusted close, and MetaStock files "
-            "(--metastock, --update, --metastock-folder) need the open, high and low as well; leave it out, or add "
-            "--no-adj-close where the window stored it."));
+            "(--metastock, --update, --metastock-folder) need the open, high and low as well; leave it out, add "
+            "--no-adj-close where the window stored it, or add --adjust for adjusted bars."));
     const QDate now = clockToday();
     const StartDateRange starts = startDateRange(now);
     QDate start = starts.initial;
@@ -594,6 +587,8 @@ int runCommandLine(const QStringList& arguments, const pelmora::ClientFactory& m
     choices.mode = mode;
     choices.addName = flag(parser, o.names, o.noNames, stored.addSymbolName.value_or(0) > 0);
     choices.saveAdjClose = adjClose;
+    choices.adjustAll = adjustAll;
+    choices.newDays = parser.isSet(o.newDays);
     choices.ascending = flag(parser, o.ascending, o.noAscending, stored.ascending.value_or(0) > 0);
     choices.start = start;
     choices.saveToDir = saveTo;
@@ -603,21 +598,11 @@ int runCommandLine(const QStringList& arguments, const pelmora::ClientFactory& m
     RunJob job;
     job.source = &source;
     job.services = services;
-    job.request = runRequestFor(choices, now, prepared.tempDir, regional);
+    job.request = runRequestFor(source, choices, now, prepared.tempDir, regional);
     job.runSerial = newRunSerial();
     const pelmora::RunRequest& request = job.request;
 
-    const QString updatePath = QDir(saveTo).filePath(updateName);
-    auto outputOf = [&](const std::string& download) {
-        if (mode == pelmora::omMStockUpdate)
-            return updatePath;
-        if (mode == pelmora::omMStockFolder)
-            return saveTo;
-        if (mode == pelmora::omCsv && !request.layout.isStandard())
-            return QFile::decodeName(
-                pelmora::layoutFilePath(download, request.conversion.saveToDir, request.layout).c_str());
-        return QFile::decodeName(pelmora::conversionOutputPath(download, request.conversion).c_str());
-    };
+    auto outputOf = [&request](const std::string& download) { return resultPathOf(request, download); };
     ConsoleRunHost host(list.entries(), err, outputOf, mode == pelmora::omMStockUpdate);
     const StopOnInterrupt stopOnInterrupt(host.stopToken());
     try {
@@ -633,7 +618,7 @@ int runCommandLine(const QStringList& arguments, const pelmora::ClientFactory& m
     const int status = host.savedCount() == host.entryCount() ? AllSaved
                        : host.savedCount() == 0              ? NothingSaved
                                                              : SomeFailed;
-    if (parser.isSet(o.report) && !writeReport(parser.value(o.report), host.outcomes())) {
+    if (parser.isSet(o.report) && !writeRunReport(parser.value(o.report), host.outcomes())) {
         say(err, QCoreApplication::translate("CommandLine",
                                              "pelmora: the report '%1' could not be written.")
                      .arg(parser.value(o.report)));

@@ -1,5 +1,7 @@
 #include "EndOfDayAnswer.h"
 
+#include "AdjustedPrices.h"
+
 #include "Conversion.h"
 #include "DayTable.h"
 #include "Platform.h"
@@ -126,7 +128,8 @@ using DayValues = std::array<std::optional<std::string>, ColumnCount>;
 // The days read so far, each with its record's values after the date.
 class Days {
 public:
-    Days(const EndOfDayColumns& columns, bool adjusted) : m_adjusted(adjusted)
+    Days(const EndOfDayColumns& columns, const ConversionContext& context)
+        : m_adjusted(context.saveAdjClose), m_context(context)
     {
         m_names = {columns.date,   columns.open,     columns.high,
                    columns.low,    columns.close,    columns.volume,
@@ -146,6 +149,8 @@ public:
     {
         if (column == Date)
             return true;
+        if (!m_adjusted && m_context.adjustAll)
+            return (column >= Open && column <= Volume) || column == AdjClose;
         return m_adjusted ? column == AdjClose || column == AdjVolume : column >= Open && column <= Volume;
     }
 
@@ -153,11 +158,28 @@ public:
     bool add(const CivilDate& day, const DayValues& values)
     {
         std::string record;
+        if (!m_adjusted && m_context.adjustAll) {
+            auto value = [&](int c) {
+                const std::optional<std::string>& text = values[std::size_t(c)];
+                return text ? std::string_view(*text) : std::string_view();
+            };
+            if (!values[Volume] ||
+                !appendAdjustedPrices(record, value(Open), value(High), value(Low), value(Close), value(AdjClose))) {
+                m_context.noteLeftOut();
+                return true; // a day that cannot be adjusted is left out
+            }
+            record += ',';
+            record += *values[Volume];
+            m_days[dayNumber(day)] = std::move(record);
+            return m_days.size() <= MostDays;
+        }
         for (int c = Open; c < ColumnCount; ++c) {
             if (!usedColumn(c))
                 continue;
-            if (!values[std::size_t(c)])
+            if (!values[std::size_t(c)]) {
+                m_context.noteLeftOut();
                 return true; // a day without one of its values is left out
+            }
             record += ',';
             record += *values[std::size_t(c)];
         }
@@ -169,6 +191,7 @@ public:
 
 private:
     bool m_adjusted;
+    const ConversionContext& m_context;
     std::array<std::string_view, ColumnCount> m_names;
     std::map<std::int64_t, std::string> m_days;
 };
@@ -443,7 +466,7 @@ bool convertEndOfDay(const std::string& inputPath, const ConversionContext& cont
 {
     if (!fileExists(inputPath))
         return false;
-    Days days(columns, context.saveAdjClose);
+    Days days(columns, context);
     {
         const FilePtr file(platform::openForReading(inputPath));
         if (!file)

@@ -1,5 +1,6 @@
 #include "YahooChartConversion.h"
 
+#include "AdjustedPrices.h"
 #include "ChartAnswer.h"
 #include "Conversion.h"
 #include "DayTable.h"
@@ -61,7 +62,7 @@ std::string formatDecimals(double value, int places)
 namespace {
 
 // The values of a record after its date, or nothing when the day lacks one of them.
-std::optional<std::string> recordOf(const ChartBar& bar, int places, bool adjClose)
+std::optional<std::string> recordOf(const ChartBar& bar, int places, bool adjClose, bool adjustAll)
 {
     const bool wholeVolume = bar.volume && *bar.volume >= 0 && *bar.volume < 9.2e18;
     if (!wholeVolume)
@@ -74,6 +75,16 @@ std::optional<std::string> recordOf(const ChartBar& bar, int places, bool adjClo
     if (adjClose) {
         if (!bar.adjClose)
             return std::nullopt;
+        price(bar.adjClose);
+    } else if (adjustAll) {
+        if (!bar.open || !bar.high || !bar.low || !bar.close || !bar.adjClose)
+            return std::nullopt;
+        const std::optional<double> factor = adjustmentFactor(*bar.close, *bar.adjClose);
+        if (!factor)
+            return std::nullopt;
+        price(*bar.open * *factor);
+        price(*bar.high * *factor);
+        price(*bar.low * *factor);
         price(bar.adjClose);
     } else {
         if (!bar.open || !bar.high || !bar.low || !bar.close)
@@ -111,9 +122,12 @@ bool readDays(const std::string& inputPath, const ConversionContext& context,
         const std::optional<CivilDate> day = localDayAt(bar.time, answer.zone());
         if (!day)
             return false;
-        const std::optional<std::string> record = recordOf(bar, answer.priceHint(), context.saveAdjClose);
+        const std::optional<std::string> record =
+            recordOf(bar, answer.priceHint(), context.saveAdjClose, context.adjustAll);
         if (record)
             days[dayNumber(*day)] = *record;
+        else
+            context.noteLeftOut();
     }
     return !days.empty();
 }

@@ -156,6 +156,7 @@ void fetchLoop(const FetchSource& source, RunHost& host, const ClientFactory& ma
         std::string problem;
         DownloadFile file;
         bool stopNoticed = false; // the problem is the run's stop, noticed where it asks
+        host.fetchingEntry(i);
         try {
             source.beforeLookup(host);
             const std::string name = settings.addName ? source.lookupName(*client, entry) : std::string();
@@ -169,8 +170,18 @@ void fetchLoop(const FetchSource& source, RunHost& host, const ClientFactory& ma
                                          (withName ? " = " + name : std::string()) +
                                          std::string(DownloadSuffix) + "\". Invalid file name");
             file.create(path);
-            source.requestHistory(*client, entry, range, file.get());
+            DateRange asked = range;
+            const std::optional<CivilDate> from = settings.newDays ? settings.newDays->askFrom(path) : std::nullopt;
+            if (from && dayNumber(*from) > dayNumber(range.start))
+                asked.start = *from;
+            source.requestHistory(*client, entry, asked, file.get());
             file.close();
+            if (from && !settings.newDays->overlapAgrees(path)) {
+                // The saved past is not the service's any more: the whole range.
+                file.create(path);
+                source.requestHistory(*client, entry, range, file.get());
+                file.close();
+            }
             host.setEntryState(i, EntryState::Grayed);
         } catch (const RunRefused& error) {
             outcome = Outcome::Refused;
@@ -243,8 +254,6 @@ void fetchLoop(const FetchSource& source, RunHost& host, const ClientFactory& ma
             recordIn.recorded[std::size_t(i)] = true;
         }
         host.showFetching(i + 1, host.entryCount());
-        if (i >= 12)
-            host.scrollList();
     }
     client.reset();
     host.endFetching();

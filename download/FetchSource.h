@@ -8,6 +8,7 @@
 #include "TextHelpers.h"
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +23,19 @@ struct DateRange {
     CivilDate end;
 };
 
+// "Add New Days" as the fetch loop sees it: per download, the day to ask from, and
+// whether what came back agrees with the saved file.
+class NewDaysPlan {
+public:
+    virtual ~NewDaysPlan() = default;
+    // The first day to ask for the entry whose download goes to downloadPath; empty to
+    // ask for the whole range (no saved file of this run's form).
+    virtual std::optional<CivilDate> askFrom(const std::string& downloadPath) = 0;
+    // After that download: true when it agrees with the saved file; false to fetch the
+    // whole range into the download instead.
+    virtual bool overlapAgrees(const std::string& downloadPath) = 0;
+};
+
 // What a run fixes at its start.
 struct FetchSettings {
     TOutputMode mode = omCsv;
@@ -31,6 +45,7 @@ struct FetchSettings {
     std::string tempDir; // ends with a separator
     std::chrono::seconds requestTimeLimit = DefaultRequestTimeLimit; // of each request
     std::string proxy;   // the "Proxy" setting (ProxySetting.h)
+    NewDaysPlan* newDays = nullptr; // "Add New Days"; null for whole histories
 };
 
 // What a source's session met on its way, in plain words, step by step (the connection

@@ -17,6 +17,9 @@ struct RunSteps {
     // in failure when a file could not be opened, made or written.
     std::function<bool(const std::string& path, std::string& failure)> convert;
     std::function<void(std::vector<std::string>& updateSlots)> writeUpdate;
+    // The data checks' warnings on what the conversion of the download at path saved;
+    // may be empty (no checks).
+    std::function<std::vector<std::string>(const std::string& path)> check;
     // Returns why the folder as a whole was not written, else empty.
     std::function<std::string(std::vector<FolderEntry>& entries)> writeFolder;
 };
@@ -35,6 +38,9 @@ struct RunRequest {
     ConversionContext conversion;
     std::string updateFileName; // the daily-update file, in the save-to folder
     TextLayout layout;          // of the per-ticker text output (the CSV mode)
+    // "Add New Days": saved results get only the days after their newest one (CSV and
+    // MetaStock history files; the daily update is made as always).
+    bool newDays = false;
 };
 
 // The run of one source of the table: its fetch loop and its conversion pass. The caller

@@ -4,6 +4,7 @@
 #include "ChartAnswer.h"
 #include "DayTable.h"
 #include "FetchLoop.h"
+#include "NewDaysRun.h"
 #include "Platform.h"
 #include "TextFiles.h"
 
@@ -65,6 +66,8 @@ RunLeftovers::RunLeftovers(std::string tempDir, const std::string& saveToDir)
         if (!folder.empty())
             removeMatching(folder, isReplacingFileName);
     removeMatching(tempDir, isTemporaryFolderLeftover);
+    // The overlaps a killed "Add New Days" run converted; their names are results' names.
+    removeMatching(joinPath(tempDir, NewDaysFolder), isTemporaryFolderLeftover);
 
     // Written whole or not at all: a note cut short would name another folder.
     ReplacingFile note(m_note);

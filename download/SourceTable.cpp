@@ -76,9 +76,16 @@ const SourceRow* sourceAt(int index)
     return index >= 0 && std::size_t(index) < rows.size() ? &rows[std::size_t(index)] : nullptr;
 }
 
-bool adjCloseMeetsMetaStock(const SourceRow& row, bool saveAdjClose, TOutputMode mode)
+bool adjCloseMeetsMetaStock(const SourceRow& row, bool saveAdjClose, bool adjustAll, TOutputMode mode)
 {
-    return row.offersAdjClose && saveAdjClose && mode != omCsv;
+    return row.offersAdjClose && saveAdjClose && !adjustAll && mode != omCsv;
+}
+
+void setAdjustedPrices(const SourceRow& row, bool saveAdjClose, bool adjustAll, ConversionContext& context)
+{
+    const bool adjusted = adjustAll && row.offersAdjClose;
+    context.saveAdjClose = saveAdjClose && !(adjusted && context.outputMode != omCsv);
+    context.adjustAll = adjusted && !context.saveAdjClose;
 }
 
 KeyProblem keyProblem(const SourceRow& row, const ServiceAddresses& addresses)

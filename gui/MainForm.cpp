@@ -66,7 +66,8 @@ MainForm::MainForm(const MainFormServices& services, QWidget* parent)
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(tr("Pelmora"));
     setFont(windowFont());
-    setFixedSize(241, 410);
+    setMinimumSize(DefaultWidth, DefaultHeight);
+    resize(DefaultWidth, DefaultHeight);
     setAcceptDrops(true);
     m_site = SettingsStore().readSite();
 
@@ -82,8 +83,10 @@ MainForm::MainForm(const MainFormServices& services, QWidget* parent)
     // Everything a run reads at its start stays as it was until the run ends.
     runControls.locked = {m_btnGetData,  m_cbSource,     m_datePicker1,   m_btnSaveTo,  m_edFileName,
                           m_ckSaveAdjCls, m_ckAddName,   m_ckAscending,   m_ckMStokUpdate, m_ckMStokHist,
-                          m_ckMStokFolder};
+                          m_ckMStokFolder, m_chkNewDays, m_chkAdjustAll};
     m_run = std::make_unique<WindowRunHost>(runControls, m_services.dialogs, m_services.esc);
+    buildResultsMenu();
+    buildSettingsMenu();
     setHints();
     setTabOrder();
 
@@ -187,6 +190,12 @@ void MainForm::buildControls()
     // where only "MStock Update File Name" would be, and never with it.
     m_ckMStokFolder = new QCheckBox(tr("MetaStock Folder"), this);
     place(m_ckMStokFolder, "ckMStokFolder", 128, 327, 112, 17);
+    // In the row the daily update's file name takes when that form is ticked; see
+    // placeNewDaysBoxes.
+    m_chkNewDays = new QCheckBox(tr("Add New Days"), this);
+    place(m_chkNewDays, "chkNewDays", 10, 346, 112, 17);
+    m_chkAdjustAll = new QCheckBox(tr("Adjust All Prices"), this);
+    place(m_chkAdjustAll, "chkAdjustAll", 124, 346, 112, 17);
 
     m_edFileName = new LabeledLineEdit(tr("MStock Update File Name"), this);
     m_edFileName->setObjectName(QStringLiteral("edFileName"));
@@ -220,9 +229,14 @@ void MainForm::buildControls()
     connect(m_ckMStokUpdate, &QCheckBox::toggled, this, &MainForm::ckMStokUpdateClick);
     connect(m_ckMStokHist, &QCheckBox::toggled, this, &MainForm::ckMStokHistClick);
     connect(m_ckMStokFolder, &QCheckBox::toggled, this, &MainForm::ckMStokFolderClick);
+    // Adjusted bars give the MetaStock forms the open, high and low "Save Adj Close" leaves out.
+    connect(m_chkAdjustAll, &QCheckBox::toggled, this, &MainForm::ckSaveAdjClsClick);
     // After each box's own rule, the folder box follows the others.
     for (QCheckBox* other : {m_ckSaveAdjCls, m_ckAddName, m_ckAscending, m_ckMStokUpdate, m_ckMStokHist})
         connect(other, &QCheckBox::toggled, this, &MainForm::showFolderBox);
+    for (QCheckBox* form : {m_ckMStokUpdate, m_ckMStokFolder})
+        connect(form, &QCheckBox::toggled, this, &MainForm::placeNewDaysBoxes);
+    connect(m_chkAdjustAll, &QCheckBox::toggled, this, &MainForm::showFolderBox);
     connect(m_datePicker1, &QDateEdit::dateChanged, this, &MainForm::datePicker1Change);
     connect(m_datePicker1, &DatePicker::exited, this, &MainForm::datePicker1Exit);
     connect(m_btnSaveTo, &QPushButton::clicked, this, &MainForm::btnSaveToClick);
@@ -245,13 +259,6 @@ void MainForm::buildPopupMenu()
     m_popupMenu1->addSeparator()->setObjectName(QStringLiteral("N2"));
     m_deleteAll = m_popupMenu1->addAction(tr("&Delete All"), this, &MainForm::deleteAllClick);
     m_deleteAll->setObjectName(QStringLiteral("DeleteAll"));
-    m_popupMenu1->addSeparator()->setObjectName(QStringLiteral("N3"));
-    m_settings = m_popupMenu1->addAction(tr("&Settings..."), this, &MainForm::settingsClick);
-    m_settings->setObjectName(QStringLiteral("Settings"));
-    m_settings->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
-    addAction(m_settings); // the key works anywhere in the window
-    m_checkConnection = m_popupMenu1->addAction(tr("C&heck Connection"), this, &MainForm::checkConnectionClick);
-    m_checkConnection->setObjectName(QStringLiteral("CheckConnection"));
 }
 
 void MainForm::setHints()
@@ -281,13 +288,16 @@ void MainForm::setHints()
                               "It is saved in the folder selected by Save To "));
     m_btnGetData->setToolTip(tr("Fetch the data"));
     m_btnDone->setToolTip(tr("Quit program"));
+    m_chkNewDays->setToolTip(tr("Fetch only the days since each saved file's newest day and add them to it"));
+    m_chkAdjustAll->setToolTip(tr("Scale open, high, low and close by the adjusted close (Yahoo, Yahoo Chart, "
+                                  "Tiingo, EODHD)"));
 }
 
 void MainForm::setTabOrder()
 {
     const QList<QWidget*> order = {m_btnSaveTo,   m_datePicker1,   m_cbSource,    m_ckSaveAdjCls,
                                    m_ckAddName,   m_ckAscending,   m_ckMStokUpdate, m_ckMStokHist,
-                                   m_ckMStokFolder, m_edFileName,  m_edSymbol,      m_downloadChkList, m_btnGetData,
+                                   m_ckMStokFolder, m_chkNewDays, m_chkAdjustAll, m_edFileName,  m_edSymbol,      m_downloadChkList, m_btnGetData,
                                    m_btnDone};
     for (qsizetype i = 0; i + 1 < order.size(); ++i)
         QWidget::setTabOrder(order[i], order[i + 1]);

@@ -27,7 +27,7 @@ bool MainForm::sourceOffersAdjClose() const
 // close alone: where it applies, the MetaStock forms stay hidden.
 bool MainForm::adjCloseApplies() const
 {
-    return m_ckSaveAdjCls->isChecked() && sourceOffersAdjClose();
+    return m_ckSaveAdjCls->isChecked() && sourceOffersAdjClose() && !m_chkAdjustAll->isChecked();
 }
 
 void MainForm::ckSaveAdjClsClick()
@@ -82,6 +82,19 @@ void MainForm::showOptionsOf(const pelmora::SourceRow& source)
         m_ckMStokHist->setVisible(offered);
     }
     showFolderBox();
+    placeNewDaysBoxes();
+}
+
+// "Add New Days" and "Adjust All Prices" share the row the daily update's file name takes.
+// The update file is made whole, so with it "Add New Days" gives way and "Adjust All
+// Prices" takes the place of "Save Adj Close", which every MetaStock form hides; so does
+// the folder, which is written whole too. Adjusting needs a source's adjusted close.
+void MainForm::placeNewDaysBoxes()
+{
+    const bool update = m_ckMStokUpdate->isChecked();
+    m_chkNewDays->setVisible(!update && !m_ckMStokFolder->isChecked());
+    m_chkAdjustAll->move(update ? m_ckSaveAdjCls->pos() : QPoint(124, m_chkNewDays->y()));
+    m_chkAdjustAll->setVisible(sourceOffersAdjClose());
 }
 
 // "MetaStock Folder" is a MetaStock form too, but keeps "Add Symbol Name": the name goes

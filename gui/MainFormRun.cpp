@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 void MainForm::btnGetDataClick()
@@ -24,12 +25,20 @@ void MainForm::btnGetDataClick()
                     MessageButtons::Ok);
         return;
     }
+    if (!hasEntryToFetch()) {
+        // Every entry counts as done; a new output form or start date needs them again.
+        if (showMessage(MessageIcon::Confirmation,
+                        tr("Every ticker of the list has been fetched already. Fetch them all again?"),
+                        MessageButtons::YesNo) != MessageAnswer::Yes)
+            return;
+        setAllStates(pelmora::EntryState::Unchecked);
+    }
     const pelmora::TOutputMode mode = m_ckMStokUpdate->isChecked()   ? pelmora::omMStockUpdate
                                       : m_ckMStokHist->isChecked()   ? pelmora::omMStockFormat
                                       : m_ckMStokFolder->isChecked() ? pelmora::omMStockFolder
                                                                      : pelmora::omCsv;
     const pelmora::SourceRow* source = selectedSource();
-    if (source && pelmora::adjCloseMeetsMetaStock(*source, m_ckSaveAdjCls->isChecked(), mode)) {
+    if (source && pelmora::adjCloseMeetsMetaStock(*source, m_ckSaveAdjCls->isChecked(), m_chkAdjustAll->isChecked(), mode)) {
         showMessage(MessageIcon::Warning,
                     tr("Save Adj Close keeps only the adjusted close, and MStock Update and MStock "
                        "Format need the open, high and low as well. Untick Save Adj Close, or save "
@@ -47,7 +56,7 @@ void MainForm::btnGetDataClick()
             return;
         }
         layout = *stored;
-        if (!layout.isStandard() && adjCloseApplies()) {
+        if (!layout.isStandard() && m_ckSaveAdjCls->isChecked() && sourceOffersAdjClose()) {
             showMessage(MessageIcon::Warning,
                         tr("Save Adj Close keeps only the adjusted close, and the layout %1 needs the open, "
                            "high and low as well. Untick Save Adj Close, or choose the csv layout.")
@@ -133,16 +142,30 @@ void MainForm::btnGetDataClick()
     try {
         if (source) {
             RunJob job = runJobOf(*source, layout);
+            m_run->trackOutcomes([request = job.request](const std::string& download) {
+                return resultPathOf(request, download);
+            }, m_outputMode == pelmora::omMStockUpdate);
             job.run(*m_run, m_services.makeClient);
             m_runSerial = job.runSerial; // the next run's record files count on from here
         }
     } catch (const std::exception& error) {
         // What the run does not handle itself ends it and is reported here.
         m_run->endFetching();
+        m_run->failConverted(shownCoreText(error.what()));
         showError(shownCoreText(error.what()));
     }
-    if (m_run->end())
+    const bool closeAsked = m_run->end();
+    showRunOutcomes();
+    if (closeAsked)
         close(); // asked for during the run
+}
+
+bool MainForm::hasEntryToFetch() const
+{
+    for (int row = 0; row < m_downloadChkList->count() && row < pelmora::MaxFetchedEntries; ++row)
+        if (m_downloadChkList->state(row) == pelmora::EntryState::Unchecked)
+            return true;
+    return false;
 }
 
 RunJob MainForm::runJobOf(const pelmora::SourceRow& source, const pelmora::TextLayout& layout)
@@ -151,6 +174,8 @@ RunJob MainForm::runJobOf(const pelmora::SourceRow& source, const pelmora::TextL
     choices.mode = m_outputMode;
     choices.addName = m_ckAddName->isChecked();
     choices.saveAdjClose = m_ckSaveAdjCls->isChecked();
+    choices.adjustAll = m_chkAdjustAll->isChecked();
+    choices.newDays = m_chkNewDays->isChecked();
     choices.ascending = m_ckAscending->isChecked();
     choices.start = m_datePicker1->date();
     choices.saveToDir = m_saveToDir;
@@ -159,7 +184,7 @@ RunJob MainForm::runJobOf(const pelmora::SourceRow& source, const pelmora::TextL
     RunJob job;
     job.source = &source;
     job.services = SettingsStore().readServices();
-    job.request = runRequestFor(choices, clockToday(), m_tempDir, m_regional);
+    job.request = runRequestFor(source, choices, clockToday(), m_tempDir, m_regional);
     job.runSerial = m_runSerial;
     return job;
 }

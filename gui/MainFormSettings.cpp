@@ -9,8 +9,11 @@
 #include "StartDate.h"
 #include "TickerText.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QDir>
+#include <QKeySequence>
+#include <QMenu>
 #include <QTemporaryDir>
 
 namespace {
@@ -25,6 +28,17 @@ bool settingsOrCheckOpen(const QWidget* form)
 }
 
 } // namespace
+
+void MainForm::buildSettingsMenu()
+{
+    m_popupMenu1->addSeparator()->setObjectName(QStringLiteral("N4"));
+    m_settings = m_popupMenu1->addAction(tr("&Settings..."), this, &MainForm::settingsClick);
+    m_settings->setObjectName(QStringLiteral("Settings"));
+    m_settings->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    addAction(m_settings); // the key works anywhere in the window
+    m_checkConnection = m_popupMenu1->addAction(tr("Check Co&nnection"), this, &MainForm::checkConnectionClick);
+    m_checkConnection->setObjectName(QStringLiteral("CheckConnection"));
+}
 
 void MainForm::settingsClick()
 {

@@ -39,6 +39,9 @@ void WindowRunHost::begin()
     m_running = true;
     m_stopIsFinal = false;
     m_closeAsked = false;
+    m_refused = false;
+    m_outcomes.reset();
+    m_lastOutcomes.clear();
     stopToken().withdraw();
     if (m_esc && m_esc->isDown())
         stopToken().requestStop();
@@ -49,8 +52,51 @@ void WindowRunHost::begin()
     m_controls.done->setFocus();
 }
 
+void WindowRunHost::trackOutcomes(std::function<QString(const std::string&)> outputOf, bool holdSaved)
+{
+    const DownloadCheckList* list = m_controls.list;
+    m_wanted.assign(std::size_t(list->count()), false);
+    for (int row = 0; row < list->count(); ++row)
+        m_wanted[std::size_t(row)] = list->state(row) == pelmora::EntryState::Unchecked;
+    m_outcomes.emplace(list->entries(), std::move(outputOf), holdSaved);
+}
+
+void WindowRunHost::failConverted(const QString& reason)
+{
+    if (m_outcomes)
+        m_outcomes->failConverted(reason);
+}
+
+void WindowRunHost::fetchFailed(int index, const std::string& reason)
+{
+    m_lastFailed = index >= 0 && index < m_controls.list->count() ? m_controls.list->entryText(index) : QString();
+    if (m_outcomes)
+        m_outcomes->fetchFailed(index, shownCoreText(reason));
+}
+
+void WindowRunHost::entryChecked(int index, const std::vector<std::string>& warnings)
+{
+    if (m_outcomes)
+        m_outcomes->checked(index, warnings);
+}
+
+void WindowRunHost::entryConverted(int index, const std::string& downloadPath, bool saved,
+                                   const std::string& failure)
+{
+    if (m_outcomes)
+        m_outcomes->converted(index, downloadPath, saved, failure);
+}
+
 bool WindowRunHost::end()
 {
+    m_wasStopped = stopRequested();
+    if (m_outcomes) {
+        m_outcomes->finish(m_refused, stopRequested());
+        for (int row = 0; row < m_outcomes->count(); ++row)
+            if (m_wanted[std::size_t(row)])
+                m_lastOutcomes.push_back({row, m_outcomes->outcomes()[std::size_t(row)]});
+        m_outcomes.reset();
+    }
     m_controls.form->setToolTip(tr("Press F1 key for Help"));
     restoreDefaultCursor();
     m_controls.done->setText(tr("Done"));
@@ -122,9 +168,12 @@ void WindowRunHost::showFetching(int number, int total)
     progress->setValue(qMin(progress->value() + 1, progress->maximum()));
 }
 
-void WindowRunHost::scrollList()
+void WindowRunHost::fetchingEntry(int index)
 {
-    m_controls.list->scrollOneLineDown();
+    // The caption and the list follow the ticker under way, not the last one done.
+    m_controls.listCaption->setText(tr("Fetching %1 of %2").arg(index + 1).arg(m_controls.list->count()));
+    if (index >= 0 && index < m_controls.list->count())
+        m_controls.list->scrollToItem(m_controls.list->item(index));
 }
 
 void WindowRunHost::endFetching()
@@ -142,6 +191,9 @@ bool WindowRunHost::askTryRemaining(const std::string& problem, bool transportFa
     QString text = shownCoreText(problem);
     if (transportFault)
         text = tr("We have problem: ") + text;
+    // A failure names its ticker; a stop the user asked for is no ticker's.
+    if (!m_lastFailed.isEmpty() && !stopRequested())
+        text += QStringLiteral("\n\r") + tr("Ticker: %1").arg(m_lastFailed);
     text += QStringLiteral("\n\r") + tr("Try remaining Symbols/Tickers?");
     return m_dialogs->message(m_controls.form, MessageIcon::Warning, text, MessageButtons::YesNo) ==
            MessageAnswer::Yes;
@@ -149,6 +201,7 @@ bool WindowRunHost::askTryRemaining(const std::string& problem, bool transportFa
 
 void WindowRunHost::runStopped(const std::string& reason)
 {
+    m_refused = true;
     if (m_stopIsFinal)
         return; // the user is leaving: the run just ends
     m_dialogs->message(m_controls.form, MessageIcon::Warning, shownCoreText(reason),

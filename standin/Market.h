@@ -39,6 +39,12 @@ Day todayUtc();
 // shortest text; with pointZero a whole number keeps ".0" (12.0), as Python writes it.
 std::string numberText(double value, int places, bool pointZero);
 
+// From now on the history of symbol takes in a split on day: every price before it is
+// divided by ratio and every volume multiplied, as a service re-adjusts its past after a
+// split, so that two runs of a test can see the past change. Any thread may call it.
+void splitHistory(const std::string& symbol, Day day, int ratio);
+void clearSplits();
+
 // The company name a lookup answers with.
 std::string companyName(const std::string& symbol);
 

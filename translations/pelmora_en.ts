@@ -369,7 +369,19 @@ With --check: 0 when a history arrived, 2 for bad usage, 3 when none arrived.
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>&quot;Save Adj Close&quot; (--adj-close) keeps only the adjusted close, and MetaStock files (--metastock, --update, --metastock-folder) need the open, high and low as well; leave it out, or add --no-adj-close where the window stored it.</source>
+        <source>Adjust All Prices: open, high, low and close scaled by each day&apos;s adjusted close / close, in every output form (Yahoo, Yahoo Chart, Tiingo, EODHD). With --adj-close, CSV files keep the adjusted close alone and MetaStock files get the adjusted bars.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Add New Days: where the save folder holds a ticker&apos;s file of this run&apos;s form (CSV, --metastock), ask only for the days since its newest one and add them; a file whose last days no longer agree with the service&apos;s is rewritten whole, and so is a file of another form. --update ignores it.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 gives no adjusted close to adjust the prices by (--adjust).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&quot;Save Adj Close&quot; (--adj-close) keeps only the adjusted close, and MetaStock files (--metastock, --update, --metastock-folder) need the open, high and low as well; leave it out, add --no-adj-close where the window stored it, or add --adjust for adjusted bars.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -403,28 +415,15 @@ With --check: 0 when a history arrived, 2 for bad usage, 3 when none arrived.
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>the answer could not be converted</source>
+        <source>saved; warnings: %1</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>not fetched: only the first %1 tickers of a list are fetched in one run</source>
+        <source>%1 tickers: %2 saved, %3 failed</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>not fetched: the service refused further requests</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>not fetched: the run was stopped</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>not fetched</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>%1 tickers: %2 saved, %3 failed
-</source>
+        <source>, %1 with warnings</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -459,6 +458,22 @@ With --check: 0 when a history arrived, 2 for bad usage, 3 when none arrived.
     </message>
     <message>
         <source>Information</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>DownloadCheckList</name>
+    <message>
+        <source>Saved: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Saved: %1
+Warnings: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Failed: %1</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -727,11 +742,71 @@ ready to chart in MetaStock.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
+        <source>Add New Days</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Adjust All Prices</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Fetch only the days since each saved file&apos;s newest day and add them to it</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Scale open, high, low and close by the adjusted close (Yahoo, Yahoo Chart, Tiingo, EODHD)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Retry Failed</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Show C&amp;hart</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Show R&amp;esults</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Sa&amp;ve Results...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Open Save Folder</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Stopped: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The folder &quot;%1&quot; could not be opened.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save Results</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>CSV files (*.csv)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The results could not be saved in &quot;%1&quot;.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Every ticker of the list has been fetched already. Fetch them all again?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
         <source>&amp;Settings...</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>C&amp;heck Connection</source>
+        <source>Check Co&amp;nnection</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -751,6 +826,76 @@ ready to chart in MetaStock.</source>
     </message>
     <message>
         <source>The help file %1 has no topic for the context number %2.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>ResultsView</name>
+    <message>
+        <source>Ticker</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Result</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Reason</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>File</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Days</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Warnings</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>saved</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>failed</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>RunOutcomes</name>
+    <message>
+        <source>the answer could not be converted</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>not fetched: only the first %1 tickers of a list are fetched in one run</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>not fetched: the service refused further requests</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>not fetched: the run was stopped</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>not fetched</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 saved</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 saved, %2 failed</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>, %1 with warnings</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -1099,6 +1244,10 @@ ready to chart in MetaStock.</source>
     </message>
     <message>
         <source>Try remaining Symbols/Tickers?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ticker: %1</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

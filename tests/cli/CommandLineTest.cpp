@@ -108,11 +108,11 @@ TEST_F(CommandLine, AFailingTickerIsReportedAndTheOthersAreSaved)
     EXPECT_TRUE(r.err.endsWith(QStringLiteral("4 tickers: 2 saved, 2 failed\n"))) << r.err.toStdString();
     EXPECT_EQ(filesIn(saveDir()), (QStringList{"IBM.csv", "MSFT.csv"}));
     EXPECT_EQ(QString::fromLatin1(readBytes(report)),
-              QStringLiteral("Ticker,Result,Reason,File\r\n"
-                             "FAIL404,failed,HTTP/1.1 404 Not Found,\r\n"
-                             "FAIL500,failed,HTTP/1.1 500 Internal Server Error,\r\n"
-                             "IBM,saved,,%1/IBM.csv\r\n"
-                             "MSFT,saved,,%1/MSFT.csv\r\n")
+              QStringLiteral("Ticker,Result,Reason,File,Warnings\r\n"
+                             "FAIL404,failed,HTTP/1.1 404 Not Found,,\r\n"
+                             "FAIL500,failed,HTTP/1.1 500 Internal Server Error,,\r\n"
+                             "IBM,saved,,%1/IBM.csv,\r\n"
+                             "MSFT,saved,,%1/MSFT.csv,\r\n")
                   .arg(saveDir()));
 }
 
@@ -534,7 +534,8 @@ TEST_F(CommandLine, AResultThatCannotBeWrittenIsReportedWithTheSystemsCause)
     const QString cause = QStringLiteral("Cannot create file \"%1/IBM.csv\". Permission denied").arg(readOnly);
     EXPECT_TRUE(err.contains(QStringLiteral("1/2 IBM failed: ") + cause + u'\n')) << err.toStdString();
     const QString quoted = u'"' + QString(cause).replace(u'"', QStringLiteral("\"\"")) + u'"';
-    EXPECT_TRUE(QString::fromLocal8Bit(readBytes(report)).contains(QStringLiteral("\r\nIBM,failed,") + quoted + QStringLiteral(",\r\n")))
+    EXPECT_TRUE(QString::fromLocal8Bit(readBytes(report))
+                    .contains(QStringLiteral("\r\nIBM,failed,") + quoted + QStringLiteral(",,\r\n")))
         << readBytes(report).toStdString();
 
     // A save folder on a full disk: a small file system of its own, mounted for the
@@ -607,10 +608,10 @@ TEST_F(CommandLineDrip, SigtermDuringADrippingAnswerEndsTheRunAtOnceWithItsRepor
     // The report is written; AAPL's file saved, yesterday's DRIP.csv as it was, nothing of
     // DRIP's answer left, and MSFT never asked for.
     EXPECT_EQ(QString::fromLatin1(readBytes(report)),
-              QStringLiteral("Ticker,Result,Reason,File\r\n"
-                             "AAPL,saved,,%1/AAPL.csv\r\n"
-                             "DRIP,failed,not fetched: the run was stopped,\r\n"
-                             "MSFT,failed,not fetched: the run was stopped,\r\n")
+              QStringLiteral("Ticker,Result,Reason,File,Warnings\r\n"
+                             "AAPL,saved,,%1/AAPL.csv,\r\n"
+                             "DRIP,failed,not fetched: the run was stopped,,\r\n"
+                             "MSFT,failed,not fetched: the run was stopped,,\r\n")
                   .arg(saveDir()));
     EXPECT_EQ(filesIn(saveDir()), (QStringList{"AAPL.csv", "DRIP.csv"}));
     EXPECT_EQ(readBytes(saveDir() + QStringLiteral("/DRIP.csv")), "yesterday\r\n");

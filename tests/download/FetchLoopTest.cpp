@@ -27,7 +27,7 @@ namespace {
 class FakeHost : public ListRunHost {
 public:
     std::vector<std::pair<int, int>> fetching;
-    int scrolls = 0;
+    std::vector<int> fetchedEntries; // as each entry's turn came
     int escAtCall = -1; // ESC is down from the call after this one of processMessages on
     int toFetch = -1;
     bool inFetch = false;
@@ -45,7 +45,7 @@ public:
         inFetch = true;
     }
     void showFetching(int number, int total) override { fetching.emplace_back(number, total); }
-    void scrollList() override { ++scrolls; }
+    void fetchingEntry(int index) override { fetchedEntries.push_back(index); }
     void endFetching() override { inFetch = false; }
 };
 
@@ -163,7 +163,9 @@ TEST_F(FetchLoopTest, OnlyTheFirst125EntriesAndScrollingFromThe13th)
     EXPECT_EQ(host.states[124], EntryState::Grayed);
     EXPECT_EQ(host.states[125], EntryState::Unchecked);
     EXPECT_EQ(host.fetching.back(), std::make_pair(125, 130));
-    EXPECT_EQ(host.scrolls, 125 - 12);
+    ASSERT_EQ(host.fetchedEntries.size(), 125u); // the first 125, each once, in turn
+    EXPECT_EQ(host.fetchedEntries.front(), 0);
+    EXPECT_EQ(host.fetchedEntries.back(), 124);
     EXPECT_TRUE(update.recorded[0]);
     EXPECT_FALSE(convert.recorded[0]);
     EXPECT_TRUE(exists("T1000.csv"));

@@ -250,10 +250,10 @@ TEST_F(MetaStockFolderRun, AFailedTickerIsReportedAndTheOthersAreAdded)
     const Result r = run({"--get", "--metastock-folder", "--save-to", folder, "--report", report});
     EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
     EXPECT_EQ(QString::fromLatin1(readBytes(report)),
-              QStringLiteral("Ticker,Result,Reason,File\r\n"
-                             "FAIL404,failed,HTTP/1.1 404 Not Found,\r\n"
-                             "IBM,saved,,%1\r\n"
-                             "VERYLONGTICKER15,failed,VERYLONGTICKER15: a MetaStock symbol has 1 to 14 characters,\r\n")
+              QStringLiteral("Ticker,Result,Reason,File,Warnings\r\n"
+                             "FAIL404,failed,HTTP/1.1 404 Not Found,,\r\n"
+                             "IBM,saved,,%1,\r\n"
+                             "VERYLONGTICKER15,failed,VERYLONGTICKER15: a MetaStock symbol has 1 to 14 characters,,\r\n")
                   .arg(folder));
     const msreader::Folder read = readFolder();
     ASSERT_EQ(read.securities.size(), 1u);

@@ -41,7 +41,7 @@ public:
     }
     void beginFetching(int) override {}
     void showFetching(int, int) override {}
-    void scrollList() override {}
+    void fetchingEntry(int) override {}
     void endFetching() override {}
     bool askTryRemaining(const std::string& problem, bool transportFault) override
     {
