@@ -4,11 +4,14 @@
 #include "Dialogs.h"
 #include "EscKeyWatcher.h"
 #include "HTMLHelpViewer2005.h"
+#include "SettingsStore.h"
 #include "ShellOpener.h"
 #include "MainForm.h"
+#include "Translation.h"
 #include "Version.h"
 
 #include <QApplication>
+#include <QFile>
 
 #include <cstdio>
 
@@ -28,11 +31,15 @@ int main(int argc, char* argv[])
     if (wantsCommandLine(argc, argv)) {
         QCoreApplication app(argc, argv);
         nameTheApplication();
-        return runCommandLine(QCoreApplication::arguments(), pelmora::curlClientFactory({}), stdout, stderr);
+        installTranslation(app);
+        return runCommandLine(QCoreApplication::arguments(),
+                              pelmora::curlClientFactory({}, QFile::encodeName(SettingsStore().cookieFilePath()).toStdString()),
+                              stdout, stderr);
     }
 
     QApplication app(argc, argv);
     nameTheApplication();
+    installTranslation(app);
     // Every window of the program shows its icon; the desktop matches the windows to the
     // installed desktop entry by its name.
     QApplication::setWindowIcon(appIcon());
@@ -48,7 +55,8 @@ int main(int argc, char* argv[])
     DesktopShellOpener shell;
     EscKeyWatcher esc;
     // The run's client lives on the run's thread; the window's own goes on meanwhile.
-    MainForm form({&dialogs, &shell, &esc, pelmora::curlClientFactory({})});
+    MainForm form({&dialogs, &shell, &esc,
+                   pelmora::curlClientFactory({}, QFile::encodeName(SettingsStore().cookieFilePath()).toStdString())});
     form.show();
     return app.exec();
 }

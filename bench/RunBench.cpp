@@ -33,7 +33,7 @@ public:
     void processMessages() override {}
     void beginFetching(int) override {}
     void showFetching(int, int) override {}
-    void scrollList() override {}
+    void fetchingEntry(int) override {}
     void endFetching() override {}
     bool askTryRemaining(const std::string&, bool) override { return true; }
     void runStopped(const std::string&) override {}

@@ -1,9 +1,14 @@
 #include "CommandLine.h"
 
 #include "ConsoleRunHost.h"
+#include "ConnectionCheck.h"
 #include "Conversion.h"
 #include "FileError.h"
+#include "FileUtils.h"
+#include "LayoutSetting.h"
 #include "MStockUpdate.h"
+#include "MetaStockFolderOutput.h"
+#include "ProxySetting.h"
 #include "RegionalLocale.h"
 #include "RunJob.h"
 #include "RunSetup.h"
@@ -11,6 +16,7 @@
 #include "StartDate.h"
 #include "TickerList.h"
 #include "TickerText.h"
+#include "Translation.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -18,12 +24,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstring>
 #include <optional>
+#include <thread>
 
 namespace {
 
@@ -32,12 +38,14 @@ constexpr int SomeFailed = 1;
 constexpr int CannotStart = 2;
 constexpr int NothingSaved = 3;
 
-const char exitStatusHelp[] =
+const char exitStatusHelp[] = QT_TRANSLATE_NOOP(
+    "CommandLine",
     "\nExit status:\n"
     "  0  every ticker was saved\n"
     "  1  some tickers were saved, some were not\n"
     "  2  bad usage, or a run that could not start; nothing was downloaded or written\n"
-    "  3  nothing was saved\n";
+    "  3  nothing was saved\n"
+    "With --check: 0 when a history arrived, 2 for bad usage, 3 when none arrived.\n");
 
 void say(std::FILE* stream, const QString& text)
 {
@@ -89,16 +97,6 @@ QString adjCloseSourceNames()
     return names.join(QStringLiteral(", "));
 }
 
-// One CSV field: quoted when it holds a comma, a quote or a line break.
-QString csvField(const QString& text)
-{
-    if (!text.contains(u',') && !text.contains(u'"') && !text.contains(u'\n') && !text.contains(u'\r'))
-        return text;
-    QString quoted = text;
-    quoted.replace(u'"', QStringLiteral("\"\""));
-    return u'"' + quoted + u'"';
-}
-
 // The folder exists, or its nearest existing ancestor is a folder to make it in.
 bool canMakeFolder(const QString& path)
 {
@@ -114,60 +112,125 @@ bool canMakeFolder(const QString& path)
     return info.isDir();
 }
 
-bool writeReport(const QString& path, const std::vector<ConsoleRunHost::Outcome>& outcomes)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    QByteArray text = "Ticker,Result,Reason,File\r\n";
-    for (const ConsoleRunHost::Outcome& o : outcomes) {
-        const QStringList fields = {csvField(o.ticker),
-                                    o.saved ? QStringLiteral("saved") : QStringLiteral("failed"),
-                                    csvField(o.reason), csvField(QDir::toNativeSeparators(o.file))};
-        text += fields.join(u',').toLocal8Bit() + "\r\n";
-    }
-    file.write(text);
-    return file.commit();
-}
-
 struct Options {
-    QCommandLineOption get{QStringLiteral("get"), QStringLiteral("Download the ticker list of a source, without the window.")};
-    QCommandLineOption source{QStringLiteral("source"),
-                              QStringLiteral("The data source: %1 (default: the one last picked in the window).").arg(sourceNames()),
-                              QStringLiteral("name")};
-    QCommandLineOption tickers{QStringLiteral("tickers"),
-                               QStringLiteral("Read the tickers from this file, one a line, instead of the source's ticker list."),
-                               QStringLiteral("file")};
-    QCommandLineOption start{QStringLiteral("start"),
-                             QStringLiteral("The start date, as in the window: between ten years and a week back (default: a year back)."),
-                             QStringLiteral("yyyy-mm-dd")};
-    QCommandLineOption saveTo{QStringLiteral("save-to"),
-                              QStringLiteral("Save into this folder instead of the source's save folder (made when missing)."),
-                              QStringLiteral("folder")};
-    QCommandLineOption csv{QStringLiteral("csv"), QStringLiteral("One CSV file per ticker (the default).")};
-    QCommandLineOption ascending{QStringLiteral("ascending"), QStringLiteral("CSV files oldest day first.")};
-    QCommandLineOption noAscending{QStringLiteral("no-ascending"), QStringLiteral("CSV files in the order the service sends them.")};
-    QCommandLineOption adjClose{QStringLiteral("adj-close"), QStringLiteral("CSV files of only the adjusted close and the volume (%1).").arg(adjCloseSourceNames())};
-    QCommandLineOption noAdjClose{QStringLiteral("no-adj-close"), QStringLiteral("All columns.")};
-    QCommandLineOption names{QStringLiteral("names"), QStringLiteral("Add the company name to each CSV file's name.")};
-    QCommandLineOption noNames{QStringLiteral("no-names"), QStringLiteral("No company names in file names.")};
-    QCommandLineOption metastock{QStringLiteral("metastock"), QStringLiteral("One MetaStock ASCII history file per ticker.")};
-    QCommandLineOption update{QStringLiteral("update"), QStringLiteral("One MetaStock daily-update file for all tickers.")};
-    QCommandLineOption updateName{QStringLiteral("update-name"),
-                                  QStringLiteral("The daily-update file's name (default: the window's, with today's date)."),
-                                  QStringLiteral("name")};
-    QCommandLineOption replace{QStringLiteral("replace"), QStringLiteral("Replace an existing daily-update file.")};
-    QCommandLineOption report{QStringLiteral("report"),
-                              QStringLiteral("Also write what became of each ticker to this CSV file."),
-                              QStringLiteral("file")};
-    QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Show this help.")};
-    QCommandLineOption version{QStringLiteral("version"), QStringLiteral("Show the version.")};
+    QCommandLineOption get{
+        QStringLiteral("get"),
+        QCoreApplication::translate("CommandLine",
+                                    "Download the ticker list of a source, without the window.")};
+    QCommandLineOption source{
+        QStringLiteral("source"),
+        QCoreApplication::translate(
+            "CommandLine", "The data source: %1 (default: the one last picked in the window).")
+            .arg(sourceNames()),
+        QCoreApplication::translate("CommandLine", "name")};
+    QCommandLineOption tickers{
+        QStringLiteral("tickers"),
+        QCoreApplication::translate(
+            "CommandLine",
+            "Read the tickers from this file, one a line, instead of the source's ticker list."),
+        QCoreApplication::translate("CommandLine", "file")};
+    QCommandLineOption start{
+        QStringLiteral("start"),
+        QCoreApplication::translate("CommandLine", "The start date, as in the window: between ten "
+                                                   "years and a week back (default: a year back)."),
+        QCoreApplication::translate("CommandLine", "yyyy-mm-dd")};
+    QCommandLineOption saveTo{
+        QStringLiteral("save-to"),
+        QCoreApplication::translate(
+            "CommandLine",
+            "Save into this folder instead of the source's save folder (made when missing)."),
+        QCoreApplication::translate("CommandLine", "folder")};
+    QCommandLineOption csv{
+        QStringLiteral("csv"),
+        QCoreApplication::translate("CommandLine", "One CSV file per ticker (the default).")};
+    QCommandLineOption ascending{
+        QStringLiteral("ascending"),
+        QCoreApplication::translate("CommandLine", "CSV files oldest day first.")};
+    QCommandLineOption noAscending{
+        QStringLiteral("no-ascending"),
+        QCoreApplication::translate("CommandLine",
+                                    "CSV files in the order the service sends them.")};
+    QCommandLineOption adjClose{
+        QStringLiteral("adj-close"),
+        QCoreApplication::translate("CommandLine",
+                                    "CSV files of only the adjusted close and the volume (%1).")
+            .arg(adjCloseSourceNames())};
+    QCommandLineOption noAdjClose{QStringLiteral("no-adj-close"),
+                                  QCoreApplication::translate("CommandLine", "All columns.")};
+    QCommandLineOption adjust{
+        QStringLiteral("adjust"),
+        QCoreApplication::translate("CommandLine",
+                                    "Adjust All Prices: open, high, low and close scaled by each day's "
+                                    "adjusted close / close, in every output form (Yahoo, Yahoo Chart, "
+                                    "Tiingo, EODHD). With --adj-close, CSV files keep the adjusted close "
+                                    "alone and MetaStock files get the adjusted bars.")};
+    QCommandLineOption newDays{
+        QStringLiteral("new-days"),
+        QCoreApplication::translate("CommandLine",
+                                    "Add New Days: where the save folder holds a ticker's file of this run's "
+                                    "form (CSV, --metastock), ask only for the days since its newest one "
+                                    "and add them; a file whose last days no longer agree with the "
+                                    "service's is rewritten whole, and so is a file of another form. "
+                                    "--update ignores it.")};
+    QCommandLineOption names{QStringLiteral("names"),
+                             QCoreApplication::translate(
+                                 "CommandLine", "Add the company name to each CSV file's name.")};
+    QCommandLineOption noNames{
+        QStringLiteral("no-names"),
+        QCoreApplication::translate("CommandLine", "No company names in file names.")};
+    QCommandLineOption metastock{
+        QStringLiteral("metastock"),
+        QCoreApplication::translate("CommandLine", "One MetaStock ASCII history file per ticker.")};
+    QCommandLineOption update{
+        QStringLiteral("update"),
+        QCoreApplication::translate("CommandLine",
+                                    "One MetaStock daily-update file for all tickers.")};
+    QCommandLineOption metastockFolder{
+        QStringLiteral("metastock-folder"),
+        QCoreApplication::translate("CommandLine",
+                                    "The save folder as a MetaStock data folder, a security per ticker.")};
+    QCommandLineOption layout{
+        QStringLiteral("layout"),
+        QCoreApplication::translate("CommandLine",
+                                    "The layout of the per-ticker files: csv, amibroker, ninjatrader, "
+                                    "metatrader5 or custom (the stored one when not given)."),
+        QCoreApplication::translate("CommandLine", "name")};
+    QCommandLineOption updateName{
+        QStringLiteral("update-name"),
+        QCoreApplication::translate(
+            "CommandLine",
+            "The daily-update file's name (default: the window's, with today's date)."),
+        QCoreApplication::translate("CommandLine", "name")};
+    QCommandLineOption replace{
+        QStringLiteral("replace"),
+        QCoreApplication::translate("CommandLine", "Replace an existing daily-update file.")};
+    QCommandLineOption report{
+        QStringLiteral("report"),
+        QCoreApplication::translate("CommandLine",
+                                    "Also write what became of each ticker to this CSV file."),
+        QCoreApplication::translate("CommandLine", "file")};
+    QCommandLineOption check{
+        QStringLiteral("check"),
+        QCoreApplication::translate("CommandLine",
+                                    "Check the connection to a source: one real request for TICKER (default: "
+                                    "the first of the source's list), each step told in plain words; saves nothing.")};
+    QCommandLineOption proxy{
+        QStringLiteral("proxy"),
+        QCoreApplication::translate("CommandLine",
+                                    "For this run, the proxy to go through (http://, https://, socks5:// or "
+                                    "socks5h://[user:password@]host[:port]), or none; instead of the Proxy "
+                                    "setting and the environment's proxy variables."),
+        QCoreApplication::translate("CommandLine", "url")};
+    QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help")},
+                            QCoreApplication::translate("CommandLine", "Show this help.")};
+    QCommandLineOption version{QStringLiteral("version"),
+                               QCoreApplication::translate("CommandLine", "Show the version.")};
 
     void addTo(QCommandLineParser& parser) const
     {
         parser.addOptions({get, source, tickers, start, saveTo, csv, ascending, noAscending, adjClose,
-                           noAdjClose, names, noNames, metastock, update, updateName, replace, report,
-                           help, version});
+                           noAdjClose, adjust, newDays, names, noNames, metastock, update, metastockFolder, layout, updateName, replace, report,
+                           check, proxy, help, version});
     }
 };
 
@@ -185,6 +248,110 @@ bool flag(const QCommandLineParser& parser, const QCommandLineOption& on, const 
     return stored;
 }
 
+int usage(std::FILE* err, const QString& text)
+{
+    say(err, QCoreApplication::translate("CommandLine", "pelmora: %1").arg(text));
+    say(err, QCoreApplication::translate("CommandLine", "Try 'pelmora --help'."));
+    return CannotStart;
+}
+
+// The source --source names, else the one last picked in the window; an error message
+// in problem when there is none.
+std::optional<int> chosenSource(const QCommandLineParser& parser, const Options& o, const StoredOptions& stored,
+                                QString& problem)
+{
+    int index = stored.serverId && pelmora::sourceAt(*stored.serverId) ? *stored.serverId : 0;
+    if (parser.isSet(o.source)) {
+        const std::optional<int> named = sourceNamed(parser.value(o.source));
+        if (!named) {
+            problem = QCoreApplication::translate("CommandLine", "no source is called '%1'; there are %2.").arg(parser.value(o.source), sourceNames());
+            return std::nullopt;
+        }
+        index = *named;
+    }
+    if (!pelmora::sourceAt(index)->makeFetch) {
+        problem = QCoreApplication::translate("CommandLine", "downloading from %1 is not available in this version.")
+                      .arg(QLatin1String(pelmora::sourceAt(index)->name));
+        return std::nullopt;
+    }
+    return index;
+}
+
+// pelmora --check: one real request, told step by step on out.
+int runCheck(const QCommandLineParser& parser, const Options& o, const std::optional<std::string>& proxy,
+             const pelmora::ClientFactory& makeClient, std::FILE* out, std::FILE* err)
+{
+    if (parser.positionalArguments().size() > 1)
+        return usage(err, QCoreApplication::translate("CommandLine", "--check takes one ticker; '%1' is one too many.")
+                              .arg(parser.positionalArguments().at(1)));
+    QStringList settingErrors;
+    const SettingsStore store;
+    const StoredOptions stored = store.readOptions(settingErrors);
+    const WorkFolders folders = store.readFolders(settingErrors);
+    for (const QString& error : settingErrors)
+        say(err, QCoreApplication::translate("CommandLine", "pelmora: warning: %1").arg(error));
+    QString problem;
+    const std::optional<int> index = chosenSource(parser, o, stored, problem);
+    if (!index)
+        return usage(err, problem);
+    const pelmora::SourceRow& source = *pelmora::sourceAt(*index);
+    pelmora::ServiceAddresses services = store.readServices();
+    if (proxy)
+        services.setSetting("Proxy", *proxy);
+    if (const QString keyProblem = store.keyMessage(source, services); !keyProblem.isEmpty()) {
+        say(err, QCoreApplication::translate("CommandLine", "pelmora: %1").arg(keyProblem));
+        return CannotStart;
+    }
+
+    // The ticker given, else the first of the source's list, else its first default one.
+    QString ticker = parser.positionalArguments().value(0).trimmed();
+    if (ticker.isEmpty()) {
+        TickerList list;
+        try {
+            list.loadFromFile(QDir(folders.tickerDir).filePath(QLatin1String(source.tickerFile)));
+        } catch (const FileError&) {
+        }
+        ticker = list.isEmpty() ? QLatin1String(source.defaultTickers.front()) : list.entries().constFirst();
+    }
+    if (ticker.isEmpty() || holdsControlCharacter(ticker))
+        return usage(err, QCoreApplication::translate("CommandLine", "'%1' is no ticker.").arg(showingControlCharacters(ticker)));
+
+    QString tempProblem;
+    const QString tempDir = FileUtils::getTempDirectory(&tempProblem);
+    if (tempDir.isEmpty())
+        return usage(err, QCoreApplication::translate("CommandLine", "no private temporary folder could be made in '%1': %2.")
+                              .arg(QDir::toNativeSeparators(QDir::tempPath()), tempProblem));
+    const QTemporaryDir checkDir(QDir(tempDir).filePath(QStringLiteral("check-XXXXXX")));
+    if (!checkDir.isValid())
+        return usage(err, QCoreApplication::translate("CommandLine", "no folder could be made in '%1'.").arg(QDir::toNativeSeparators(tempDir)));
+
+    pelmora::StopToken stop;
+    const StopOnInterrupt stopOnInterrupt(stop);
+    const QDate now = clockToday();
+    const QDate start = now.addDays(-30);
+    pelmora::CheckRequest request;
+    request.ticker = localPath(ticker);
+    request.fetch.mode = pelmora::omCsv;
+    request.fetch.today = {now.year(), now.month(), now.day()};
+    request.fetch.pickerDate = {start.year(), start.month(), start.day()};
+    request.fetch.tempDir = localPath(QDir(checkDir.path()).filePath(QString()));
+    request.stop = &stop;
+    request.wait = [&stop](std::chrono::milliseconds pause) {
+        const auto until = std::chrono::steady_clock::now() + pause;
+        while (std::chrono::steady_clock::now() < until) {
+            if (stop.stopRequested())
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return !stop.stopRequested();
+    };
+    const bool arrived = pelmora::checkConnection(source, services, makeClient, request, [out](const std::string& line) {
+        std::fputs((line + '\n').c_str(), out);
+        std::fflush(out);
+    });
+    return arrived ? AllSaved : NothingSaved;
+}
+
 } // namespace
 
 bool wantsCommandLine(int argc, char** argv)
@@ -197,36 +364,57 @@ int runCommandLine(const QStringList& arguments, const pelmora::ClientFactory& m
                    std::FILE* out, std::FILE* err)
 {
     QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("Pelmora downloads daily price history for a list of tickers and saves it for "
-                       "charting programs. Without options it opens its window."));
+    parser.setApplicationDescription(QCoreApplication::translate(
+        "CommandLine",
+        "Pelmora downloads daily price history for a list of tickers and saves it for "
+        "charting programs. Without options it opens its window."));
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     const Options o;
     o.addTo(parser);
+    parser.addPositionalArgument(QStringLiteral("ticker"), QStringLiteral("With --check: the ticker to ask for."),
+                                 QStringLiteral("[TICKER]"));
     auto usageError = [&](const QString& text) {
-        say(err, QStringLiteral("pelmora: ") + text);
-        say(err, QStringLiteral("Try 'pelmora --help'."));
+        say(err, QCoreApplication::translate("CommandLine", "pelmora: %1").arg(text));
+        say(err, QCoreApplication::translate("CommandLine", "Try 'pelmora --help'."));
         return CannotStart;
     };
     if (!parser.parse(arguments))
         return usageError(parser.errorText());
     if (parser.isSet(o.help)) {
         std::fputs(parser.helpText().toLocal8Bit().constData(), out);
-        std::fputs(exitStatusHelp, out);
+        say(out, QCoreApplication::translate("CommandLine", exitStatusHelp).chopped(1));
         return AllSaved;
     }
     if (parser.isSet(o.version)) {
-        say(out, QStringLiteral("pelmora %1").arg(QCoreApplication::applicationVersion()));
+        say(out, QCoreApplication::translate("CommandLine", "pelmora %1")
+                     .arg(QCoreApplication::applicationVersion()));
         return AllSaved;
     }
+    std::optional<std::string> proxy;
+    if (parser.isSet(o.proxy)) {
+        proxy = parser.value(o.proxy).toStdString();
+        // The address as written may hold a password: only its masked form is told.
+        if (pelmora::parseProxySetting(*proxy).kind == pelmora::ProxySetting::Kind::Invalid)
+            return usageError(QCoreApplication::translate("CommandLine", "--proxy takes http://, https://, socks5:// or socks5h:// with a host "
+                                             "(and :port, user:password@ where needed), or none; '%1' is none of these.")
+                                  .arg(QString::fromStdString(pelmora::maskedProxy(*proxy))));
+    }
+    if (parser.isSet(o.check) && parser.isSet(o.get))
+        return usageError(QCoreApplication::translate("CommandLine", "--check and --get exclude one another."));
+    if (parser.isSet(o.check))
+        return runCheck(parser, o, proxy, makeClient, out, err);
     if (!parser.isSet(o.get))
-        return usageError(QStringLiteral("nothing to do; a download needs --get."));
+        return usageError(
+            QCoreApplication::translate("CommandLine", "nothing to do; a download needs --get."));
     if (!parser.positionalArguments().isEmpty())
-        return usageError(QStringLiteral("unexpected argument '%1'.").arg(parser.positionalArguments().constFirst()));
-    if (parser.isSet(o.metastock) + parser.isSet(o.update) + parser.isSet(o.csv) > 1)
-        return usageError(QStringLiteral("--csv, --metastock and --update exclude one another."));
+        return usageError(QCoreApplication::translate("CommandLine", "unexpected argument '%1'.")
+                              .arg(parser.positionalArguments().constFirst()));
+    if (parser.isSet(o.metastock) + parser.isSet(o.update) + parser.isSet(o.csv) + parser.isSet(o.metastockFolder) > 1)
+        return usageError(QCoreApplication::translate(
+            "CommandLine", "--csv, --metastock, --update and --metastock-folder exclude one another."));
     if ((parser.isSet(o.updateName) || parser.isSet(o.replace)) && !parser.isSet(o.update))
-        return usageError(QStringLiteral("--update-name and --replace go with --update."));
+        return usageError(QCoreApplication::translate(
+            "CommandLine", "--update-name and --replace go with --update."));
 
     // The stored settings, as the window would start with them; nothing is stored back.
     QStringList settingErrors;
@@ -234,48 +422,82 @@ int runCommandLine(const QStringList& arguments, const pelmora::ClientFactory& m
     const StoredOptions stored = store.readOptions(settingErrors);
     const WorkFolders folders = store.readFolders(settingErrors);
     for (const QString& error : settingErrors)
-        say(err, QStringLiteral("pelmora: warning: ") + error);
+        say(err, QCoreApplication::translate("CommandLine", "pelmora: warning: %1").arg(error));
 
     int sourceIndex = stored.serverId && pelmora::sourceAt(*stored.serverId) ? *stored.serverId : 0;
     if (parser.isSet(o.source)) {
         const std::optional<int> named = sourceNamed(parser.value(o.source));
         if (!named)
-            return usageError(QStringLiteral("no source is called '%1'; there are %2.")
+            return usageError(QCoreApplication::translate("CommandLine",
+                                                          "no source is called '%1'; there are %2.")
                                   .arg(parser.value(o.source), sourceNames()));
         sourceIndex = *named;
     }
     const pelmora::SourceRow& source = *pelmora::sourceAt(sourceIndex);
     if (!source.makeFetch)
-        return usageError(QStringLiteral("downloading from %1 is not available in this version.")
-                              .arg(QLatin1String(source.name)));
-    const pelmora::ServiceAddresses services = store.readServices();
+        return usageError(
+            QCoreApplication::translate("CommandLine",
+                                        "downloading from %1 is not available in this version.")
+                .arg(QLatin1String(source.name)));
+    pelmora::ServiceAddresses services = store.readServices();
+    if (proxy)
+        services.setSetting("Proxy", *proxy);
     if (const QString problem = store.keyMessage(source, services); !problem.isEmpty()) {
-        say(err, QStringLiteral("pelmora: ") + problem);
+        say(err, QCoreApplication::translate("CommandLine", "pelmora: %1").arg(problem));
         return CannotStart;
     }
 
-    const pelmora::TOutputMode mode = parser.isSet(o.update)      ? pelmora::omMStockUpdate
-                                      : parser.isSet(o.metastock) ? pelmora::omMStockFormat
-                                                                  : pelmora::omCsv;
+    const pelmora::TOutputMode mode = parser.isSet(o.update)            ? pelmora::omMStockUpdate
+                                      : parser.isSet(o.metastock)       ? pelmora::omMStockFormat
+                                      : parser.isSet(o.metastockFolder) ? pelmora::omMStockFolder
+                                                                        : pelmora::omCsv;
     const bool adjClose = flag(parser, o.adjClose, o.noAdjClose, stored.adjClose.value_or(0) > 0);
-    if (pelmora::adjCloseMeetsMetaStock(source, adjClose, mode))
-        return usageError(QStringLiteral(
+    if (parser.isSet(o.layout) && mode != pelmora::omCsv)
+        return usageError(QCoreApplication::translate(
+            "CommandLine", "--layout goes with the per-ticker text files (--csv)."));
+    LayoutChoice layoutChoice = LayoutSetting::read();
+    if (parser.isSet(o.layout))
+        layoutChoice.name = parser.value(o.layout);
+    QString layoutProblem;
+    const std::optional<pelmora::TextLayout> layout = LayoutSetting::layoutOf(layoutChoice, layoutProblem);
+    if (mode == pelmora::omCsv && !layout)
+        return usageError(layoutProblem);
+    if (mode == pelmora::omCsv && !layout->isStandard() && adjClose && source.offersAdjClose)
+        return usageError(QCoreApplication::translate(
+                              "CommandLine",
+                              "\"Save Adj Close\" (--adj-close) writes the CSV quote file of the adjusted "
+                              "close alone; the layout %1 needs the open, high and low as well.")
+                              .arg(layoutChoice.name));
+    const bool adjustAll = parser.isSet(o.adjust);
+    if (adjustAll && !source.offersAdjClose)
+        return usageError(QCoreApplication::translate(
+                              "CommandLine", "%1 gives no adjusted close to adjust the prices by (--adjust).")
+                              .arg(QLatin1String(source.name)));
+    if (pelmora::adjCloseMeetsMetaStock(source, adjClose, adjustAll, mode))
+        return usageError(QCoreApplication::translate(
+            "CommandLine",
             "\"Save Adj Close\" (--adj-close) keeps only the adjusted close, and MetaStock files "
-            "(--metastock, --update) need the open, high and low as well; leave it out, or add "
-            "--no-adj-close where the window stored it."));
+            "(--metastock, --update, --metastock-folder) need the open, high and low as well; leave it out, add "
+            "--no-adj-close where the window stored it, or add --adjust for adjusted bars."));
     const QDate now = clockToday();
     const StartDateRange starts = startDateRange(now);
     QDate start = starts.initial;
     if (parser.isSet(o.start)) {
         start = QDate::fromString(parser.value(o.start), Qt::ISODate);
         if (!start.isValid())
-            return usageError(QStringLiteral("'%1' is no date; write it as yyyy-mm-dd.").arg(parser.value(o.start)));
+            return usageError(QCoreApplication::translate(
+                                  "CommandLine", "'%1' is no date; write it as yyyy-mm-dd.")
+                                  .arg(parser.value(o.start)));
         if (!starts.holds(start))
-            return usageError(QStringLiteral("the start date must lie between %1 and %2.")
-                                  .arg(starts.earliest.toString(Qt::ISODate), starts.latest.toString(Qt::ISODate)));
+            return usageError(QCoreApplication::translate(
+                                  "CommandLine", "the start date must lie between %1 and %2.")
+                                  .arg(starts.earliest.toString(Qt::ISODate),
+                                       starts.latest.toString(Qt::ISODate)));
     }
     if (startGivesWeeklyData(source, start, now))
-        say(err, QStringLiteral("pelmora: warning: %1 sends weekly data for about five or more years.")
+        say(err, QCoreApplication::translate(
+                     "CommandLine",
+                     "pelmora: warning: %1 sends weekly data for about five or more years.")
                      .arg(QLatin1String(source.name)));
 
     // The tickers: the source's own list, or the file given.
@@ -283,7 +505,9 @@ int runCommandLine(const QStringList& arguments, const pelmora::ClientFactory& m
                                    ? parser.value(o.tickers)
                                    : QDir(folders.tickerDir).filePath(QLatin1String(source.tickerFile));
     if (!QFileInfo(tickerFile).isFile())
-        return usageError(QStringLiteral("there is no ticker list '%1'.").arg(QDir::toNativeSeparators(tickerFile)));
+        return usageError(
+            QCoreApplication::translate("CommandLine", "there is no ticker list '%1'.")
+                .arg(QDir::toNativeSeparators(tickerFile)));
     TickerList list;
     try {
         list.loadFromFile(tickerFile);
@@ -291,11 +515,14 @@ int runCommandLine(const QStringList& arguments, const pelmora::ClientFactory& m
         return usageError(error.message());
     }
     if (list.isEmpty())
-        return usageError(QStringLiteral("You need some symbols to download."));
+        return usageError(
+            QCoreApplication::translate("CommandLine", "You need some symbols to download."));
 
     const QString saveTo = parser.isSet(o.saveTo) ? parser.value(o.saveTo) : folders.dataDirs.value(sourceIndex);
     if (!canMakeFolder(saveTo))
-        return usageError(QStringLiteral("the save folder '%1' cannot be made.").arg(QDir::toNativeSeparators(saveTo)));
+        return usageError(
+            QCoreApplication::translate("CommandLine", "the save folder '%1' cannot be made.")
+                .arg(QDir::toNativeSeparators(saveTo)));
 
     const pelmora::RegionalSettings regional = regionalSettingsOf(QLocale::system());
     QString updateName;
@@ -306,9 +533,11 @@ int runCommandLine(const QStringList& arguments, const pelmora::ClientFactory& m
         const QString folder = QFileInfo(saveTo).isDir() ? saveTo : empty.path();
         const std::string problem = pelmora::updateFileNameProblem(localPath(folder), localPath(updateName));
         if (!problem.empty())
-            return usageError(QString::fromLocal8Bit(problem.c_str()));
+            return usageError(shownCoreText(problem));
         if (QFileInfo::exists(QDir(saveTo).filePath(updateName)) && !parser.isSet(o.replace))
-            return usageError(QStringLiteral("%1 already exists; --replace replaces it.").arg(updateName));
+            return usageError(QCoreApplication::translate(
+                                  "CommandLine", "%1 already exists; --replace replaces it.")
+                                  .arg(updateName));
     }
 
     const PreparedRun prepared = prepareRun(saveTo);
@@ -316,45 +545,64 @@ int runCommandLine(const QStringList& arguments, const pelmora::ClientFactory& m
     case PreparedRun::Refusal::None:
         break;
     case PreparedRun::Refusal::NoTemporaryFolder:
-        return usageError(QStringLiteral("no private temporary folder could be made in '%1': %2.")
-                              .arg(QDir::toNativeSeparators(QDir::tempPath()), prepared.tempProblem));
+        return usageError(
+            QCoreApplication::translate("CommandLine",
+                                        "no private temporary folder could be made in '%1': %2.")
+                .arg(QDir::toNativeSeparators(QDir::tempPath()), prepared.tempProblem));
     case PreparedRun::Refusal::SaveFolderInTemporaryFolder:
-        return usageError(QStringLiteral("the save folder '%1' is Pelmora's temporary folder '%2' or lies in it, where "
-                                         "files are deleted; choose another.")
-                              .arg(QDir::toNativeSeparators(saveTo), QDir::toNativeSeparators(prepared.tempDir)));
+        return usageError(
+            QCoreApplication::translate(
+                "CommandLine",
+                "the save folder '%1' is Pelmora's temporary folder '%2' or lies in it, where "
+                "files are deleted; choose another.")
+                .arg(QDir::toNativeSeparators(saveTo), QDir::toNativeSeparators(prepared.tempDir)));
     case PreparedRun::Refusal::AnotherRunGoing:
-        return usageError(prepared.lock->holder() > 0
-                              ? QStringLiteral("another Pelmora download is running (process %1); try "
-                                               "again when it has ended.").arg(prepared.lock->holder())
-                              : QStringLiteral("another Pelmora download is running; try again when it has ended."));
+        return usageError(
+            prepared.lock->holder() > 0
+                ? QCoreApplication::translate(
+                      "CommandLine", "another Pelmora download is running (process %1); try "
+                                     "again when it has ended.")
+                      .arg(prepared.lock->holder())
+                : QCoreApplication::translate(
+                      "CommandLine",
+                      "another Pelmora download is running; try again when it has ended."));
     case PreparedRun::Refusal::LockNotWritable:
-        return usageError(QStringLiteral("the run lock '%1' cannot be written: %2.")
-                              .arg(QDir::toNativeSeparators(prepared.lock->path()), prepared.lock->failure()));
+        return usageError(
+            QCoreApplication::translate("CommandLine", "the run lock '%1' cannot be written: %2.")
+                .arg(QDir::toNativeSeparators(prepared.lock->path()), prepared.lock->failure()));
     }
     if (!QDir().mkpath(saveTo))
-        return usageError(QStringLiteral("the save folder '%1' cannot be made.").arg(QDir::toNativeSeparators(saveTo)));
+        return usageError(
+            QCoreApplication::translate("CommandLine", "the save folder '%1' cannot be made.")
+                .arg(QDir::toNativeSeparators(saveTo)));
+
+    if (mode == pelmora::omMStockFolder) {
+        // A folder whose index cannot be read is never written: refused before any download.
+        const std::string problem = pelmora::metaStockFolderProblem(localPath(saveTo));
+        if (!problem.empty())
+            return usageError(shownCoreText(problem));
+    }
 
     RunChoices choices;
     choices.mode = mode;
     choices.addName = flag(parser, o.names, o.noNames, stored.addSymbolName.value_or(0) > 0);
     choices.saveAdjClose = adjClose;
+    choices.adjustAll = adjustAll;
+    choices.newDays = parser.isSet(o.newDays);
     choices.ascending = flag(parser, o.ascending, o.noAscending, stored.ascending.value_or(0) > 0);
     choices.start = start;
     choices.saveToDir = saveTo;
     choices.updateFileName = updateName;
+    if (mode == pelmora::omCsv)
+        choices.layout = *layout;
     RunJob job;
     job.source = &source;
     job.services = services;
-    job.request = runRequestFor(choices, now, prepared.tempDir, regional);
+    job.request = runRequestFor(source, choices, now, prepared.tempDir, regional);
     job.runSerial = newRunSerial();
     const pelmora::RunRequest& request = job.request;
 
-    const QString updatePath = QDir(saveTo).filePath(updateName);
-    auto outputOf = [&](const std::string& download) {
-        if (mode == pelmora::omMStockUpdate)
-            return updatePath;
-        return QFile::decodeName(pelmora::conversionOutputPath(download, request.conversion).c_str());
-    };
+    auto outputOf = [&request](const std::string& download) { return resultPathOf(request, download); };
     ConsoleRunHost host(list.entries(), err, outputOf, mode == pelmora::omMStockUpdate);
     const StopOnInterrupt stopOnInterrupt(host.stopToken());
     try {
@@ -362,16 +610,18 @@ int runCommandLine(const QStringList& arguments, const pelmora::ClientFactory& m
         host.confirmSaved();
     } catch (const std::exception& error) {
         // What ends a run in the window with a message ends it here, told the same way.
-        const QString text = QString::fromLocal8Bit(error.what());
+        const QString text = shownCoreText(error.what());
         host.failConverted(text);
-        say(err, QStringLiteral("pelmora: ") + text);
+        say(err, QCoreApplication::translate("CommandLine", "pelmora: %1").arg(text));
     }
     host.finish();
     const int status = host.savedCount() == host.entryCount() ? AllSaved
                        : host.savedCount() == 0              ? NothingSaved
                                                              : SomeFailed;
-    if (parser.isSet(o.report) && !writeReport(parser.value(o.report), host.outcomes())) {
-        say(err, QStringLiteral("pelmora: the report '%1' could not be written.").arg(parser.value(o.report)));
+    if (parser.isSet(o.report) && !writeRunReport(parser.value(o.report), host.outcomes())) {
+        say(err, QCoreApplication::translate("CommandLine",
+                                             "pelmora: the report '%1' could not be written.")
+                     .arg(parser.value(o.report)));
         return std::max(status, SomeFailed);
     }
     return status;

@@ -2,6 +2,7 @@
 
 #include "FetchLoop.h"
 #include "TickerText.h"
+#include "Translation.h"
 
 #include <QFile>
 
@@ -53,21 +54,18 @@ StopOnInterrupt::~StopOnInterrupt()
 ConsoleRunHost::ConsoleRunHost(const QStringList& tickers, std::FILE* progress,
                                std::function<QString(const std::string&)> outputOf, bool holdSaved)
     : m_states(std::size_t(tickers.size()), pelmora::EntryState::Unchecked),
-      m_ended(std::size_t(tickers.size()), false), m_progress(progress),
-      m_outputOf(std::move(outputOf)), m_holdSaved(holdSaved)
+      m_outcomes(tickers, std::move(outputOf), holdSaved), m_progress(progress)
 {
-    for (const QString& ticker : tickers)
-        m_outcomes.push_back({ticker, false, {}, {}});
 }
 
 int ConsoleRunHost::entryCount() const
 {
-    return int(m_outcomes.size());
+    return m_outcomes.count();
 }
 
 std::string ConsoleRunHost::entryText(int index) const
 {
-    return toAnsi(m_outcomes[std::size_t(index)].ticker).toStdString();
+    return toAnsi(m_outcomes.outcomes()[std::size_t(index)].ticker).toStdString();
 }
 
 pelmora::EntryState ConsoleRunHost::entryState(int index) const
@@ -89,21 +87,21 @@ bool ConsoleRunHost::askTryRemaining(const std::string&, bool)
 void ConsoleRunHost::runStopped(const std::string& reason)
 {
     m_refused = true;
-    std::fputs(("pelmora: " + reason + "\n").c_str(), m_progress);
+    const QString line = tr("pelmora: %1").arg(shownCoreText(reason)) + u'\n';
+    std::fputs(line.toLocal8Bit().constData(), m_progress);
     std::fflush(m_progress);
 }
 
-void ConsoleRunHost::ended(int index)
+void ConsoleRunHost::tellEnded()
 {
-    m_ended[std::size_t(index)] = true;
-    for (; m_nextToTell < entryCount() && m_ended[std::size_t(m_nextToTell)]; ++m_nextToTell) {
-        const Outcome& outcome = m_outcomes[std::size_t(m_nextToTell)];
-        const QString line = QStringLiteral("%1/%2 %3 %4\n")
-                                 .arg(m_nextToTell + 1)
-                                 .arg(entryCount())
-                                 .arg(outcome.ticker,
-                                      outcome.saved ? QStringLiteral("saved")
-                                                    : QStringLiteral("failed: ") + outcome.reason);
+    const std::vector<TickerOutcome>& outcomes = m_outcomes.outcomes();
+    for (; m_nextToTell < entryCount() && m_outcomes.hasEnded(m_nextToTell); ++m_nextToTell) {
+        const TickerOutcome& outcome = outcomes[std::size_t(m_nextToTell)];
+        const QString told = !outcome.saved              ? tr("failed: %1").arg(outcome.reason)
+                             : outcome.warnings.isEmpty() ? tr("saved")
+                                                          : tr("saved; warnings: %1").arg(outcome.warnings);
+        const QString line =
+            QStringLiteral("%1/%2 %3 %4\n").arg(m_nextToTell + 1).arg(entryCount()).arg(outcome.ticker, told);
         std::fputs(line.toLocal8Bit().constData(), m_progress);
     }
     std::fflush(m_progress);
@@ -111,79 +109,43 @@ void ConsoleRunHost::ended(int index)
 
 void ConsoleRunHost::fetchFailed(int index, const std::string& reason)
 {
-    Outcome& outcome = m_outcomes[std::size_t(index)];
-    outcome.saved = false;
-    outcome.reason = QString::fromLocal8Bit(reason.c_str());
-    ended(index);
+    m_outcomes.fetchFailed(index, shownCoreText(reason));
+    tellEnded();
+}
+
+void ConsoleRunHost::entryChecked(int index, const std::vector<std::string>& warnings)
+{
+    m_outcomes.checked(index, warnings);
 }
 
 void ConsoleRunHost::entryConverted(int index, const std::string& downloadPath, bool saved,
                                     const std::string& failure)
 {
-    Outcome& outcome = m_outcomes[std::size_t(index)];
-    if (m_ended[std::size_t(index)])
-        return; // its fetch failed; what was left of it is no result
-    outcome.saved = saved;
-    if (saved) {
-        outcome.file = m_outputOf(downloadPath);
-        if (m_holdSaved) {
-            m_held.push_back(index);
-            return;
-        }
-    } else {
-        outcome.reason = failure.empty() ? QStringLiteral("the answer could not be converted")
-                                         : QString::fromLocal8Bit(failure.c_str());
-    }
-    ended(index);
+    m_outcomes.converted(index, downloadPath, saved, failure);
+    tellEnded();
 }
 
 void ConsoleRunHost::confirmSaved()
 {
-    for (int index : m_held)
-        ended(index);
-    m_held.clear();
+    m_outcomes.confirmSaved();
+    tellEnded();
 }
 
 void ConsoleRunHost::failConverted(const QString& reason)
 {
-    for (int index : m_held) {
-        Outcome& outcome = m_outcomes[std::size_t(index)];
-        outcome.saved = false;
-        outcome.file.clear();
-        outcome.reason = reason;
-        ended(index);
-    }
-    m_held.clear();
+    m_outcomes.failConverted(reason);
+    tellEnded();
 }
 
 void ConsoleRunHost::finish()
 {
-    confirmSaved();
-    for (int i = 0; i < entryCount(); ++i) {
-        if (m_ended[std::size_t(i)])
-            continue;
-        Outcome& outcome = m_outcomes[std::size_t(i)];
-        outcome.saved = false;
-        outcome.reason = i >= pelmora::MaxFetchedEntries
-                             ? QStringLiteral("not fetched: only the first %1 tickers of a list are fetched in one run")
-                                   .arg(pelmora::MaxFetchedEntries)
-                         : m_refused ? QStringLiteral("not fetched: the service refused further requests")
-                         : stopRequested() ? QStringLiteral("not fetched: the run was stopped")
-                                     : QStringLiteral("not fetched");
-        ended(i);
-    }
-    const QString summary = QStringLiteral("%1 tickers: %2 saved, %3 failed\n")
-                                .arg(entryCount())
-                                .arg(savedCount())
-                                .arg(entryCount() - savedCount());
+    m_outcomes.finish(m_refused, stopRequested());
+    tellEnded();
+    QString summary =
+        tr("%1 tickers: %2 saved, %3 failed").arg(entryCount()).arg(savedCount()).arg(entryCount() - savedCount());
+    if (const int warned = m_outcomes.warnedCount(); warned > 0)
+        summary += tr(", %1 with warnings").arg(warned);
+    summary += u'\n';
     std::fputs(summary.toLocal8Bit().constData(), m_progress);
     std::fflush(m_progress);
-}
-
-int ConsoleRunHost::savedCount() const
-{
-    int saved = 0;
-    for (const Outcome& outcome : m_outcomes)
-        saved += outcome.saved;
-    return saved;
 }

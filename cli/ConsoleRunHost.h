@@ -1,7 +1,9 @@
 #pragma once
 
 #include "RunHost.h"
+#include "RunOutcomes.h"
 
+#include <QCoreApplication>
 #include <QStringList>
 
 #include <cstdio>
@@ -14,14 +16,9 @@
 // of each ticker is told on a stream, one line a ticker, in list order: a ticker's line
 // goes out as soon as it and every ticker before it have ended.
 class ConsoleRunHost : public pelmora::RunHost {
-public:
-    struct Outcome {
-        QString ticker;
-        bool saved = false;
-        QString reason; // why it failed
-        QString file;   // the file written
-    };
+    Q_DECLARE_TR_FUNCTIONS(ConsoleRunHost)
 
+public:
     // outputOf gives the file a conversion writes for a download; holdSaved keeps the
     // "saved" lines back until confirmSaved(), for results that still have a step to go.
     ConsoleRunHost(const QStringList& tickers, std::FILE* progress,
@@ -34,8 +31,8 @@ public:
     // Every ticker still without an outcome gets one; then the summary line.
     void finish();
 
-    const std::vector<Outcome>& outcomes() const { return m_outcomes; }
-    int savedCount() const;
+    const std::vector<TickerOutcome>& outcomes() const { return m_outcomes.outcomes(); }
+    int savedCount() const { return m_outcomes.savedCount(); }
 
     int entryCount() const override;
     std::string entryText(int index) const override;
@@ -44,25 +41,23 @@ public:
     void processMessages() override {}
     void beginFetching(int) override {}
     void showFetching(int, int) override {}
-    void scrollList() override {}
+    void fetchingEntry(int) override {}
     void endFetching() override {}
     bool askTryRemaining(const std::string& problem, bool transportFault) override;
     void runStopped(const std::string& reason) override;
     void fetchFailed(int index, const std::string& reason) override;
+    void entryChecked(int index, const std::vector<std::string>& warnings) override;
     void entryConverted(int index, const std::string& downloadPath, bool saved, const std::string& failure) override;
 
 private:
-    // The ticker has ended; its line and those of the ended tickers after it go out.
-    void ended(int index);
+    // Tickers have ended; the lines of every ended ticker not yet told, up to the
+    // first one still going, go out.
+    void tellEnded();
 
     std::vector<pelmora::EntryState> m_states;
-    std::vector<Outcome> m_outcomes;
-    std::vector<bool> m_ended;
+    RunOutcomes m_outcomes;
     int m_nextToTell = 0;
-    std::vector<int> m_held;
     std::FILE* m_progress;
-    std::function<QString(const std::string&)> m_outputOf;
-    bool m_holdSaved;
     bool m_refused = false; // the service refused every further request
 };
 

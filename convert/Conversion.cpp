@@ -72,6 +72,7 @@ std::string conversionOutputPath(const std::string& inputPath, const ConversionC
     const std::string_view name = fileNameOf(inputPath);
     switch (context.outputMode) {
     case omMStockUpdate:
+    case omMStockFolder:
         return changeExtension(joinPath(context.tempDir, name), ".asc");
     case omMStockFormat:
         return changeExtension(joinPath(context.saveToDir, name), ".asc");
@@ -170,12 +171,14 @@ bool convertWith(const SourceFormat& source, const std::string& inputPath,
     }
 
     // Hand the file on to the MetaStock rewrite where that is due: always in the
-    // MetaStock modes, and for "Ascending Order" when it was written newest first.
+    // MetaStock text modes, and for "Ascending Order" when it was written newest first.
+    // The folder's writer takes its days from the file as written, in any order.
     // Only a rewritten file is a MetaStock history file; yesterday's stays otherwise.
     // The CSV and update files stay as written when they are not rewritten.
     const bool keepAsWritten = context.outputMode != omMStockFormat;
     const bool newestFirst = dayNumber(firstDate) > dayNumber(lastDate);
-    if (dayNumber(firstDate) <= 0 || (context.outputMode == omCsv && !(context.ascending && newestFirst)))
+    if (dayNumber(firstDate) <= 0 || context.outputMode == omMStockFolder ||
+        (context.outputMode == omCsv && !(context.ascending && newestFirst)))
         return keepAsWritten && commitNoting(output, outputPath, context);
 
     // The rewrite works on the new file under its temporary name, so that the target

@@ -14,6 +14,9 @@ struct ConversionContext {
     std::string saveToDir; // where results are saved
     std::string tempDir;   // the program's private temporary folder
     bool saveAdjClose = false;
+    // Open, high, low and close scaled by the adjusted close (AdjustedPrices.h), for the
+    // sources that give one; "Save Adj Close" wins where both are set.
+    bool adjustAll = false;
     bool ascending = false;
     RegionalSettings regional;
     int* runSerial = nullptr; // counted up to name the record files; may be null
@@ -22,6 +25,15 @@ struct ConversionContext {
     // holds no history leaves it empty. May be null.
     std::string* failure = nullptr;
 
+    // Counts the days a conversion leaves out for a value the service did not give (null).
+    // May be null.
+    int* daysLeftOut = nullptr;
+
+    void noteLeftOut() const
+    {
+        if (daysLeftOut)
+            ++*daysLeftOut;
+    }
     // Keeps the first such cause of a conversion.
     void noteFailure(const std::string& text) const
     {

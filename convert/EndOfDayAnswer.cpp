@@ -1,6 +1,9 @@
 #include "EndOfDayAnswer.h"
 
+#include "AdjustedPrices.h"
+
 #include "Conversion.h"
+#include "DayTable.h"
 #include "Platform.h"
 #include "SplitToList.h"
 #include "TextFiles.h"
@@ -125,7 +128,8 @@ using DayValues = std::array<std::optional<std::string>, ColumnCount>;
 // The days read so far, each with its record's values after the date.
 class Days {
 public:
-    Days(const EndOfDayColumns& columns, bool adjusted) : m_adjusted(adjusted)
+    Days(const EndOfDayColumns& columns, const ConversionContext& context)
+        : m_adjusted(context.saveAdjClose), m_context(context)
     {
         m_names = {columns.date,   columns.open,     columns.high,
                    columns.low,    columns.close,    columns.volume,
@@ -145,6 +149,8 @@ public:
     {
         if (column == Date)
             return true;
+        if (!m_adjusted && m_context.adjustAll)
+            return (column >= Open && column <= Volume) || column == AdjClose;
         return m_adjusted ? column == AdjClose || column == AdjVolume : column >= Open && column <= Volume;
     }
 
@@ -152,11 +158,28 @@ public:
     bool add(const CivilDate& day, const DayValues& values)
     {
         std::string record;
+        if (!m_adjusted && m_context.adjustAll) {
+            auto value = [&](int c) {
+                const std::optional<std::string>& text = values[std::size_t(c)];
+                return text ? std::string_view(*text) : std::string_view();
+            };
+            if (!values[Volume] ||
+                !appendAdjustedPrices(record, value(Open), value(High), value(Low), value(Close), value(AdjClose))) {
+                m_context.noteLeftOut();
+                return true; // a day that cannot be adjusted is left out
+            }
+            record += ',';
+            record += *values[Volume];
+            m_days[dayNumber(day)] = std::move(record);
+            return m_days.size() <= MostDays;
+        }
         for (int c = Open; c < ColumnCount; ++c) {
             if (!usedColumn(c))
                 continue;
-            if (!values[std::size_t(c)])
+            if (!values[std::size_t(c)]) {
+                m_context.noteLeftOut();
                 return true; // a day without one of its values is left out
+            }
             record += ',';
             record += *values[std::size_t(c)];
         }
@@ -168,6 +191,7 @@ public:
 
 private:
     bool m_adjusted;
+    const ConversionContext& m_context;
     std::array<std::string_view, ColumnCount> m_names;
     std::map<std::int64_t, std::string> m_days;
 };
@@ -435,28 +459,6 @@ char firstByte(std::FILE* file)
     return 0;
 }
 
-// The table the conversion goes through: "Date" and one line per day, newest first,
-// dates as 2013-06-21, the record's values as they are written.
-class EndOfDayTable : public YahooFormat {
-public:
-    std::string_view headerMarker() const override { return "Date"; }
-    bool recordFields(const Fields& fields, const CivilDate&, const LineState&, const ConversionContext&,
-                      std::string& out) const override
-    {
-        for (std::size_t i = 1; i < fields.size(); ++i) {
-            out += ',';
-            out += fields[i];
-        }
-        return true;
-    }
-};
-
-// Removes the table whatever becomes of the conversion.
-struct TableFile {
-    std::string path;
-    ~TableFile() { removeFile(path); }
-};
-
 } // namespace
 
 bool convertEndOfDay(const std::string& inputPath, const ConversionContext& context,
@@ -464,7 +466,7 @@ bool convertEndOfDay(const std::string& inputPath, const ConversionContext& cont
 {
     if (!fileExists(inputPath))
         return false;
-    Days days(columns, context.saveAdjClose);
+    Days days(columns, context);
     {
         const FilePtr file(platform::openForReading(inputPath));
         if (!file)
@@ -481,25 +483,7 @@ bool convertEndOfDay(const std::string& inputPath, const ConversionContext& cont
             return false;
     }
 
-    TableFile table{inputPath + ".table"};
-    {
-        ReplacingFile file(table.path);
-        if (!file.isOpen())
-            return false;
-        file.write("Date\n");
-        char date[16];
-        for (auto day = days.days().rbegin(); day != days.days().rend(); ++day) {
-            const CivilDate civil = dateOfDayNumber(day->first);
-            const int n = std::snprintf(date, sizeof date, "%04d-%02d-%02d", civil.year, civil.month, civil.day);
-            file.write(std::string_view(date, std::size_t(n)));
-            file.write(day->second);
-            file.write("\n");
-        }
-        if (!file.commit())
-            return false;
-    }
-    static const EndOfDayTable format;
-    return convertWith(format, table.path, context, conversionOutputPath(inputPath, context));
+    return convertDayTable(inputPath, days.days(), context);
 }
 
 } // namespace pelmora

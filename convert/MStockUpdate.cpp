@@ -3,6 +3,7 @@
 #include "FileNames.h"
 #include "MetaStockText.h"
 #include "Platform.h"
+#include "ShownText.h"
 #include "SplitToList.h"
 #include "TextFiles.h"
 
@@ -40,7 +41,7 @@ void removeSlotFiles(const std::vector<std::string>& used)
 std::string updateFileNameProblem(const std::string& saveToDir, const std::string& name)
 {
     if (name.empty())
-        return "The MStock Update File Name is empty.";
+        return QT_TRANSLATE_NOOP("Core", "The MStock Update File Name is empty.");
     if (name == "." || name == "..")
         return "\"" + name + "\" is not a file name.";
     if (name.find_first_of(platform::pathSeparators) != std::string::npos ||

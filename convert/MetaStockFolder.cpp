@@ -362,6 +362,18 @@ Outcome planOne(const History& history, const Folder& folder, FolderIndex& index
     return outcome;
 }
 
+FolderIndex readIndex(const Folder& folder, const std::string& path)
+{
+    FolderIndex index = parseIndex(folder.read("MASTER"), folder.read("EMASTER"), folder.read("XMASTER"));
+    if (!index.master.present) {
+        for (const auto& [name, actual] : folder.names())
+            if (isPriceFileName(name))
+                throw FolderError("The folder \"" + path + "\" holds MetaStock price files (" + actual +
+                                  ") but no MASTER to name them. The folder is left as it is.");
+    }
+    return index;
+}
+
 void backUp(Folder& folder)
 {
     for (const std::string name : {"MASTER", "EMASTER", "XMASTER"}) {
@@ -374,25 +386,27 @@ void backUp(Folder& folder)
 
 } // namespace
 
+void checkFolderIndex(const std::string& path)
+{
+    if (!platform::isFolder(path))
+        return;
+    const Folder folder(path, {});
+    readIndex(folder, path);
+}
+
 std::vector<Outcome> writeFolder(const std::string& path, const std::vector<History>& histories,
                                  const WriteOptions& options)
 {
     if (!platform::isFolder(path))
         throw FolderError("The folder \"" + path + "\" does not exist.");
     platform::FileLock lock;
-    if (!lock.tryLock(joinPath(path, LockFileName))) {
-        if (lock.error() == EBUSY)
+    if (const auto locked = lock.tryLock(joinPath(path, LockFileName)); locked != platform::FileLock::Result::Locked) {
+        if (locked == platform::FileLock::Result::Busy)
             throw FolderError("The MetaStock folder \"" + path + "\" is in use by another Pelmora run.");
         throw FolderError("Cannot lock the MetaStock folder \"" + path + "\". " + errorText(lock.error()));
     }
     Folder folder(path, options);
-    FolderIndex index = parseIndex(folder.read("MASTER"), folder.read("EMASTER"), folder.read("XMASTER"));
-    if (!index.master.present) {
-        for (const auto& [name, actual] : folder.names())
-            if (isPriceFileName(name))
-                throw FolderError("The folder \"" + path + "\" holds MetaStock price files (" + actual +
-                                  ") but no MASTER to name them. The folder is left as it is.");
-    }
+    FolderIndex index = readIndex(folder, path);
     const std::optional<std::string> journal = folder.read(std::string(JournalFileName));
     cleanUp(folder, index, journalNames(journal));
 

@@ -70,6 +70,11 @@ inline constexpr std::string_view BackupSuffix = ".pelmora-backup";
 // fails alone and changes nothing. Throws FolderError when the folder is refused as a
 // whole: it does not exist, another run holds it, its index cannot be read; or when a
 // file cannot be written, which stops the run where it is (the folder stays readable).
+// Reads the folder's index as writeFolder would, without the lock and without writing;
+// throws FolderError when writeFolder would refuse it for its index. A folder that does
+// not exist yet passes.
+void checkFolderIndex(const std::string& folder);
+
 std::vector<Outcome> writeFolder(const std::string& folder, const std::vector<History>& histories,
                                  const WriteOptions& options = {});
 

@@ -1,7 +1,9 @@
 #include "YahooChartConversion.h"
 
+#include "AdjustedPrices.h"
 #include "ChartAnswer.h"
 #include "Conversion.h"
+#include "DayTable.h"
 #include "ExchangeDay.h"
 #include "NumberText.h"
 #include "Platform.h"
@@ -60,7 +62,7 @@ std::string formatDecimals(double value, int places)
 namespace {
 
 // The values of a record after its date, or nothing when the day lacks one of them.
-std::optional<std::string> recordOf(const ChartBar& bar, int places, bool adjClose)
+std::optional<std::string> recordOf(const ChartBar& bar, int places, bool adjClose, bool adjustAll)
 {
     const bool wholeVolume = bar.volume && *bar.volume >= 0 && *bar.volume < 9.2e18;
     if (!wholeVolume)
@@ -73,6 +75,16 @@ std::optional<std::string> recordOf(const ChartBar& bar, int places, bool adjClo
     if (adjClose) {
         if (!bar.adjClose)
             return std::nullopt;
+        price(bar.adjClose);
+    } else if (adjustAll) {
+        if (!bar.open || !bar.high || !bar.low || !bar.close || !bar.adjClose)
+            return std::nullopt;
+        const std::optional<double> factor = adjustmentFactor(*bar.close, *bar.adjClose);
+        if (!factor)
+            return std::nullopt;
+        price(*bar.open * *factor);
+        price(*bar.high * *factor);
+        price(*bar.low * *factor);
         price(bar.adjClose);
     } else {
         if (!bar.open || !bar.high || !bar.low || !bar.close)
@@ -87,28 +99,6 @@ std::optional<std::string> recordOf(const ChartBar& bar, int places, bool adjClo
     return out;
 }
 
-// The table the conversion goes through: "Date,..." and one line per day, newest
-// first, dates as 2013-06-21, the record's values as they are written.
-class ChartTable : public YahooFormat {
-public:
-    std::string_view headerMarker() const override { return "Date"; }
-    bool recordFields(const Fields& fields, const CivilDate&, const LineState&, const ConversionContext&,
-                      std::string& out) const override
-    {
-        for (std::size_t i = 1; i < fields.size(); ++i) {
-            out += ',';
-            out += fields[i];
-        }
-        return true;
-    }
-};
-
-// Removes the table whatever becomes of the conversion.
-struct TableFile {
-    std::string path;
-    ~TableFile() { removeFile(path); }
-};
-
 // The days of the answer at inputPath, each day's record by its day number; false for an
 // answer without days, or a body that is not a chart answer.
 //
@@ -117,7 +107,7 @@ struct TableFile {
 // with the time of its last price) the later one stays. The days lie within the years an
 // exchange day is known for, so the map stays small whatever the number of bars.
 bool readDays(const std::string& inputPath, const ConversionContext& context,
-              std::map<std::int64_t, std::string>& days)
+              DayRecords& days)
 {
     // The answer's series wait in columns beside the download, in files only when they
     // outgrow memory; they go with the answer.
@@ -132,9 +122,12 @@ bool readDays(const std::string& inputPath, const ConversionContext& context,
         const std::optional<CivilDate> day = localDayAt(bar.time, answer.zone());
         if (!day)
             return false;
-        const std::optional<std::string> record = recordOf(bar, answer.priceHint(), context.saveAdjClose);
+        const std::optional<std::string> record =
+            recordOf(bar, answer.priceHint(), context.saveAdjClose, context.adjustAll);
         if (record)
             days[dayNumber(*day)] = *record;
+        else
+            context.noteLeftOut();
     }
     return !days.empty();
 }
@@ -145,33 +138,11 @@ bool ConvertYahooChart(const std::string& inputPath, const ConversionContext& co
 {
     if (!fileExists(inputPath))
         return false;
-    std::map<std::int64_t, std::string> days;
+    DayRecords days;
     if (!readDays(inputPath, context, days))
         return false;
 
-    TableFile table{inputPath + std::string(ChartTableSuffix)};
-    {
-        ReplacingFile file(table.path);
-        if (!file.isOpen()) {
-            context.noteFailure(IoError::cannotCreate(table.path, file.error()).what());
-            return false;
-        }
-        file.write("Date\n");
-        char date[16];
-        for (auto day = days.rbegin(); day != days.rend(); ++day) {
-            const CivilDate civil = dateOfDayNumber(day->first);
-            const int n = std::snprintf(date, sizeof date, "%04d-%02d-%02d", civil.year, civil.month, civil.day);
-            file.write(std::string_view(date, std::size_t(n)));
-            file.write(day->second);
-            file.write("\n");
-        }
-        if (!file.commit()) {
-            context.noteFailure(IoError::cannotWrite(table.path, file.error()).what());
-            return false;
-        }
-    }
-    static const ChartTable format;
-    return convertWith(format, table.path, context, conversionOutputPath(inputPath, context));
+    return convertDayTable(inputPath, days, context);
 }
 
 } // namespace pelmora

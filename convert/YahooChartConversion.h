@@ -19,8 +19,4 @@ std::string formatDecimals(double value, int places);
 // table. False for an answer without days, and for a body that is not a chart answer.
 bool ConvertYahooChart(const std::string& inputPath, const ConversionContext& context);
 
-// The table a chart conversion writes beside the download is named the download's name
-// and this; it goes when the conversion ends.
-inline constexpr std::string_view ChartTableSuffix = ".table";
-
 } // namespace pelmora

@@ -1,5 +1,6 @@
 #include "YahooConversion.h"
 
+#include "AdjustedPrices.h"
 #include "NumberText.h"
 #include "SplitToList.h"
 
@@ -29,6 +30,13 @@ bool YahooFormat::recordFields(const Fields& fields, const CivilDate& date,
     };
     if (context.saveAdjClose) {
         add(7);
+        add(6);
+    } else if (context.adjustAll) {
+        if (!appendAdjustedPrices(out, fieldAt(fields, 2), fieldAt(fields, 3), fieldAt(fields, 4), fieldAt(fields, 5),
+                                  fieldAt(fields, 7))) {
+            context.noteLeftOut();
+            return false;
+        }
         add(6);
     } else {
         for (std::size_t number = 2; number <= 6; ++number)

@@ -1,6 +1,6 @@
 #include "EodhdSource.h"
 
-#include "YahooChartSource.h"
+#include "PercentEncoding.h"
 
 namespace pelmora {
 
@@ -29,7 +29,7 @@ EodhdSource::EodhdSource(ServiceAddresses addresses) : KeyedSource(std::move(add
 std::string EodhdSource::historyUrl(const std::string& symbol, const DateRange& range) const
 {
     return addresses().of("Eodhd") + "/api/eod/" + symbol + "?from=" + isoDate(range.start) + "&to=" +
-           isoDate(range.end) + "&period=d&fmt=json&api_token=" + YahooChartSource::percentEncoded(key());
+           isoDate(range.end) + "&period=d&fmt=json&api_token=" + percentEncoded(key());
 }
 
 } // namespace pelmora

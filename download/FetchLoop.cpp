@@ -129,6 +129,8 @@ void fetchLoop(const FetchSource& source, RunHost& host, const ClientFactory& ma
     clientSettings.followRedirects = source.followRedirects();
     clientSettings.requestTimeLimit = settings.requestTimeLimit;
     clientSettings.stop = &host.stopToken();
+    clientSettings.proxy = settings.proxy;
+    clientSettings.browserSession = source.browserSession();
     std::unique_ptr<HttpClient> client = makeClient(clientSettings);
     if (const RequestPacing pacing = source.pacing(); pacing.paced())
         client = std::make_unique<PacedClient>(std::move(client), pacing,
@@ -154,10 +156,13 @@ void fetchLoop(const FetchSource& source, RunHost& host, const ClientFactory& ma
         std::string problem;
         DownloadFile file;
         bool stopNoticed = false; // the problem is the run's stop, noticed where it asks
+        host.fetchingEntry(i);
         try {
             source.beforeLookup(host);
             const std::string name = settings.addName ? source.lookupName(*client, entry) : std::string();
-            const bool withName = settings.mode == omCsv && !name.empty();
+            // The CSV files carry the name in their file names, the MetaStock folder in
+            // its securities.
+            const bool withName = (settings.mode == omCsv || settings.mode == omMStockFolder) && !name.empty();
             const std::string symbol = source.fileSymbol(entry, withName);
             path = downloadPath(settings.tempDir, symbol, withName ? name : std::string());
             if (path.empty())
@@ -165,8 +170,18 @@ void fetchLoop(const FetchSource& source, RunHost& host, const ClientFactory& ma
                                          (withName ? " = " + name : std::string()) +
                                          std::string(DownloadSuffix) + "\". Invalid file name");
             file.create(path);
-            source.requestHistory(*client, entry, range, file.get());
+            DateRange asked = range;
+            const std::optional<CivilDate> from = settings.newDays ? settings.newDays->askFrom(path) : std::nullopt;
+            if (from && dayNumber(*from) > dayNumber(range.start))
+                asked.start = *from;
+            source.requestHistory(*client, entry, asked, file.get());
             file.close();
+            if (from && !settings.newDays->overlapAgrees(path)) {
+                // The saved past is not the service's any more: the whole range.
+                file.create(path);
+                source.requestHistory(*client, entry, range, file.get());
+                file.close();
+            }
             host.setEntryState(i, EntryState::Grayed);
         } catch (const RunRefused& error) {
             outcome = Outcome::Refused;
@@ -175,9 +190,7 @@ void fetchLoop(const FetchSource& source, RunHost& host, const ClientFactory& ma
             outcome = Outcome::Silent;
             problem = error.what();
         } catch (const HttpStatusError& error) {
-            // Only this exact status line counts as "not found".
-            outcome = std::string(error.what()) == "HTTP/1.1 404 Not Found" ? Outcome::NotFound
-                                                                            : Outcome::OtherStatus;
+            outcome = error.statusCode() == 404 ? Outcome::NotFound : Outcome::OtherStatus;
             problem = error.what();
         } catch (const TransportError& error) {
             outcome = Outcome::Transport;
@@ -241,8 +254,6 @@ void fetchLoop(const FetchSource& source, RunHost& host, const ClientFactory& ma
             recordIn.recorded[std::size_t(i)] = true;
         }
         host.showFetching(i + 1, host.entryCount());
-        if (i >= 12)
-            host.scrollList();
     }
     client.reset();
     host.endFetching();

@@ -2,9 +2,8 @@
 
 #include "FetchSource.h"
 #include "RunHost.h"
+#include "ShownText.h"
 
-#include <functional>
-#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -16,7 +15,7 @@ namespace pelmora {
 // wait asks whether to go on with the others (a Yes withdraws the stop).
 class EQuitXfer : public std::runtime_error {
 public:
-    EQuitXfer() : std::runtime_error("Xfer Stopped") {}
+    EQuitXfer() : std::runtime_error(QT_TRANSLATE_NOOP("Core", "Xfer Stopped")) {}
 };
 
 // The service refuses every further request of the run (a key it does not take, an
@@ -36,9 +35,6 @@ struct WorkList {
     void fillFrom(const RunHost& host);
     void clear();
 };
-
-// Makes the HTTP client for one fetch loop.
-using ClientFactory = std::function<std::unique_ptr<HttpClient>(const ClientSettings& settings)>;
 
 constexpr int MaxFetchedEntries = 125;
 

@@ -8,6 +8,7 @@
 #include "TextHelpers.h"
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +23,19 @@ struct DateRange {
     CivilDate end;
 };
 
+// "Add New Days" as the fetch loop sees it: per download, the day to ask from, and
+// whether what came back agrees with the saved file.
+class NewDaysPlan {
+public:
+    virtual ~NewDaysPlan() = default;
+    // The first day to ask for the entry whose download goes to downloadPath; empty to
+    // ask for the whole range (no saved file of this run's form).
+    virtual std::optional<CivilDate> askFrom(const std::string& downloadPath) = 0;
+    // After that download: true when it agrees with the saved file; false to fetch the
+    // whole range into the download instead.
+    virtual bool overlapAgrees(const std::string& downloadPath) = 0;
+};
+
 // What a run fixes at its start.
 struct FetchSettings {
     TOutputMode mode = omCsv;
@@ -30,6 +44,16 @@ struct FetchSettings {
     CivilDate pickerDate;
     std::string tempDir; // ends with a separator
     std::chrono::seconds requestTimeLimit = DefaultRequestTimeLimit; // of each request
+    std::string proxy;   // the "Proxy" setting (ProxySetting.h)
+    NewDaysPlan* newDays = nullptr; // "Add New Days"; null for whole histories
+};
+
+// What a source's session met on its way, in plain words, step by step (the connection
+// check prints it); step names such as "Cookie", "Consent", "Crumb".
+class StepLog {
+public:
+    virtual ~StepLog() = default;
+    virtual void note(const std::string& step, const std::string& what) = 0;
 };
 
 // What a data source puts into the shared fetch loop.
@@ -38,6 +62,8 @@ public:
     virtual ~FetchSource() = default;
 
     virtual bool followRedirects() const { return false; }
+    // Its service is asked as a browser would ask it (ClientSettings::browserSession).
+    virtual bool browserSession() const { return false; }
     // How often its service may be asked; by default as often as the loop asks.
     virtual RequestPacing pacing() const { return {}; }
     // The run's first and last day. Most sources reach back 30 days before the picker's
@@ -56,12 +82,26 @@ public:
     // The raw history of the entry into file. Throws the client's failures.
     virtual void requestHistory(HttpClient& client, const std::string& entry, const DateRange& range,
                                 std::FILE* file) const = 0;
+
+    // Where its session's steps are told; none by default.
+    void setStepLog(StepLog* log) { m_stepLog = log; }
+
+protected:
+    void note(const std::string& step, const std::string& what) const
+    {
+        if (m_stepLog)
+            m_stepLog->note(step, what);
+    }
+
+private:
+    StepLog* m_stepLog = nullptr;
 };
 
 // The range most sources ask for (see FetchSource::dateRange).
 DateRange backdatedRange(const FetchSettings& settings);
 
-// The browser the requests of every source claim to come from.
+// The browser that the requests of Yahoo, MSN, Google and OTC Markets claim to come from
+// (Yahoo Chart sends the one its settings name, the keyed services the program's name).
 inline constexpr const char* BrowserUserAgent =
     "Mozilla/5.0 (Windows NT 5.1; rv:20.0) Gecko/20100101 Firefox/20.0 SeaMonkey/2.9";
 

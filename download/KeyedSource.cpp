@@ -1,8 +1,8 @@
 #include "KeyedSource.h"
 
 #include "FetchLoop.h"
+#include "PercentEncoding.h"
 #include "TextHelpers.h"
-#include "YahooChartSource.h"
 
 #include <charconv>
 
@@ -71,7 +71,7 @@ std::string withoutKey(std::string text, const std::string& key)
 {
     if (key.empty())
         return text;
-    for (const std::string& form : {key, YahooChartSource::percentEncoded(key)})
+    for (const std::string& form : {key, percentEncoded(key)})
         for (std::size_t at; (at = text.find(form)) != std::string::npos;)
             text.replace(at, form.size(), "***");
     return text;
@@ -115,7 +115,7 @@ std::string KeyedSource::lookupName(HttpClient& /*client*/, const std::string& /
 
 std::string KeyedSource::urlSymbol(const std::string& entry)
 {
-    return YahooChartSource::percentEncoded(upperAscii(trimControls(entry)));
+    return percentEncoded(upperAscii(trimControls(entry)));
 }
 
 std::string KeyedSource::isoDate(const CivilDate& date)

@@ -76,6 +76,32 @@ void PacedClient::postForm(const std::string& url, const FormFields& form, std::
     send([&] { m_client->postForm(url, form, file); });
 }
 
+HttpAnswer PacedClient::answer(const std::function<HttpAnswer()>& request)
+{
+    HttpAnswer last;
+    try {
+        send([&] {
+            last = request();
+            if (meansTooManyRequests(last))
+                throw HttpStatusError("HTTP/1.1 429 Too Many Requests", last.retryAfter);
+        });
+    } catch (const HttpStatusError&) {
+        if (!meansTooManyRequests(last))
+            throw;
+    }
+    return last;
+}
+
+HttpAnswer PacedClient::getAnswer(const std::string& url)
+{
+    return answer([&] { return m_client->getAnswer(url); });
+}
+
+HttpAnswer PacedClient::postAnswer(const std::string& url, const FormFields& form)
+{
+    return answer([&] { return m_client->postAnswer(url, form); });
+}
+
 void PacedClient::disconnect()
 {
     m_client->disconnect();

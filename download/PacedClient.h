@@ -47,9 +47,15 @@ public:
     std::string getText(const std::string& url) override;
     void getToFile(const std::string& url, std::FILE* file) override;
     void postForm(const std::string& url, const FormFields& form, std::FILE* file) override;
+    // A 429 answer (or one that means it, meansTooManyRequests) is waited out and asked
+    // again as any 429; when it stands, it is the answer.
+    HttpAnswer getAnswer(const std::string& url) override;
+    HttpAnswer postAnswer(const std::string& url, const FormFields& form) override;
     void disconnect() override;
+    TransferFacts lastTransfer() const override { return m_client->lastTransfer(); }
 
 private:
+    HttpAnswer answer(const std::function<HttpAnswer()>& request);
     void send(const std::function<void()>& request);
 
     std::unique_ptr<HttpClient> m_client;

@@ -1,9 +1,14 @@
 #include "RunDriver.h"
 
 #include "Conversion.h"
+#include "HistoryChecks.h"
 #include "MStockUpdate.h"
+#include "MetaStockIndex.h"
+#include "NewDaysRun.h"
 #include "RunLeftovers.h"
 #include "TextFiles.h"
+
+#include <optional>
 
 namespace pelmora {
 
@@ -41,6 +46,8 @@ void runDriver(const FetchSource& source, RunHost& host, const ClientFactory& ma
             const bool saved = steps.convert(updateWorkList.items[i], failure);
             if (saved && int(i) < host.entryCount())
                 host.setEntryState(int(i), EntryState::Checked);
+            if (saved && steps.check)
+                host.entryChecked(int(i), steps.check(updateWorkList.items[i]));
             host.entryConverted(int(i), updateWorkList.items[i], saved, failure);
             // The daily-update writer deletes the downloads it used.
             if (saved)
@@ -50,6 +57,33 @@ void runDriver(const FetchSource& source, RunHost& host, const ClientFactory& ma
         }
         steps.writeUpdate(paths);
         updateWorkList.clear();
+    } else if (settings.mode == omMStockFolder) {
+        std::vector<FolderEntry> entries;
+        std::vector<int> indexes;
+        std::vector<std::vector<std::string>> warnings;
+        for (std::size_t i = 0; i < convertWorkList.items.size(); ++i) {
+            if (!convertWorkList.recorded[i])
+                continue;
+            std::string failure;
+            if (steps.convert(convertWorkList.items[i], failure)) {
+                entries.push_back({convertWorkList.items[i], false, {}, {}});
+                indexes.push_back(int(i));
+                // The table the folder is written from is what gets checked.
+                warnings.push_back(steps.check ? steps.check(convertWorkList.items[i]) : std::vector<std::string>());
+            } else {
+                host.entryConverted(int(i), convertWorkList.items[i], false, failure);
+            }
+        }
+        const std::string folderFailure = entries.empty() ? std::string() : steps.writeFolder(entries);
+        for (std::size_t k = 0; k < entries.size(); ++k) {
+            if (entries[k].saved && indexes[k] < host.entryCount())
+                host.setEntryState(indexes[k], EntryState::Checked);
+            if (entries[k].saved)
+                host.entryChecked(indexes[k], warnings[k]);
+            host.entryConverted(indexes[k], entries[k].downloadPath, entries[k].saved, entries[k].failure);
+        }
+        if (!folderFailure.empty())
+            throw metastock::FolderError(folderFailure);
     } else {
         const std::size_t items = convertWorkList.items.size();
         for (std::size_t i = 0; i < items; ++i) {
@@ -59,6 +93,8 @@ void runDriver(const FetchSource& source, RunHost& host, const ClientFactory& ma
             const bool saved = steps.convert(convertWorkList.items[i], failure);
             if (saved && int(i) < host.entryCount())
                 host.setEntryState(int(i), EntryState::Checked);
+            if (saved && steps.check)
+                host.entryChecked(int(i), steps.check(convertWorkList.items[i]));
             removeFile(convertWorkList.items[i]);
             host.entryConverted(int(i), convertWorkList.items[i], saved, failure);
         }
@@ -74,11 +110,45 @@ void runSource(const SourceRow& row, const ServiceAddresses& addresses, RunHost&
     const std::unique_ptr<FetchSource> fetch = row.makeFetch(addresses);
     FetchSettings settings = request.fetch;
     settings.requestTimeLimit = requestTimeLimit(addresses);
+    settings.proxy = addresses.setting("Proxy");
+    // New days are added to the files Pelmora writes in its own forms; another program's
+    // layout, the MetaStock folder and the daily update are written whole.
+    std::optional<NewDaysRun> newDays;
+    if (request.newDays && (request.fetch.mode == omCsv ? request.layout.isStandard()
+                                                          : request.fetch.mode == omMStockFormat)) {
+        newDays.emplace(row, request.conversion);
+        settings.newDays = &*newDays;
+    }
     RunSteps steps;
+    int daysLeftOut = 0; // by the conversion just made
+    std::optional<std::vector<std::string>> tableWarnings; // of a layout's table
     steps.convert = [&](const std::string& path, std::string& failure) {
         ConversionContext context = request.conversion;
         context.failure = &failure;
-        return row.convert(path, context);
+        daysLeftOut = 0;
+        context.daysLeftOut = &daysLeftOut;
+        tableWarnings.reset();
+        if (newDays)
+            return newDays->convert(path, context);
+        if (context.outputMode != omCsv || request.layout.isStandard())
+            return row.convert(path, context);
+        // Another program's layout is written from the days the conversion keeps in the
+        // temporary folder, the table the MetaStock folder is written from; the checks read
+        // the table before it goes.
+        ConversionContext table = context;
+        table.outputMode = omMStockFolder;
+        if (!row.convert(path, table))
+            return false;
+        tableWarnings = checkSavedHistory(conversionOutputPath(path, table), context.regional, daysLeftOut);
+        return writeLayoutFile(path, conversionOutputPath(path, table), request.layout, context, failure);
+    };
+    steps.check = [&](const std::string& path) {
+        if (newDays)
+            return newDays->check(path, daysLeftOut);
+        if (tableWarnings)
+            return *tableWarnings;
+        return checkSavedHistory(conversionOutputPath(path, request.conversion), request.conversion.regional,
+                                 daysLeftOut);
     };
     steps.writeUpdate = [&](std::vector<std::string>& paths) {
         try {
@@ -90,6 +160,9 @@ void runSource(const SourceRow& row, const ServiceAddresses& addresses, RunHost&
                 removeFile(conversionOutputPath(path, request.conversion));
             throw;
         }
+    };
+    steps.writeFolder = [&](std::vector<FolderEntry>& entries) {
+        return writeMetaStockFolder(entries, request.conversion);
     };
     runDriver(*fetch, host, makeClient, settings, steps, updateWorkList, convertWorkList);
 }

@@ -3,6 +3,7 @@
 #include "StopToken.h"
 
 #include <string>
+#include <vector>
 
 namespace pelmora {
 
@@ -28,7 +29,8 @@ public:
     // Hourglass and "Wait..." while fetching; off again at its end.
     virtual void beginFetching(int toFetch) = 0;
     virtual void showFetching(int number, int total) = 0; // label and one progress step
-    virtual void scrollList() = 0;
+    // The entry at index is fetched now: the window shows which, and keeps it in view.
+    virtual void fetchingEntry(int index) = 0;
     virtual void endFetching() = 0; // progress hidden, list caption back
 
     // "<problem>" + "Try remaining Symbols/Tickers?"; true for Yes. A transport fault
@@ -43,6 +45,9 @@ public:
     // the conversion pass saved its download or could not; failure: the system's cause
     // when a file could not be opened, made or written, else empty.
     virtual void fetchFailed(int /*index*/, const std::string& /*reason*/) {}
+    // The data checks' warnings on the history saved for an entry, told before
+    // entryConverted; none when nothing looked wrong.
+    virtual void entryChecked(int /*index*/, const std::vector<std::string>& /*warnings*/) {}
     virtual void entryConverted(int /*index*/, const std::string& /*downloadPath*/, bool /*saved*/,
                                 const std::string& /*failure*/)
     {

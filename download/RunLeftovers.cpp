@@ -2,10 +2,11 @@
 
 #include "AsciiFileReader.h"
 #include "ChartAnswer.h"
+#include "DayTable.h"
 #include "FetchLoop.h"
+#include "NewDaysRun.h"
 #include "Platform.h"
 #include "TextFiles.h"
-#include "YahooChartConversion.h"
 
 #include <cstdio>
 #include <vector>
@@ -51,7 +52,7 @@ bool isTemporaryFolderLeftover(std::string_view name)
 {
     // ".asc": the daily update's files, made beside the downloads (conversionOutputPath).
     // The chart conversion's spill files: "<download>.series-<name>".
-    return endsWith(name, DownloadSuffix) || endsWith(name, ".asc") || endsWith(name, ChartTableSuffix) ||
+    return endsWith(name, DownloadSuffix) || endsWith(name, ".asc") || endsWith(name, DayTableSuffix) ||
            name.find(ChartSeriesMark) != std::string_view::npos || isRecordFileName(name) ||
            isReplacingFileName(name);
 }
@@ -65,6 +66,8 @@ RunLeftovers::RunLeftovers(std::string tempDir, const std::string& saveToDir)
         if (!folder.empty())
             removeMatching(folder, isReplacingFileName);
     removeMatching(tempDir, isTemporaryFolderLeftover);
+    // The overlaps a killed "Add New Days" run converted; their names are results' names.
+    removeMatching(joinPath(tempDir, NewDaysFolder), isTemporaryFolderLeftover);
 
     // Written whole or not at all: a note cut short would name another folder.
     ReplacingFile note(m_note);

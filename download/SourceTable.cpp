@@ -26,8 +26,6 @@ template <class Source> std::unique_ptr<FetchSource> make(const ServiceAddresses
     return std::make_unique<Source>(addresses);
 }
 
-const std::vector<Endpoint> NoEndpoints;
-
 } // namespace
 
 const std::vector<SourceRow>& sourceTable()
@@ -78,9 +76,16 @@ const SourceRow* sourceAt(int index)
     return index >= 0 && std::size_t(index) < rows.size() ? &rows[std::size_t(index)] : nullptr;
 }
 
-bool adjCloseMeetsMetaStock(const SourceRow& row, bool saveAdjClose, TOutputMode mode)
+bool adjCloseMeetsMetaStock(const SourceRow& row, bool saveAdjClose, bool adjustAll, TOutputMode mode)
 {
-    return row.offersAdjClose && saveAdjClose && mode != omCsv;
+    return row.offersAdjClose && saveAdjClose && !adjustAll && mode != omCsv;
+}
+
+void setAdjustedPrices(const SourceRow& row, bool saveAdjClose, bool adjustAll, ConversionContext& context)
+{
+    const bool adjusted = adjustAll && row.offersAdjClose;
+    context.saveAdjClose = saveAdjClose && !(adjusted && context.outputMode != omCsv);
+    context.adjustAll = adjusted && !context.saveAdjClose;
 }
 
 KeyProblem keyProblem(const SourceRow& row, const ServiceAddresses& addresses)
@@ -107,6 +112,7 @@ const std::vector<ServiceSetting>& requestSettings()
 {
     static const std::vector<ServiceSetting> settings = {
         {"RequestTimeLimit", "300"}, // seconds
+        {"Proxy", ""},               // ProxySetting.h; empty: the environment's proxies
     };
     return settings;
 }
@@ -116,7 +122,7 @@ std::chrono::seconds requestTimeLimit(const ServiceAddresses& addresses)
     const std::string text = addresses.setting("RequestTimeLimit");
     long seconds = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seconds);
-    if (error != std::errc() || end != text.data() + text.size() || seconds < 1 || seconds > 86400)
+    if (error != std::errc() || end != text.data() + text.size() || seconds < 1 || seconds > MaxRequestTimeLimit)
         return DefaultRequestTimeLimit;
     return std::chrono::seconds(seconds);
 }

@@ -34,8 +34,13 @@ const std::vector<SourceRow>& sourceTable();
 // The row at a source box index; null for any other index.
 const SourceRow* sourceAt(int index);
 // "Save Adj Close" keeps the adjusted close alone, and a MetaStock file needs the open,
-// high and low as well: a run of a source that offers it cannot have both.
-bool adjCloseMeetsMetaStock(const SourceRow& row, bool saveAdjClose, TOutputMode mode);
+// high and low as well: a run of a source that offers it cannot have both, unless
+// "Adjust All Prices" gives the MetaStock file adjusted bars instead.
+bool adjCloseMeetsMetaStock(const SourceRow& row, bool saveAdjClose, bool adjustAll, TOutputMode mode);
+// The adjusted-price options of a run's conversion, from the two boxes: "Adjust All
+// Prices" applies where the source gives an adjusted close; a CSV file with "Save Adj
+// Close" keeps that form, a MetaStock form takes the adjusted bars.
+void setAdjustedPrices(const SourceRow& row, bool saveAdjClose, bool adjustAll, ConversionContext& context);
 
 // What keeps the row's source from asking its service (its key); None for a source
 // without a key.
@@ -47,7 +52,8 @@ ServiceAddresses defaultServiceAddresses();
 // The settings of group "Services" that hold for the requests of every source.
 const std::vector<ServiceSetting>& requestSettings();
 // How long one request may take in all: "RequestTimeLimit", in whole seconds from 1 to
-// 86400; anything else keeps the default.
+// MaxRequestTimeLimit; anything else keeps the default.
+inline constexpr long MaxRequestTimeLimit = 86400;
 std::chrono::seconds requestTimeLimit(const ServiceAddresses& addresses);
 
 } // namespace pelmora

@@ -64,6 +64,18 @@ public:
         require(!form.empty(), "a post without a form");
         std::fputs("Date\tOpen\n", file);
     }
+    // A session's steps get the fuzzed text too (a page, a form, a crumb).
+    pelmora::HttpAnswer getAnswer(const std::string& url) override
+    {
+        check(url);
+        return {"HTTP/1.1 200 OK", 200, url, m_answer, std::nullopt};
+    }
+    pelmora::HttpAnswer postAnswer(const std::string& url, const pelmora::FormFields& form) override
+    {
+        check(url);
+        require(!form.empty(), "a post without a form");
+        return {"HTTP/1.1 200 OK", 200, url, m_answer, std::nullopt};
+    }
     void disconnect() override {}
 
 private:
@@ -103,7 +115,7 @@ public:
     void processMessages() override {}
     void beginFetching(int) override {}
     void showFetching(int, int) override {}
-    void scrollList() override {}
+    void fetchingEntry(int) override {}
     void endFetching() override {}
     bool askTryRemaining(const std::string&, bool) override { return true; }
     void runStopped(const std::string&) override {}

@@ -70,3 +70,12 @@ std::optional<QString> QtDialogs::chooseFolder(QWidget* owner, const QString& ti
         return std::nullopt;
     return QDir::toNativeSeparators(dialog.selectedFiles().constFirst());
 }
+
+std::optional<QString> QtDialogs::chooseSaveFile(QWidget* owner, const QString& title, const QString& suggested,
+                                                 const QString& filter)
+{
+    const QString path = QFileDialog::getSaveFileName(owner, title, suggested, filter);
+    if (path.isEmpty())
+        return std::nullopt;
+    return path;
+}

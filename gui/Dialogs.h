@@ -21,6 +21,9 @@ public:
     virtual std::optional<QString> chooseFolder(QWidget* owner, const QString& title,
                                                 const QString& prompt,
                                                 const QString& initialFolder) = 0;
+    // The path to save a file as, or nothing when the user cancelled.
+    virtual std::optional<QString> chooseSaveFile(QWidget* owner, const QString& title,
+                                                  const QString& suggested, const QString& filter) = 0;
 };
 
 // Real message boxes and the desktop's folder dialog.
@@ -31,4 +34,6 @@ public:
     std::optional<QString> chooseFolder(QWidget* owner, const QString& title,
                                         const QString& prompt,
                                         const QString& initialFolder) override;
+    std::optional<QString> chooseSaveFile(QWidget* owner, const QString& title,
+                                          const QString& suggested, const QString& filter) override;
 };

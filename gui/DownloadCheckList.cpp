@@ -2,7 +2,7 @@
 
 #include "TickerOrder.h"
 
-#include <QScrollBar>
+#include <QDir>
 
 DownloadCheckList::DownloadCheckList(QWidget* parent) : QListWidget(parent)
 {
@@ -87,7 +87,41 @@ void DownloadCheckList::setState(int row, pelmora::EntryState state)
     }
 }
 
-void DownloadCheckList::scrollOneLineDown()
+
+namespace {
+constexpr int ResultRole = Qt::UserRole + 1;
+constexpr int FileRole = Qt::UserRole + 2;
+} // namespace
+
+void DownloadCheckList::setResult(int row, Result result, const QString& reason, const QString& file,
+                                  const QString& warnings)
 {
-    verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    QListWidgetItem* entry = item(row);
+    entry->setData(ResultRole, int(result));
+    entry->setData(FileRole, file);
+    switch (result) {
+    case Result::None:
+        entry->setToolTip(QString());
+        entry->setData(Qt::ForegroundRole, QVariant());
+        break;
+    case Result::Saved:
+        entry->setToolTip(warnings.isEmpty() ? tr("Saved: %1").arg(QDir::toNativeSeparators(file))
+                                             : tr("Saved: %1\nWarnings: %2").arg(QDir::toNativeSeparators(file), warnings));
+        entry->setData(Qt::ForegroundRole, QVariant());
+        break;
+    case Result::Failed:
+        entry->setToolTip(tr("Failed: %1").arg(reason));
+        entry->setForeground(Qt::darkRed);
+        break;
+    }
+}
+
+DownloadCheckList::Result DownloadCheckList::result(int row) const
+{
+    return Result(item(row)->data(ResultRole).toInt());
+}
+
+QString DownloadCheckList::resultFile(int row) const
+{
+    return item(row)->data(FileRole).toString();
 }

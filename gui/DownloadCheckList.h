@@ -22,8 +22,14 @@ public:
     pelmora::EntryState state(int row) const;
     void setState(int row, pelmora::EntryState state);
 
-    // One line-down scroll, as a run asks for while it works down the list.
-    void scrollOneLineDown();
+    // What the last run made of an entry; it stays with the entry until the next run
+    // that fetches it. The tooltip tells it: the file saved, or why it failed.
+    enum class Result { None, Saved, Failed };
+    // warnings: the data checks' on a saved file, "; " between; empty for none.
+    void setResult(int row, Result result, const QString& reason, const QString& file,
+                   const QString& warnings = {});
+    Result result(int row) const;
+    QString resultFile(int row) const;
 
 private:
     QListWidgetItem* newItem(const QString& text) const;

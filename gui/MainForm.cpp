@@ -66,7 +66,8 @@ MainForm::MainForm(const MainFormServices& services, QWidget* parent)
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(tr("Pelmora"));
     setFont(windowFont());
-    setFixedSize(241, 410);
+    setMinimumSize(DefaultWidth, DefaultHeight);
+    resize(DefaultWidth, DefaultHeight);
     setAcceptDrops(true);
     m_site = SettingsStore().readSite();
 
@@ -81,9 +82,12 @@ MainForm::MainForm(const MainFormServices& services, QWidget* parent)
     runControls.tickerEdit = m_edSymbol;
     // Everything a run reads at its start stays as it was until the run ends.
     runControls.locked = {m_btnGetData,  m_cbSource,     m_datePicker1,   m_btnSaveTo,  m_edFileName,
-                          m_ckSaveAdjCls, m_ckAddName,   m_ckAscending,   m_ckMStokUpdate, m_ckMStokHist};
+                          m_ckSaveAdjCls, m_ckAddName,   m_ckAscending,   m_ckMStokUpdate, m_ckMStokHist,
+                          m_ckMStokFolder, m_chkNewDays, m_chkAdjustAll};
     m_run = std::make_unique<RunController>(runControls, m_services.dialogs, m_services.esc);
     connect(m_run.get(), &RunController::ended, this, &MainForm::runEnded);
+    buildResultsMenu();
+    buildSettingsMenu();
     setHints();
     setTabOrder();
 
@@ -183,6 +187,16 @@ void MainForm::buildControls()
     m_ckAscending = box(tr("Ascending Order"), "ckAscending", 273);
     m_ckMStokUpdate = box(tr("MStock Update"), "ckMStokUpdate", 297);
     m_ckMStokHist = box(tr("MStock Format"), "ckMStokHist", 320);
+    // The fourth output form sits under the list, beside the other two MetaStock forms,
+    // where only "MStock Update File Name" would be, and never with it.
+    m_ckMStokFolder = new QCheckBox(tr("MetaStock Folder"), this);
+    place(m_ckMStokFolder, "ckMStokFolder", 128, 327, 112, 17);
+    // In the row the daily update's file name takes when that form is ticked; see
+    // placeNewDaysBoxes.
+    m_chkNewDays = new QCheckBox(tr("Add New Days"), this);
+    place(m_chkNewDays, "chkNewDays", 10, 346, 112, 17);
+    m_chkAdjustAll = new QCheckBox(tr("Adjust All Prices"), this);
+    place(m_chkAdjustAll, "chkAdjustAll", 124, 346, 112, 17);
 
     m_edFileName = new LabeledLineEdit(tr("MStock Update File Name"), this);
     m_edFileName->setObjectName(QStringLiteral("edFileName"));
@@ -215,6 +229,15 @@ void MainForm::buildControls()
     connect(m_ckAscending, &QCheckBox::toggled, this, &MainForm::ckAscendingClick);
     connect(m_ckMStokUpdate, &QCheckBox::toggled, this, &MainForm::ckMStokUpdateClick);
     connect(m_ckMStokHist, &QCheckBox::toggled, this, &MainForm::ckMStokHistClick);
+    connect(m_ckMStokFolder, &QCheckBox::toggled, this, &MainForm::ckMStokFolderClick);
+    // Adjusted bars give the MetaStock forms the open, high and low "Save Adj Close" leaves out.
+    connect(m_chkAdjustAll, &QCheckBox::toggled, this, &MainForm::ckSaveAdjClsClick);
+    // After each box's own rule, the folder box follows the others.
+    for (QCheckBox* other : {m_ckSaveAdjCls, m_ckAddName, m_ckAscending, m_ckMStokUpdate, m_ckMStokHist})
+        connect(other, &QCheckBox::toggled, this, &MainForm::showFolderBox);
+    for (QCheckBox* form : {m_ckMStokUpdate, m_ckMStokFolder})
+        connect(form, &QCheckBox::toggled, this, &MainForm::placeNewDaysBoxes);
+    connect(m_chkAdjustAll, &QCheckBox::toggled, this, &MainForm::showFolderBox);
     connect(m_datePicker1, &QDateEdit::dateChanged, this, &MainForm::datePicker1Change);
     connect(m_datePicker1, &DatePicker::exited, this, &MainForm::datePicker1Exit);
     connect(m_btnSaveTo, &QPushButton::clicked, this, &MainForm::btnSaveToClick);
@@ -260,17 +283,22 @@ void MainForm::setHints()
         tr("Save as a single file in ASCII csv format suitable for Metastock update file."));
     m_ckMStokHist->setToolTip(tr("Save each symbol in it's own file as  ASCII csv data suitable for "
                                "conversion to MetaStock format"));
+    m_ckMStokFolder->setToolTip(tr("Save every symbol into the folder selected by Save To as a MetaStock "
+                                   "data folder,\nready to chart in MetaStock."));
     m_edFileName->setToolTip(tr("The name you want for the MetaStock daily update file.\n"
                               "It is saved in the folder selected by Save To "));
     m_btnGetData->setToolTip(tr("Fetch the data"));
     m_btnDone->setToolTip(tr("Quit program"));
+    m_chkNewDays->setToolTip(tr("Fetch only the days since each saved file's newest day and add them to it"));
+    m_chkAdjustAll->setToolTip(tr("Scale open, high, low and close by the adjusted close (Yahoo, Yahoo Chart, "
+                                  "Tiingo, EODHD)"));
 }
 
 void MainForm::setTabOrder()
 {
     const QList<QWidget*> order = {m_btnSaveTo,   m_datePicker1,   m_cbSource,    m_ckSaveAdjCls,
                                    m_ckAddName,   m_ckAscending,   m_ckMStokUpdate, m_ckMStokHist,
-                                   m_edFileName,  m_edSymbol,      m_downloadChkList, m_btnGetData,
+                                   m_ckMStokFolder, m_chkNewDays, m_chkAdjustAll, m_edFileName,  m_edSymbol,      m_downloadChkList, m_btnGetData,
                                    m_btnDone};
     for (qsizetype i = 0; i + 1 < order.size(); ++i)
         QWidget::setTabOrder(order[i], order[i + 1]);

@@ -29,6 +29,7 @@ class QLabel;
 class QMenu;
 class QProgressBar;
 class QPushButton;
+class ResultsView;
 enum class MessageIcon;
 enum class MessageButtons;
 enum class MessageAnswer;
@@ -68,12 +69,20 @@ public:
 
     void btnGetDataClick();
 
+    // The size the window opens at and cannot go below; what is added when it grows goes
+    // to the list (down) and the results view (across).
+    static constexpr int DefaultWidth = 241;
+    static constexpr int DefaultHeight = 410;
+    // Narrower than this, the results view beside the controls is not shown.
+    static constexpr int MinResultsWidth = 160;
+
 signals:
     // A run started by Get Data has ended and the window shows its outcome.
     void runFinished();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -109,6 +118,27 @@ private:
     void saveShownList(int source);
     void setAllStates(pelmora::EntryState state);
 
+    // The last run's results: the entries' tooltips, the summary, the results view, retry,
+    // the save folder and a chart of a saved file.
+    void buildResultsMenu();
+    void layoutForSize();
+    void showRunOutcomes();
+    void clearRunOutcomes();
+    void retryFailedClick();
+    void openSaveFolderClick();
+    void showChartClick();
+    void showChartOf(int row);
+    void showResultsClick();
+    void saveResultsClick();
+    void updateResultsActions();
+    // The settings dialog and the connection check (MainFormSettings.cpp).
+    void buildSettingsMenu();
+    void settingsClick();
+    void checkConnectionClick();
+    // The ticker the check asks for: the selected one, else the list's first, else the
+    // source's first default ticker.
+    QString tickerToCheck(const pelmora::SourceRow& source) const;
+
     // Option rules, start date, save folder, help and Done.
     void ckSaveAdjClsClick();
     void ckAddNameClick();
@@ -116,6 +146,9 @@ private:
     void nameOrAscendingRule(QCheckBox* self, QCheckBox* partner);
     void ckMStokUpdateClick();
     void ckMStokHistClick();
+    void ckMStokFolderClick();
+    void showFolderBox();
+    void placeNewDaysBoxes();
     void datePicker1Change();
     void datePicker1Exit();
     void btnSaveToClick();
@@ -154,6 +187,9 @@ private:
     QCheckBox* m_ckAscending = nullptr;
     QCheckBox* m_ckMStokUpdate = nullptr;
     QCheckBox* m_ckMStokHist = nullptr;
+    QCheckBox* m_ckMStokFolder = nullptr; // "MetaStock Folder", below the list
+    QCheckBox* m_chkNewDays = nullptr;   // "Add New Days"
+    QCheckBox* m_chkAdjustAll = nullptr; // "Adjust All Prices"
     LabeledLineEdit* m_edFileName = nullptr;
     QPushButton* m_btnGetData = nullptr;
     QPushButton* m_btnDone = nullptr;
@@ -162,6 +198,17 @@ private:
     QAction* m_uncheckAll = nullptr;
     QAction* m_paste = nullptr;
     QAction* m_deleteAll = nullptr;
+    QAction* m_retryFailed = nullptr;
+    QAction* m_openSaveFolder = nullptr;
+    QAction* m_showChart = nullptr;
+    QAction* m_showResults = nullptr;
+    QAction* m_saveResults = nullptr;
+    // Made while the window is wide enough to show it, so that at the first size the
+    // window holds just its own controls.
+    ResultsView* m_resultsView = nullptr;
+    std::vector<TickerOutcome> m_lastOutcomes; // of the last run that fetched anything
+    QAction* m_settings = nullptr;
+    QAction* m_checkConnection = nullptr;
 
     // State fields.
     QString m_tickerDir;
@@ -180,6 +227,8 @@ private:
 
     // The run: on a thread of its own, with what it fixes at its start.
     std::unique_ptr<RunController> m_run;
-    RunJob runJobOf(const pelmora::SourceRow& source);
+    RunJob runJobOf(const pelmora::SourceRow& source, const pelmora::TextLayout& layout);
     void runEnded(int runSerial, const QString& failure, bool closeAsked);
+    // An entry among those a run fetches is still unchecked.
+    bool hasEntryToFetch() const;
 };

@@ -21,6 +21,7 @@
 void MainForm::refreshListCaption()
 {
     m_lblSymList->setText(RunController::listCaptionFor(m_downloadChkList->count()));
+    m_lblSymList->setToolTip(QString()); // the last run's summary is gone
 }
 
 void MainForm::addSymbol()
@@ -198,6 +199,7 @@ void MainForm::cbSourceChange()
     m_lblSaveToDir->setPath(m_saveToDir);
     m_downloadChkList->replaceBySorted(m_tickerList->entries());
     refreshListCaption();
+    clearRunOutcomes(); // they were another list's
     if (!loadError.isEmpty())
         showError(loadError);
 }

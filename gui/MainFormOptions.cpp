@@ -27,7 +27,7 @@ bool MainForm::sourceOffersAdjClose() const
 // close alone: where it applies, the MetaStock forms stay hidden.
 bool MainForm::adjCloseApplies() const
 {
-    return m_ckSaveAdjCls->isChecked() && sourceOffersAdjClose();
+    return m_ckSaveAdjCls->isChecked() && sourceOffersAdjClose() && !m_chkAdjustAll->isChecked();
 }
 
 void MainForm::ckSaveAdjClsClick()
@@ -69,12 +69,62 @@ void MainForm::showOptionsOf(const pelmora::SourceRow& source)
         m_ckMStokUpdate->setChecked(false);
         m_ckMStokHist->setChecked(false);
     }
+    if (adjClose)
+        m_ckMStokFolder->setChecked(false);
     const bool noMetaStock = !m_ckMStokUpdate->isChecked() && !m_ckMStokHist->isChecked();
-    m_ckSaveAdjCls->setVisible(source.offersAdjClose && noMetaStock);
-    m_ckAscending->setVisible(noMetaStock);
+    const bool noFolder = !m_ckMStokFolder->isChecked();
+    m_ckSaveAdjCls->setVisible(source.offersAdjClose && noMetaStock && noFolder);
+    m_ckAscending->setVisible(noMetaStock && noFolder);
     m_ckAddName->setVisible(noMetaStock);
-    if (noMetaStock) {
+    if (noMetaStock && noFolder) {
         const bool offered = !m_ckAddName->isChecked() && !m_ckAscending->isChecked() && !adjClose;
+        m_ckMStokUpdate->setVisible(offered);
+        m_ckMStokHist->setVisible(offered);
+    }
+    showFolderBox();
+    placeNewDaysBoxes();
+}
+
+// "Add New Days" and "Adjust All Prices" share the row the daily update's file name takes.
+// The update file is made whole, so with it "Add New Days" gives way and "Adjust All
+// Prices" takes the place of "Save Adj Close", which every MetaStock form hides; so does
+// the folder, which is written whole too. Adjusting needs a source's adjusted close.
+void MainForm::placeNewDaysBoxes()
+{
+    const bool update = m_ckMStokUpdate->isChecked();
+    m_chkNewDays->setVisible(!update && !m_ckMStokFolder->isChecked());
+    m_chkAdjustAll->move(update ? m_ckSaveAdjCls->pos() : QPoint(124, m_chkNewDays->y()));
+    m_chkAdjustAll->setVisible(sourceOffersAdjClose());
+}
+
+// "MetaStock Folder" is a MetaStock form too, but keeps "Add Symbol Name": the name goes
+// into the folder's security. It is offered where the other forms could be ticked, and
+// while it is ticked the options that do not go with it stay hidden, whatever rule ran.
+void MainForm::showFolderBox()
+{
+    if (m_ckMStokFolder->isChecked()) {
+        m_ckMStokFolder->show();
+        m_ckSaveAdjCls->hide();
+        m_ckAscending->hide();
+        m_ckMStokUpdate->hide();
+        m_ckMStokHist->hide();
+        m_edFileName->hide();
+        return;
+    }
+    m_ckMStokFolder->setVisible(!m_ckMStokUpdate->isChecked() && !m_ckMStokHist->isChecked() &&
+                                !m_ckAscending->isChecked() && !adjCloseApplies());
+}
+
+void MainForm::ckMStokFolderClick()
+{
+    if (m_ckMStokFolder->isChecked()) {
+        m_ckMStokUpdate->setChecked(false);
+        m_ckMStokHist->setChecked(false);
+        showFolderBox();
+    } else {
+        m_ckSaveAdjCls->setVisible(sourceOffersAdjClose());
+        m_ckAscending->show();
+        const bool offered = !m_ckAddName->isChecked() && !adjCloseApplies();
         m_ckMStokUpdate->setVisible(offered);
         m_ckMStokHist->setVisible(offered);
     }

@@ -2,14 +2,18 @@
 #include "MainForm.h"
 
 #include "Dialogs.h"
+#include "LayoutSetting.h"
 #include "MStockUpdate.h"
+#include "MetaStockFolderOutput.h"
 #include "RunSetup.h"
 #include "StartDate.h"
+#include "Translation.h"
 #include "Widgets.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 void MainForm::btnGetDataClick()
@@ -21,11 +25,20 @@ void MainForm::btnGetDataClick()
                     MessageButtons::Ok);
         return;
     }
-    const pelmora::TOutputMode mode = m_ckMStokUpdate->isChecked()  ? pelmora::omMStockUpdate
-                                      : m_ckMStokHist->isChecked() ? pelmora::omMStockFormat
-                                                                 : pelmora::omCsv;
+    if (!hasEntryToFetch()) {
+        // Every entry counts as done; a new output form or start date needs them again.
+        if (showMessage(MessageIcon::Confirmation,
+                        tr("Every ticker of the list has been fetched already. Fetch them all again?"),
+                        MessageButtons::YesNo) != MessageAnswer::Yes)
+            return;
+        setAllStates(pelmora::EntryState::Unchecked);
+    }
+    const pelmora::TOutputMode mode = m_ckMStokUpdate->isChecked()   ? pelmora::omMStockUpdate
+                                      : m_ckMStokHist->isChecked()   ? pelmora::omMStockFormat
+                                      : m_ckMStokFolder->isChecked() ? pelmora::omMStockFolder
+                                                                     : pelmora::omCsv;
     const pelmora::SourceRow* source = selectedSource();
-    if (source && pelmora::adjCloseMeetsMetaStock(*source, m_ckSaveAdjCls->isChecked(), mode)) {
+    if (source && pelmora::adjCloseMeetsMetaStock(*source, m_ckSaveAdjCls->isChecked(), m_chkAdjustAll->isChecked(), mode)) {
         showMessage(MessageIcon::Warning,
                     tr("Save Adj Close keeps only the adjusted close, and MStock Update and MStock "
                        "Format need the open, high and low as well. Untick Save Adj Close, or save "
@@ -33,12 +46,31 @@ void MainForm::btnGetDataClick()
                     MessageButtons::Ok);
         return;
     }
+    // The per-ticker text files in the layout the settings name.
+    pelmora::TextLayout layout;
+    if (mode == pelmora::omCsv) {
+        QString problem;
+        const std::optional<pelmora::TextLayout> stored = LayoutSetting::layoutOf(LayoutSetting::read(), problem);
+        if (!stored) {
+            showMessage(MessageIcon::Warning, problem, MessageButtons::Ok);
+            return;
+        }
+        layout = *stored;
+        if (!layout.isStandard() && m_ckSaveAdjCls->isChecked() && sourceOffersAdjClose()) {
+            showMessage(MessageIcon::Warning,
+                        tr("Save Adj Close keeps only the adjusted close, and the layout %1 needs the open, "
+                           "high and low as well. Untick Save Adj Close, or choose the csv layout.")
+                            .arg(QString::fromStdString(layout.name)),
+                        MessageButtons::Ok);
+            return;
+        }
+    }
     if (m_ckMStokUpdate->isChecked()) {
         // A name the update file cannot have is refused before anything is downloaded.
         const std::string problem =
             pelmora::updateFileNameProblem(localPath(m_saveToDir), localPath(m_edFileName->text()));
         if (!problem.empty()) {
-            showMessage(MessageIcon::Warning, QString::fromLocal8Bit(problem.c_str()), MessageButtons::Ok);
+            showMessage(MessageIcon::Warning, shownCoreText(problem), MessageButtons::Ok);
             return;
         }
         const QString updateFile = QDir(m_saveToDir).filePath(m_edFileName->text());
@@ -47,6 +79,14 @@ void MainForm::btnGetDataClick()
                         tr("%1 already exists. Do you want to over write it?").arg(m_edFileName->text()),
                         MessageButtons::YesNo) != MessageAnswer::Yes)
             return;
+    }
+    if (mode == pelmora::omMStockFolder) {
+        // A folder whose index cannot be read is never written: refused before any download.
+        const std::string problem = pelmora::metaStockFolderProblem(localPath(m_saveToDir));
+        if (!problem.empty()) {
+            showMessage(MessageIcon::Warning, shownCoreText(problem), MessageButtons::Ok);
+            return;
+        }
     }
     if (source && !source->makeFetch) {
         showMessage(MessageIcon::Information,
@@ -98,8 +138,14 @@ void MainForm::btnGetDataClick()
     }
 
     m_outputMode = mode;
-    if (source)
-        m_run->start(runJobOf(*source), m_services.makeClient, std::move(prepared.lock));
+    if (source) {
+        RunJob job = runJobOf(*source, layout);
+        auto outputOf = [request = job.request](const std::string& download) {
+            return resultPathOf(request, download);
+        };
+        m_run->start(std::move(job), m_services.makeClient, std::move(prepared.lock), outputOf,
+                     m_outputMode == pelmora::omMStockUpdate);
+    }
 }
 
 void MainForm::runEnded(int runSerial, const QString& failure, bool closeAsked)
@@ -108,25 +154,37 @@ void MainForm::runEnded(int runSerial, const QString& failure, bool closeAsked)
     // What the run does not handle itself ends it and is reported here.
     if (!failure.isEmpty())
         showError(failure);
+    showRunOutcomes();
     emit runFinished();
     if (closeAsked)
-        close();
+        close(); // asked for during the run
 }
 
-RunJob MainForm::runJobOf(const pelmora::SourceRow& source)
+bool MainForm::hasEntryToFetch() const
+{
+    for (int row = 0; row < m_downloadChkList->count() && row < pelmora::MaxFetchedEntries; ++row)
+        if (m_downloadChkList->state(row) == pelmora::EntryState::Unchecked)
+            return true;
+    return false;
+}
+
+RunJob MainForm::runJobOf(const pelmora::SourceRow& source, const pelmora::TextLayout& layout)
 {
     RunChoices choices;
     choices.mode = m_outputMode;
     choices.addName = m_ckAddName->isChecked();
     choices.saveAdjClose = m_ckSaveAdjCls->isChecked();
+    choices.adjustAll = m_chkAdjustAll->isChecked();
+    choices.newDays = m_chkNewDays->isChecked();
     choices.ascending = m_ckAscending->isChecked();
     choices.start = m_datePicker1->date();
     choices.saveToDir = m_saveToDir;
     choices.updateFileName = m_edFileName->text();
+    choices.layout = layout;
     RunJob job;
     job.source = &source;
     job.services = SettingsStore().readServices();
-    job.request = runRequestFor(choices, clockToday(), m_tempDir, m_regional);
+    job.request = runRequestFor(source, choices, clockToday(), m_tempDir, m_regional);
     job.runSerial = m_runSerial;
     return job;
 }

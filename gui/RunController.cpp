@@ -4,6 +4,7 @@
 #include "DownloadCheckList.h"
 #include "EscKeyWatcher.h"
 #include "TickerText.h"
+#include "Translation.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -19,13 +20,6 @@
 #include <mutex>
 #include <optional>
 #include <vector>
-
-namespace {
-QString tr(const char* text)
-{
-    return QCoreApplication::translate("MainForm", text);
-}
-} // namespace
 
 void restoreDefaultCursor()
 {
@@ -96,9 +90,9 @@ public:
     {
         show([number, total](RunController* c) { c->showFetching(number, total); });
     }
-    void scrollList() override
+    void fetchingEntry(int index) override
     {
-        show([](RunController* c) { c->m_controls.list->scrollOneLineDown(); });
+        show([index](RunController* c) { c->fetchingEntry(index); });
     }
     void endFetching() override
     {
@@ -106,16 +100,31 @@ public:
     }
     bool askTryRemaining(const std::string& problem, bool transportFault) override
     {
-        QString text = QString::fromLocal8Bit(problem.c_str());
-        if (transportFault)
-            text = tr("We have problem: ") + text;
-        text += QStringLiteral("\n\r") + tr("Try remaining Symbols/Tickers?");
-        return ask(text, true);
+        const bool stopped = stopRequested();
+        return ask([problem, transportFault, stopped](RunController* c) {
+            return c->tryRemainingText(problem, transportFault, stopped);
+        }, true);
     }
     void runStopped(const std::string& reason) override
     {
-        ask(QString::fromLocal8Bit(reason.c_str()), false);
+        m_refused = true;
+        ask([reason](RunController*) { return shownCoreText(reason); }, false);
     }
+    void fetchFailed(int index, const std::string& reason) override
+    {
+        show([index, reason = shownCoreText(reason)](RunController* c) { c->fetchFailed(index, reason); });
+    }
+    void entryChecked(int index, const std::vector<std::string>& warnings) override
+    {
+        show([index, warnings](RunController* c) { c->entryChecked(index, warnings); });
+    }
+    void entryConverted(int index, const std::string& downloadPath, bool saved, const std::string& failure) override
+    {
+        show([=](RunController* c) { c->entryConverted(index, downloadPath, saved, failure); });
+    }
+
+    // The service refused every further request.
+    bool refused() const { return m_refused; }
 
 private:
     template <typename F>
@@ -125,8 +134,10 @@ private:
         QMetaObject::invokeMethod(c, [c, f = std::forward<F>(f)] { f(c); }, Qt::QueuedConnection);
     }
 
-    // Asked on the window's thread; the run waits for the answer or a final stop.
-    bool ask(const QString& text, bool yesNo)
+    // Asked on the window's thread, the text made there; the run waits for the answer
+    // or a final stop.
+    template <typename MakeText>
+    bool ask(MakeText makeText, bool yesNo)
     {
         {
             const std::lock_guard lock(m_mutex);
@@ -138,8 +149,8 @@ private:
         std::weak_ptr<WorkerHost> self = weak_from_this();
         QMetaObject::invokeMethod(
             c,
-            [c, self, text, yesNo] {
-                const bool yes = c->ask(MessageIcon::Warning, text, yesNo);
+            [c, self, makeText, yesNo] {
+                const bool yes = c->ask(MessageIcon::Warning, makeText(c), yesNo);
                 if (const auto host = self.lock())
                     host->answer(yes);
             },
@@ -157,6 +168,7 @@ private:
     std::condition_variable m_answered;
     std::optional<bool> m_answer;
     bool m_final = false;
+    std::atomic<bool> m_refused{false};
 };
 
 RunController::RunController(const Controls& controls, Dialogs* dialogs, EscKeyWatcher* esc)
@@ -190,8 +202,18 @@ QString RunController::listCaptionFor(int count)
     return tr("Download List - %1").arg(count);
 }
 
-void RunController::start(RunJob job, const pelmora::ClientFactory& makeClient, std::unique_ptr<RunLock> lock)
+void RunController::start(RunJob job, const pelmora::ClientFactory& makeClient, std::unique_ptr<RunLock> lock,
+                          std::function<QString(const std::string&)> outputOf, bool holdSaved)
 {
+    const DownloadCheckList* list = m_controls.list;
+    m_wanted.assign(std::size_t(list->count()), false);
+    for (int row = 0; row < list->count(); ++row)
+        m_wanted[std::size_t(row)] = list->state(row) == pelmora::EntryState::Unchecked;
+    m_outcomes.emplace(list->entries(), std::move(outputOf), holdSaved);
+    m_lastOutcomes.clear();
+    m_lastFailed.clear();
+    m_wasStopped = false;
+
     std::vector<std::string> texts;
     std::vector<pelmora::EntryState> states;
     for (int i = 0; i < m_controls.list->count(); ++i) {
@@ -211,7 +233,7 @@ void RunController::start(RunJob job, const pelmora::ClientFactory& makeClient, 
         try {
             job.run(*host, makeClient);
         } catch (const std::exception& error) {
-            failure = QString::fromLocal8Bit(error.what());
+            failure = shownCoreText(error.what());
         }
         const int serial = job.runSerial;
         QMetaObject::invokeMethod(this, [this, serial, failure] { finish(serial, failure); },
@@ -225,10 +247,21 @@ void RunController::finish(int runSerial, const QString& failure)
     m_thread->wait();
     delete m_thread;
     m_thread = nullptr;
+    const bool refused = m_host->refused();
+    m_wasStopped = m_host->stopRequested();
     m_host.reset();
     m_lock.reset();
-    if (!failure.isEmpty())
-        endFetching(); // the run did not get as far
+    if (m_outcomes) {
+        if (!failure.isEmpty()) {
+            endFetching(); // the run did not get as far
+            m_outcomes->failConverted(failure);
+        }
+        m_outcomes->finish(refused, m_wasStopped);
+        for (int row = 0; row < m_outcomes->count(); ++row)
+            if (m_wanted[std::size_t(row)])
+                m_lastOutcomes.push_back({row, m_outcomes->outcomes()[std::size_t(row)]});
+        m_outcomes.reset();
+    }
     setState(RunState::Idle);
     const bool closeAsked = m_closeAsked;
     m_closeAsked = false;
@@ -293,6 +326,14 @@ void RunController::showFetching(int number, int total)
     progress->setValue(qMin(progress->value() + 1, progress->maximum()));
 }
 
+void RunController::fetchingEntry(int index)
+{
+    // The caption and the list follow the ticker under way, not the last one done.
+    m_controls.listCaption->setText(tr("Fetching %1 of %2").arg(index + 1).arg(m_controls.list->count()));
+    if (index >= 0 && index < m_controls.list->count())
+        m_controls.list->scrollToItem(m_controls.list->item(index));
+}
+
 void RunController::endFetching()
 {
     restoreDefaultCursor();
@@ -305,4 +346,35 @@ bool RunController::ask(MessageIcon icon, const QString& text, bool yesNo)
 {
     return m_dialogs->message(m_controls.form, icon, text, yesNo ? MessageButtons::YesNo : MessageButtons::Ok) ==
            MessageAnswer::Yes;
+}
+
+QString RunController::tryRemainingText(const std::string& problem, bool transportFault, bool stopped) const
+{
+    QString text = shownCoreText(problem);
+    if (transportFault)
+        text = tr("We have problem: ") + text;
+    // A failure names its ticker; a stop the user asked for is no ticker's.
+    if (!m_lastFailed.isEmpty() && !stopped)
+        text += QStringLiteral("\n\r") + tr("Ticker: %1").arg(m_lastFailed);
+    text += QStringLiteral("\n\r") + tr("Try remaining Symbols/Tickers?");
+    return text;
+}
+
+void RunController::fetchFailed(int index, const QString& reason)
+{
+    m_lastFailed = index >= 0 && index < m_controls.list->count() ? m_controls.list->entryText(index) : QString();
+    if (m_outcomes)
+        m_outcomes->fetchFailed(index, reason);
+}
+
+void RunController::entryChecked(int index, const std::vector<std::string>& warnings)
+{
+    if (m_outcomes)
+        m_outcomes->checked(index, warnings);
+}
+
+void RunController::entryConverted(int index, const std::string& downloadPath, bool saved, const std::string& failure)
+{
+    if (m_outcomes)
+        m_outcomes->converted(index, downloadPath, saved, failure);
 }

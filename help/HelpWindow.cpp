@@ -1,6 +1,7 @@
 #include "HelpWindow.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -32,9 +33,10 @@ QString withoutFragment(const QString& path)
 
 QString notFoundPage(const QString& path)
 {
-    return QStringLiteral("<html><body><h2>Page not found</h2>"
-                          "<p>The page <b>%1</b> is not in this help file.</p>"
-                          "</body></html>")
+    return QCoreApplication::translate("HelpWindow",
+                                       "<html><body><h2>Page not found</h2>"
+                                       "<p>The page <b>%1</b> is not in this help file.</p>"
+                                       "</body></html>")
         .arg(path.toHtmlEscaped());
 }
 
@@ -266,11 +268,6 @@ QString HelpWindow::currentTopic() const
 {
     const QUrl source = m_browser->source();
     return source.isEmpty() ? QString() : source.path();
-}
-
-bool HelpWindow::hasTopic(const QString& path) const
-{
-    return m_file->contains(withoutFragment(path));
 }
 
 void HelpWindow::showContents()

@@ -51,7 +51,6 @@ public:
     void showTopic(const QString& path);
     // The page shown now, as a path inside the file; empty before the first.
     QString currentTopic() const;
-    bool hasTopic(const QString& path) const;
     void showContents();
     // The first of the keywords found in the index opens its first page; false when
     // none is there.

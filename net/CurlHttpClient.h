@@ -1,7 +1,7 @@
 #pragma once
 
-#include "FetchLoop.h"
 #include "HttpClient.h"
+#include "ProxySetting.h"
 
 #include <chrono>
 #include <cstdint>
@@ -13,10 +13,11 @@ typedef void CURLM;
 namespace pelmora {
 
 // The HTTP client of a fetch loop, on libcurl. One connection is kept alive between
-// requests, cookies live in memory for the client's life, only the request fields set
-// go out (no compression asked for), and while a request waits the pump runs every few
-// milliseconds so the window keeps painting and answering. Every request ends within its
-// time limit, and at once when the run's stop is set.
+// requests, cookies live in memory for the client's life (and in a file from run to run
+// for a browser session), only the request fields set go out, and while a request waits
+// the pump runs every few milliseconds so the window keeps painting and answering. Every
+// request ends within its time limit, and at once when the run's stop is set. It goes
+// through the proxy the "Proxy" setting or the environment names (ProxySetting.h).
 class CurlHttpClient : public HttpClient {
 public:
     struct Options {
@@ -39,6 +40,14 @@ public:
         bool followRedirects = false;
         long maxRedirects = 15;
         std::function<void()> pump;
+        // The "Proxy" setting; empty: the environment's proxies.
+        std::string proxy;
+        // HTTP/2 where TLS offers it (HTTP/1.1 otherwise), as a browser asks.
+        bool http2 = false;
+        // Where cookies are kept from run to run (CookieFile.h); empty: in memory only.
+        std::string cookieFile;
+        // TLS version, cipher and agreed protocol in lastTransfer(), from libcurl's notes.
+        bool describeConnections = false;
     };
 
     explicit CurlHttpClient(Options options);
@@ -49,21 +58,33 @@ public:
     std::string getText(const std::string& url) override;
     void getToFile(const std::string& url, std::FILE* file) override;
     void postForm(const std::string& url, const FormFields& form, std::FILE* file) override;
+    HttpAnswer getAnswer(const std::string& url) override;
+    HttpAnswer postAnswer(const std::string& url, const FormFields& form) override;
     void disconnect() override;
+    TransferFacts lastTransfer() const override { return m_facts; }
 
     struct Transfer;
+    // How a post goes out: as the old services' forms (HTTP/1.0 on a new connection), or
+    // as a browser posts a form.
+    enum class Post { None, OldForm, BrowserForm };
 
 private:
-    void perform(const std::string& url, Transfer& transfer, const std::string* postBody);
+    void perform(const std::string& url, Transfer& transfer, const std::string* postBody, Post post);
+    void noteFacts(const ProxyRoute& route, const Transfer& transfer, int result);
+    void keepCookies();
 
     Options m_options;
+    ProxySetting m_proxy;
     CURL* m_easy = nullptr;
     CURLM* m_multi = nullptr;
     bool m_freshConnection = false;
+    TransferFacts m_facts;
+    std::string m_answeredBy; // the last answer's whole address
 };
 
 // Makes a CurlHttpClient for each fetch loop, with the loop's settings; pump runs while a
-// request waits.
-ClientFactory curlClientFactory(std::function<void()> pump);
+// request waits. A browser session keeps its cookies in cookieFile from run to run (none
+// when it is empty).
+ClientFactory curlClientFactory(std::function<void()> pump, std::string cookieFile = {});
 
 } // namespace pelmora

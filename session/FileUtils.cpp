@@ -2,6 +2,7 @@
 
 #include "SettingsStore.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -142,9 +143,10 @@ QString getTempDirectory(QString* reason)
             return QFile::decodeName(name) + QLatin1Char('/');
     }
     if (reason)
-        *reason = QStringLiteral("%1 and the next %2 names are taken by others")
-                      .arg(QFile::decodeName(own))
-                      .arg(FallbackNames);
+        *reason =
+            QCoreApplication::translate("FileUtils", "%1 and the next %2 names are taken by others")
+                .arg(QFile::decodeName(own))
+                .arg(FallbackNames);
     return {};
 }
 

@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QFile>
 
-#include <cerrno>
 #include <cstring>
 
 namespace {
@@ -18,35 +17,29 @@ RunLock::RunLock(const QString& folder) : m_path(QDir(folder).filePath(QLatin1St
 
 RunLock::~RunLock()
 {
-    if (m_handle == -1)
-        return;
-    // Emptied while still held: a file naming a finished run would mislead.
-    pelmora::platform::rewriteLockedFile(m_handle, {});
-    pelmora::platform::unlockFile(m_handle);
+    if (m_lock.isLocked())
+        m_lock.rewrite({}); // emptied while still held: a file naming a finished run would mislead
 }
 
 RunLock::Result RunLock::tryLock()
 {
-    if (m_handle != -1)
+    if (m_lock.isLocked())
         return Result::Locked;
-    const std::string path = QFile::encodeName(m_path).toStdString();
-    std::intptr_t handle = -1;
-    switch (pelmora::platform::lockFile(path, handle)) {
-    case pelmora::platform::LockResult::Busy:
+    switch (m_lock.tryLock(QFile::encodeName(m_path).toStdString())) {
+    case pelmora::platform::FileLock::Result::Busy:
         return Result::Busy;
-    case pelmora::platform::LockResult::Failed:
-        m_failure = QString::fromLocal8Bit(std::strerror(errno));
+    case pelmora::platform::FileLock::Result::Failed:
+        m_failure = QString::fromLocal8Bit(std::strerror(m_lock.error()));
         return Result::Failed;
-    case pelmora::platform::LockResult::Locked:
+    case pelmora::platform::FileLock::Result::Locked:
         break;
     }
     const std::string pid = std::to_string(QCoreApplication::applicationPid()) + '\n';
-    if (const int error = pelmora::platform::rewriteLockedFile(handle, pid)) {
-        pelmora::platform::unlockFile(handle);
+    if (const int error = m_lock.rewrite(pid)) {
+        m_lock.release();
         m_failure = QString::fromLocal8Bit(std::strerror(error));
         return Result::Failed;
     }
-    m_handle = handle;
     return Result::Locked;
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QString>
+#include "Platform.h"
 
-#include <cstdint>
+#include <QString>
 
 // One download at a time per user: the window's run and a command-line run share the
 // private temporary folder and its file names, so each holds this lock while it runs.
@@ -31,5 +31,5 @@ public:
 private:
     QString m_path;
     QString m_failure;
-    std::intptr_t m_handle = -1;
+    pelmora::platform::FileLock m_lock;
 };

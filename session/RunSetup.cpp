@@ -1,9 +1,12 @@
 #include "RunSetup.h"
 
 #include "Clock.h"
+#include "Conversion.h"
 #include "FileUtils.h"
 #include "SourceTable.h"
+#include "TextLayout.h"
 
+#include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
 
@@ -21,24 +24,46 @@ std::string localPath(const QString& path)
     return QFile::encodeName(path).toStdString();
 }
 
-pelmora::RunRequest runRequestFor(const RunChoices& choices, const QDate& today, const QString& tempDir,
-                                  const pelmora::RegionalSettings& regional)
+pelmora::RunRequest runRequestFor(const pelmora::SourceRow& source, const RunChoices& choices, const QDate& today,
+                                  const QString& tempDir, const pelmora::RegionalSettings& regional)
 {
     pelmora::RunRequest request;
     request.fetch.mode = choices.mode;
-    // The option rules take the name away from the MetaStock forms.
-    request.fetch.addName = choices.mode == pelmora::omCsv && choices.addName;
+    // The option rules take the name away from the MetaStock files; a MetaStock folder
+    // keeps it as its securities' names.
+    request.fetch.addName =
+        (choices.mode == pelmora::omCsv || choices.mode == pelmora::omMStockFolder) && choices.addName;
     request.fetch.today = civil(today);
     request.fetch.pickerDate = civil(choices.start);
     request.fetch.tempDir = localPath(tempDir);
     request.conversion.outputMode = choices.mode;
     request.conversion.saveToDir = localPath(choices.saveToDir);
     request.conversion.tempDir = request.fetch.tempDir;
-    request.conversion.saveAdjClose = choices.saveAdjClose;
+    pelmora::setAdjustedPrices(source, choices.saveAdjClose, choices.adjustAll, request.conversion);
     request.conversion.ascending = choices.ascending;
     request.conversion.regional = regional;
     request.updateFileName = localPath(choices.updateFileName);
+    request.newDays = choices.newDays;
+    if (choices.mode == pelmora::omCsv)
+        request.layout = choices.layout;
     return request;
+}
+
+QString resultPathOf(const pelmora::RunRequest& request, const std::string& downloadPath)
+{
+    const pelmora::ConversionContext& conversion = request.conversion;
+    switch (conversion.outputMode) {
+    case pelmora::omMStockUpdate:
+        return QDir(QFile::decodeName(conversion.saveToDir.c_str()))
+            .filePath(QFile::decodeName(request.updateFileName.c_str()));
+    case pelmora::omMStockFolder:
+        return QFile::decodeName(conversion.saveToDir.c_str());
+    default:
+        if (conversion.outputMode == pelmora::omCsv && !request.layout.isStandard())
+            return QFile::decodeName(
+                pelmora::layoutFilePath(downloadPath, conversion.saveToDir, request.layout).c_str());
+        return QFile::decodeName(pelmora::conversionOutputPath(downloadPath, conversion).c_str());
+    }
 }
 
 QString defaultUpdateFileName(const pelmora::SourceRow& source, const pelmora::RegionalSettings& regional)

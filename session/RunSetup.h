@@ -2,6 +2,7 @@
 
 #include "RunDriver.h"
 #include "RunLock.h"
+#include "TextLayout.h"
 
 #include <QDate>
 #include <QString>
@@ -14,18 +15,25 @@ struct RunChoices {
     pelmora::TOutputMode mode = pelmora::omCsv;
     bool addName = false; // "Add Symbol Name"; CSV files only
     bool saveAdjClose = false;
+    bool adjustAll = false; // "Adjust All Prices", where the source gives an adjusted close
+    bool newDays = false;   // "Add New Days"
     bool ascending = false;
     QDate start;
     QString saveToDir;
     QString updateFileName; // the daily-update file, in the save folder
+    pelmora::TextLayout layout; // of the per-ticker text files (CSV form only)
 };
 
 // The request a run of those choices hands to the core, downloading into tempDir.
-pelmora::RunRequest runRequestFor(const RunChoices& choices, const QDate& today, const QString& tempDir,
-                                  const pelmora::RegionalSettings& regional);
+pelmora::RunRequest runRequestFor(const pelmora::SourceRow& source, const RunChoices& choices, const QDate& today,
+                                  const QString& tempDir, const pelmora::RegionalSettings& regional);
 
 // The daily-update file's name a source suggests: its pattern with today's date.
 QString defaultUpdateFileName(const pelmora::SourceRow& source, const pelmora::RegionalSettings& regional);
+
+// The file a run's conversion of a download writes, as the results show it: the daily-
+// update file, the MetaStock folder, or the ticker's own file in its layout.
+QString resultPathOf(const pelmora::RunRequest& request, const std::string& downloadPath);
 
 // A path as the core's file functions take it.
 std::string localPath(const QString& path);

@@ -1,6 +1,7 @@
 #include "SettingsStore.h"
 
 #include "FileUtils.h"
+#include "ProxySetting.h"
 #include "SourceTable.h"
 
 #include <QDir>
@@ -9,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QSettings>
+#include <QStandardPaths>
 
 #include <limits>
 
@@ -137,28 +139,46 @@ SiteSettings SettingsStore::readSite() const
     return site;
 }
 
-pelmora::ServiceAddresses SettingsStore::readServices() const
+namespace {
+
+// Every address and setting of group "Services": (key, is an address).
+std::vector<std::pair<const char*, bool>> serviceKeys()
+{
+    std::vector<std::pair<const char*, bool>> keys;
+    for (const pelmora::SourceRow& source : pelmora::sourceTable()) {
+        for (const pelmora::Endpoint& endpoint : *source.endpoints)
+            keys.emplace_back(endpoint.key, true);
+        if (source.serviceSettings)
+            for (const pelmora::ServiceSetting& setting : *source.serviceSettings)
+                keys.emplace_back(setting.key, false);
+    }
+    for (const pelmora::ServiceSetting& setting : pelmora::requestSettings())
+        keys.emplace_back(setting.key, false);
+    return keys;
+}
+
+} // namespace
+
+pelmora::ServiceAddresses SettingsStore::readStoredServices() const
 {
     QSettings settings(Organization, Application);
     settings.beginGroup(Services);
     pelmora::ServiceAddresses services = pelmora::defaultServiceAddresses();
-    auto readSettings = [&](const std::vector<pelmora::ServiceSetting>& keys) {
-        for (const pelmora::ServiceSetting& setting : keys) {
-            const QString stored = settings.value(QLatin1String(setting.key)).toString();
-            if (!stored.isEmpty())
-                services.setSetting(setting.key, stored.toStdString());
-        }
-    };
-    for (const pelmora::SourceRow& source : pelmora::sourceTable()) {
-        for (const pelmora::Endpoint& endpoint : *source.endpoints) {
-            const QString stored = settings.value(QLatin1String(endpoint.key)).toString();
-            if (!stored.isEmpty())
-                services.set(endpoint.key, stored.toStdString());
-        }
-        if (source.serviceSettings)
-            readSettings(*source.serviceSettings);
+    for (const auto& [key, isAddress] : serviceKeys()) {
+        const QString stored = settings.value(QLatin1String(key)).toString();
+        if (stored.isEmpty())
+            continue;
+        if (isAddress)
+            services.set(key, stored.toStdString());
+        else
+            services.setSetting(key, stored.toStdString());
     }
-    readSettings(pelmora::requestSettings());
+    return services;
+}
+
+pelmora::ServiceAddresses SettingsStore::readServices() const
+{
+    pelmora::ServiceAddresses services = readStoredServices();
     services.replaceAll(qEnvironmentVariable("PELMORA_SERVICES").toStdString());
     for (const pelmora::SourceRow& source : pelmora::sourceTable()) {
         // A scheduler's key is its own: it is never written into the settings.
@@ -212,9 +232,22 @@ void SettingsStore::protectKeys() const
     for (const pelmora::SourceRow& source : pelmora::sourceTable())
         if (source.key)
             holdsKey = holdsKey || !settings.value(Services + u'/' + QLatin1String(source.key->setting)).toString().trimmed().isEmpty();
+    const std::string proxy = settings.value(Services + QStringLiteral("/Proxy")).toString().toStdString();
+    holdsKey = holdsKey || pelmora::maskedProxy(proxy) != proxy;
     const QFileDevice::Permissions own = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
     if (holdsKey && (file.permissions() & ~(own | QFileDevice::ReadUser | QFileDevice::WriteUser)))
         file.setPermissions(own);
+}
+
+QString SettingsStore::cookieFilePath() const
+{
+#ifdef Q_OS_WIN
+    // The settings live in the registry; the file goes to the user's local application data.
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Vantrel");
+#else
+    const QString folder = QFileInfo(QSettings(Organization, Application).fileName()).absolutePath();
+#endif
+    return folder + QStringLiteral("/Pelmora2-cookies.txt");
 }
 
 bool SettingsStore::writeDirs(const QString& tickerDir, const QStringList& dataDirs, QString& error)
@@ -238,6 +271,37 @@ bool SettingsStore::writeOptions(int adjClose, int serverId, int ascending, int 
     settings.setValue(ServerId, serverId);
     settings.setValue(Ascending, ascending);
     settings.setValue(AddSymbolName, addSymbolName);
+    settings.endGroup();
+    return finish(settings, error) == QSettings::NoError;
+}
+
+bool SettingsStore::writeServices(const pelmora::ServiceAddresses& services, QString& error)
+{
+    const pelmora::ServiceAddresses defaults = pelmora::defaultServiceAddresses();
+    QSettings settings(Organization, Application);
+    bool holdsSecret = pelmora::maskedProxy(services.setting("Proxy")) != services.setting("Proxy");
+    for (const pelmora::SourceRow& source : pelmora::sourceTable())
+        holdsSecret = holdsSecret || (source.key && !services.setting(source.key->setting).empty());
+#ifndef Q_OS_WIN
+    // The file is the user's alone before a key or a password goes into it (it is
+    // written through a new file that keeps the old one's permissions).
+    if (holdsSecret && settings.format() == QSettings::NativeFormat) {
+        QFile file(settings.fileName());
+        QDir().mkpath(QFileInfo(file).absolutePath());
+        if (!file.exists() && file.open(QIODevice::WriteOnly))
+            file.close();
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+#endif
+    settings.beginGroup(Services);
+    for (const auto& [key, isAddress] : serviceKeys()) {
+        const std::string value = isAddress ? services.of(key) : services.setting(key);
+        const std::string fallback = isAddress ? defaults.of(key) : defaults.setting(key);
+        if (value.empty() || value == fallback)
+            settings.remove(QLatin1String(key));
+        else
+            settings.setValue(QLatin1String(key), QString::fromStdString(value));
+    }
     settings.endGroup();
     return finish(settings, error) == QSettings::NoError;
 }

@@ -71,17 +71,28 @@ public:
     // Also the services' other settings (the same group), which it leaves alone, and
     // their keys, each of which its environment variable replaces when set.
     pelmora::ServiceAddresses readServices() const;
+    // The same group as the file holds it, every missing value at its default, without
+    // what PELMORA_SERVICES and the keys' environment variables put in its place: what the
+    // settings dialog shows and writes back.
+    pelmora::ServiceAddresses readStoredServices() const;
     // Why the source cannot ask its service (its key), saying where to enter the key;
     // empty when it can. Never holds the key.
     QString keyMessage(const pelmora::SourceRow& source, const pelmora::ServiceAddresses& services) const;
-    // A settings file that holds a key is made readable and writable by the user alone.
+    // A settings file that holds a key or a proxy's password is made readable and
+    // writable by the user alone.
     void protectKeys() const;
+    // Where the browser sessions (Yahoo Chart's) keep their cookies from run to run: a
+    // file beside the settings, the user's alone.
+    QString cookieFilePath() const;
 
     // False when the settings could not be written; the reason goes to error.
     // dataDirs: one per source, in table order.
     bool writeDirs(const QString& tickerDir, const QStringList& dataDirs, QString& error);
     bool writeOptions(int adjClose, int serverId, int ascending, int addSymbolName,
                       QString& error);
+    // Every service address and setting of group "Services"; a value at its default is
+    // taken out of the file, so that the program's default holds for it.
+    bool writeServices(const pelmora::ServiceAddresses& services, QString& error);
 
     static const QString DefaultSiteName;
     static const QUrl DefaultSiteAddress;

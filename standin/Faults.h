@@ -26,7 +26,7 @@ enum class Fault {
 struct FaultCase {
     const char* ticker;
     Fault fault;
-    const char* what; // for the README and --help
+    const char* what; // listed by pelmora-standin --help
 };
 
 const std::vector<FaultCase>& faultCases();

@@ -90,14 +90,30 @@ Response match(const Request& request)
     return response;
 }
 
-std::uint64_t dayHash(const std::string& symbol, const Day& day)
+// The gaps the service's table has now and then, as it sent them.
+enum class DayGap {
+    None,
+    NoOpen,    // "-" for the open
+    OnlyClose, // "-" for the open, high and low
+    NoVolume,  // "-" for the volume
+    NoTrades,  // a flat day: every price the close, a volume of 0
+};
+
+// About one day in ten has a gap, each kind as often, chosen by the ticker and the day.
+DayGap gapOn(const std::string& symbol, const Day& day)
 {
-    std::uint64_t h = 1469598103934665603ULL;
-    for (unsigned char c : symbol)
-        h = (h ^ c) * 1099511628211ULL;
-    h ^= std::uint64_t(std::chrono::sys_days{day}.time_since_epoch().count());
-    h *= 0x9e3779b97f4a7c15ULL;
-    return h ^ (h >> 29);
+    switch (hashOf(symbol, std::chrono::sys_days{day}.time_since_epoch().count()) % 41) {
+    case 0:
+        return DayGap::NoOpen;
+    case 1:
+        return DayGap::OnlyClose;
+    case 2:
+        return DayGap::NoVolume;
+    case 3:
+        return DayGap::NoTrades;
+    default:
+        return DayGap::None;
+    }
 }
 
 Response historical(const Request& request)
@@ -120,26 +136,24 @@ Response historical(const Request& request)
         const char* month = Months[unsigned(q.day.month()) - 1];
         const int year = int(q.day.year()) % 100;
         int n = 0;
-        // Now and then a day with gaps, as the service sent them: an open, the three
-        // day prices or the volume missing, or a flat day without trades.
-        switch (dayHash(request.symbol, q.day) % 41) {
-        case 0:
+        switch (gapOn(request.symbol, q.day)) {
+        case DayGap::NoOpen:
             n = std::snprintf(line, sizeof line, "%u-%s-%02d,-,%.2f,%.2f,%.2f,%lld\n", day, month, year, q.high,
                               q.low, q.close, q.volume);
             break;
-        case 1:
+        case DayGap::OnlyClose:
             n = std::snprintf(line, sizeof line, "%u-%s-%02d,-,-,-,%.2f,%lld\n", day, month, year, q.close,
                               q.volume);
             break;
-        case 2:
+        case DayGap::NoVolume:
             n = std::snprintf(line, sizeof line, "%u-%s-%02d,%.2f,%.2f,%.2f,%.2f,-\n", day, month, year, q.open,
                               q.high, q.low, q.close);
             break;
-        case 3:
+        case DayGap::NoTrades:
             n = std::snprintf(line, sizeof line, "%u-%s-%02d,%.2f,%.2f,%.2f,%.2f,0\n", day, month, year, q.close,
                               q.close, q.close, q.close);
             break;
-        default:
+        case DayGap::None:
             n = std::snprintf(line, sizeof line, "%u-%s-%02d,%.2f,%.2f,%.2f,%.2f,%lld\n", day, month, year, q.open,
                               q.high, q.low, q.close, q.volume);
             break;

@@ -36,7 +36,7 @@ enum class Hostile {
 struct HostileCase {
     const char* ticker;
     Hostile kind;
-    const char* what; // for the README and --help
+    const char* what; // listed by pelmora-standin --help
 };
 
 const std::vector<HostileCase>& hostileCases();

@@ -7,6 +7,7 @@
 namespace standin {
 
 enum class Fault;
+class YahooSessionState;
 
 // One request as the stand-in received it.
 struct Request {
@@ -18,6 +19,7 @@ struct Request {
     std::string body;
     Fault fault{};                            // the fault its symbol asks for
     std::string symbol;                       // as the route found it
+    YahooSessionState* yahoo = nullptr;       // the server's Yahoo session
 };
 
 struct Response {

@@ -2,10 +2,11 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstdint>
 #include <map>
+#include <mutex>
 
 namespace standin {
 
@@ -19,20 +20,25 @@ std::uint64_t mix(std::uint64_t x)
     return x ^ (x >> 31);
 }
 
-std::uint64_t hashOf(const std::string& text)
-{
-    std::uint64_t h = 1469598103934665603ULL;
-    for (unsigned char c : text)
-        h = (h ^ c) * 1099511628211ULL;
-    return h;
-}
-
 double unit(std::uint64_t x)
 {
     return double(mix(x) >> 11) / double(1ULL << 53);
 }
 
 } // namespace
+
+std::uint64_t hashOf(std::string_view text)
+{
+    std::uint64_t h = 1469598103934665603ULL; // FNV-1a
+    for (const unsigned char c : text)
+        h = (h ^ c) * 1099511628211ULL;
+    return h;
+}
+
+std::uint64_t hashOf(std::string_view text, std::int64_t number)
+{
+    return mix(hashOf(text) ^ std::uint64_t(number));
+}
 
 std::string isoText(Day day)
 {
@@ -90,8 +96,40 @@ std::string companyName(const std::string& symbol)
     return found != names.end() ? found->second : symbol + " Holdings, Incorporated";
 }
 
+namespace {
+
+struct Split {
+    std::string symbol;
+    std::chrono::sys_days day;
+    int ratio;
+};
+
+std::mutex splitsMutex;
+std::vector<Split> splits;
+
+} // namespace
+
+void splitHistory(const std::string& symbol, Day day, int ratio)
+{
+    const std::lock_guard<std::mutex> lock(splitsMutex);
+    splits.push_back({symbol, std::chrono::sys_days{day}, ratio});
+}
+
+void clearSplits()
+{
+    const std::lock_guard<std::mutex> lock(splitsMutex);
+    splits.clear();
+}
+
 std::vector<Quote> quotes(const std::string& symbol, Day start, Day end, bool everyDay)
 {
+    std::vector<Split> ofSymbol;
+    {
+        const std::lock_guard<std::mutex> lock(splitsMutex);
+        for (const Split& split : splits)
+            if (split.symbol == symbol)
+                ofSymbol.push_back(split);
+    }
     using namespace std::chrono;
     std::vector<Quote> out;
     if (!start.ok() || !end.ok())
@@ -120,6 +158,13 @@ std::vector<Quote> quotes(const std::string& symbol, Day start, Day end, bool ev
         q.volume = 500000 + (long long)(unit(seed * 11 + key) * 20000000.0);
         const double years = double((last - d).count()) / 365.0;
         q.adjustedClose = paysDividends ? q.close * std::pow(0.975, years + 0.5) : q.close;
+        for (const Split& split : ofSymbol) {
+            if (d >= split.day)
+                continue;
+            for (double* price : {&q.open, &q.high, &q.low, &q.close, &q.adjustedClose})
+                *price /= split.ratio;
+            q.volume *= split.ratio;
+        }
         out.push_back(q);
     }
     return out;

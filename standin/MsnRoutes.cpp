@@ -122,15 +122,6 @@ Response autosuggest(const Request& request)
     return response;
 }
 
-std::uint64_t hashOf(const std::string& text, std::int64_t number)
-{
-    std::uint64_t h = 1469598103934665603ULL ^ std::uint64_t(number) * 0x9e3779b97f4a7c15ULL;
-    for (unsigned char c : text)
-        h = (h ^ c) * 1099511628211ULL;
-    h ^= h >> 29;
-    return h * 0xbf58476d1ce4e5b9ULL;
-}
-
 // One business day a month comes without an open: the first on or after a day of the
 // month that the ticker and the month choose.
 bool withoutOpen(const std::string& symbol, const Day& day)

@@ -14,14 +14,6 @@ namespace {
 
 constexpr std::int64_t MillisecondsPerDay = 86400000;
 
-std::uint64_t hashOf(const std::string& text)
-{
-    std::uint64_t h = 1469598103934665603ULL;
-    for (unsigned char c : text)
-        h = (h ^ c) * 1099511628211ULL;
-    return h;
-}
-
 // The search answers in JSON, which writes "&" and "'" as \u0026 and \u0027.
 std::string jsonName(const std::string& symbol)
 {

@@ -9,7 +9,7 @@ const std::vector<Route>& routes()
         for (auto* source : {yahooRoutes, msnRoutes, googleRoutes, otcRoutes})
             for (const Route& route : source())
                 table.push_back(route);
-        for (auto* source : {yahooChartRoutes, tiingoRoutes, eodhdRoutes})
+        for (auto* source : {yahooChartRoutes, yahooSessionRoutes, tiingoRoutes, eodhdRoutes})
             for (const Route& route : source())
                 table.push_back(route);
         return table;

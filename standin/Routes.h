@@ -2,6 +2,7 @@
 
 #include "Http.h"
 
+#include <optional>
 #include <vector>
 
 namespace standin {
@@ -30,5 +31,10 @@ std::vector<Route> msnRoutes();
 std::vector<Route> yahooChartRoutes();
 std::vector<Route> tiingoRoutes();
 std::vector<Route> eodhdRoutes();
+std::vector<Route> yahooSessionRoutes();
+
+// What Yahoo's session makes of a chart request (a refusal, a failing host) before the
+// chart is answered; nullopt when the chart is to be answered.
+std::optional<Response> checkChart(const Request& request);
 
 } // namespace standin

@@ -66,7 +66,7 @@ std::string hostOf(const Request& request)
 
 } // namespace
 
-StandinServer::StandinServer(Options options) : m_options(std::move(options)) {}
+StandinServer::StandinServer(Options options) : m_options(std::move(options)), m_yahoo(m_options.yahoo) {}
 
 StandinServer::~StandinServer()
 {
@@ -235,6 +235,7 @@ std::string StandinServer::answer(Request& request, bool& slow, Hostile& hostile
     const std::size_t secondBlank = requestLine.find(' ', firstBlank + 1);
     if (firstBlank == std::string::npos)
         return notFound().bytes();
+    request.yahoo = &m_yahoo;
     request.method = requestLine.substr(0, firstBlank);
     request.target = requestLine.substr(firstBlank + 1, secondBlank - firstBlank - 1);
 

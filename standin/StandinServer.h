@@ -2,6 +2,7 @@
 
 #include "Hostile.h"
 #include "Http.h"
+#include "YahooSession.h"
 
 #include <atomic>
 #include <chrono>
@@ -30,6 +31,7 @@ public:
         std::chrono::milliseconds stall{60000};  // how long STALL keeps quiet
         std::chrono::milliseconds slowStep{50};  // SLOW: pause between pieces
         bool hostile = false;                    // the answers of Hostile.h, by ticker
+        YahooSessionMode yahoo;                  // how Yahoo's session is played
     };
 
     explicit StandinServer(Options options);
@@ -44,6 +46,7 @@ public:
     std::vector<Recorded> requests() const;
     void clearRequests();
     int connectionsAccepted() const { return m_connections; }
+    YahooSessionState& yahooSession() { return m_yahoo; }
 
 private:
     void acceptLoop();
@@ -61,6 +64,7 @@ private:
     mutable std::mutex m_mutex;
     std::vector<Recorded> m_requests;
     std::set<std::string> m_tooManyAnswered; // the requests TOOMANY has answered with 429
+    YahooSessionState m_yahoo;
     std::vector<std::thread> m_workers;
     std::vector<int> m_sockets;
 };

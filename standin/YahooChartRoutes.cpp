@@ -97,14 +97,6 @@ std::int64_t sessionStart(const Exchange& exchange, sys_days date)
            std::int64_t(exchange.opensAt - offsetOn(exchange, date)) * 60;
 }
 
-std::uint64_t hashOf(const std::string& text)
-{
-    std::uint64_t h = 1469598103934665603ULL;
-    for (unsigned char c : text)
-        h = (h ^ c) * 1099511628211ULL;
-    return h;
-}
-
 // A price as the service sends it: kept in single precision, written as the shortest
 // text of that number, so 75.0875 goes out as 75.08750152587891.
 std::string wire(double value)
@@ -217,18 +209,28 @@ std::string series(const std::vector<Bar>& bars, const std::function<std::string
     return out + "]";
 }
 
-Response json(std::string statusLine, std::string body)
+bool carriesCookie(const Request& request)
+{
+    for (std::size_t i = 1; i < request.lines.size(); ++i)
+        if (request.lines[i].size() > 7 && (request.lines[i].compare(0, 7, "Cookie:") == 0 ||
+                                            request.lines[i].compare(0, 7, "cookie:") == 0))
+            return true;
+    return false;
+}
+
+Response json(const Request& request, std::string statusLine, std::string body)
 {
     Response response{std::move(statusLine), "application/json;charset=utf-8", "", std::move(body)};
     // A cookie, as the real service sets one, to be sent back by the client.
-    response.extraHeaders = "Set-Cookie: A3=standin; path=/\r\n";
+    if (!carriesCookie(request))
+        response.extraHeaders = "Set-Cookie: A3=standin; path=/\r\n";
     return response;
 }
 
-Response failure(const char* statusLine, const char* code, const std::string& description)
+Response failure(const Request& request, const char* statusLine, const char* code, const std::string& description)
 {
-    return json(statusLine, "{\"chart\":{\"result\":null,\"error\":{\"code\":\"" + std::string(code) +
-                                "\",\"description\":" + jsonText(description) + "}}}");
+    return json(request, statusLine, "{\"chart\":{\"result\":null,\"error\":{\"code\":\"" + std::string(code) +
+                                         "\",\"description\":" + jsonText(description) + "}}}");
 }
 
 std::optional<std::int64_t> secondsIn(const Request& request, const char* key)
@@ -242,14 +244,16 @@ std::optional<std::int64_t> secondsIn(const Request& request, const char* key)
 
 Response chart(const Request& request)
 {
+    if (std::optional<Response> refused = checkChart(request))
+        return *refused;
     const std::string& symbol = request.symbol;
     if (symbol == "DELISTED")
-        return failure("HTTP/1.1 404 Not Found", "Not Found", "No data found, symbol may be delisted");
+        return failure(request, "HTTP/1.1 404 Not Found", "Not Found", "No data found, symbol may be delisted");
     const auto interval = request.query.find("interval");
     if (interval == request.query.end() || interval->second != "1d")
-        return failure("HTTP/1.1 400 Bad Request", "Bad Request", "Invalid input - interval");
+        return failure(request, "HTTP/1.1 400 Bad Request", "Bad Request", "Invalid input - interval");
     if (request.fault == Fault::Broken)
-        return json("HTTP/1.1 200 OK", "{\"chart\":{\"result\":[{\"meta\":{\"currency\":\"USD\",\"symbol\":\"BROKEN\",");
+        return json(request, "HTTP/1.1 200 OK", "{\"chart\":{\"result\":[{\"meta\":{\"currency\":\"USD\",\"symbol\":\"BROKEN\",");
 
     // Either a period, or a range back from now (only the last day is given for it).
     const bool range = request.query.count("range") != 0;
@@ -257,7 +261,7 @@ Response chart(const Request& request)
     const std::optional<std::int64_t> first = range ? now - 7 * 86400 : secondsIn(request, "period1");
     const std::optional<std::int64_t> last = range ? now : secondsIn(request, "period2");
     if (!first || !last)
-        return failure("HTTP/1.1 400 Bad Request", "Bad Request", "Invalid input - period1 and period2");
+        return failure(request, "HTTP/1.1 400 Bad Request", "Bad Request", "Invalid input - period1 and period2");
 
     // No session that has not begun yet.
     const Exchange exchange = exchangeOf(symbol);
@@ -278,7 +282,7 @@ Response chart(const Request& request)
                        std::to_string(exchange.priceHint) + ",\"dataGranularity\":\"1d\"}";
     if (chart.bars.empty()) {
         body += ",\"indicators\":{\"quote\":[{}],\"adjclose\":[{}]}}],\"error\":null}}";
-        return json("HTTP/1.1 200 OK", body);
+        return json(request, "HTTP/1.1 200 OK", body);
     }
     body += ",\"timestamp\":[";
     for (std::size_t i = 0; i < chart.bars.size(); ++i)
@@ -299,7 +303,7 @@ Response chart(const Request& request)
             ",\"volume\":" + series(chart.bars, [](const Bar& b) { return std::to_string(b.volume); }) +
             "}],\"adjclose\":[{\"adjclose\":" +
             series(chart.bars, [](const Bar& b) { return wire(b.adjClose); }) + "}]}}],\"error\":null}}";
-    return json("HTTP/1.1 200 OK", body);
+    return json(request, "HTTP/1.1 200 OK", body);
 }
 
 } // namespace

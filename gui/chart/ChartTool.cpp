@@ -3,6 +3,7 @@
 
 #include "ChartWindow.h"
 #include "RegionalLocale.h"
+#include "Translation.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -15,19 +16,32 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("pelmora-chart"));
+    installTranslation(app);
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Shows a saved CSV quote file or MetaStock ASCII history file as a chart."));
+    parser.setApplicationDescription(QCoreApplication::translate(
+        "ChartTool", "Shows a saved CSV quote file or MetaStock ASCII history file as a chart."));
     parser.addHelpOption();
-    parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("the saved file"));
-    const QCommandLineOption ohlc(QStringLiteral("ohlc"), QStringLiteral("OHLC bars instead of candlesticks"));
-    const QCommandLineOption days(QStringLiteral("days"), QStringLiteral("the last N days in view"), QStringLiteral("N"));
-    const QCommandLineOption warning(QStringLiteral("warning"),
-                                     QStringLiteral("a warning to mark, as YYYY-MM-DD=TEXT (repeatable)"),
-                                     QStringLiteral("DATE=TEXT"));
-    const QCommandLineOption size(QStringLiteral("size"), QStringLiteral("the window's size"), QStringLiteral("WxH"));
-    const QCommandLineOption screenshot(QStringLiteral("screenshot"),
-                                        QStringLiteral("save the window as a PNG picture and end"), QStringLiteral("PNG"));
+    parser.addPositionalArgument(QCoreApplication::translate("ChartTool", "FILE"),
+                                 QCoreApplication::translate("ChartTool", "the saved file"));
+    const QCommandLineOption ohlc(
+        QStringLiteral("ohlc"),
+        QCoreApplication::translate("ChartTool", "OHLC bars instead of candlesticks"));
+    const QCommandLineOption days(
+        QStringLiteral("days"), QCoreApplication::translate("ChartTool", "the last N days in view"),
+        QCoreApplication::translate("ChartTool", "N"));
+    const QCommandLineOption warning(
+        QStringLiteral("warning"),
+        QCoreApplication::translate("ChartTool",
+                                    "a warning to mark, as YYYY-MM-DD=TEXT (repeatable)"),
+        QCoreApplication::translate("ChartTool", "DATE=TEXT"));
+    const QCommandLineOption size(QStringLiteral("size"),
+                                  QCoreApplication::translate("ChartTool", "the window's size"),
+                                  QCoreApplication::translate("ChartTool", "WxH"));
+    const QCommandLineOption screenshot(
+        QStringLiteral("screenshot"),
+        QCoreApplication::translate("ChartTool", "save the window as a PNG picture and end"),
+        QCoreApplication::translate("ChartTool", "PNG"));
     parser.addOptions({ohlc, days, warning, size, screenshot});
     parser.process(app);
     if (parser.positionalArguments().size() != 1)

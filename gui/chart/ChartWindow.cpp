@@ -101,7 +101,7 @@ void clearCategories(QCategoryAxis* axis)
 ChartWindow::ChartWindow(SavedHistory history, QWidget* parent) : QWidget(parent, Qt::Window), m_history(std::move(history))
 {
     setObjectName(QStringLiteral("ChartWindow"));
-    setWindowTitle(QStringLiteral("%1 - Chart").arg(m_history.fileName()));
+    setWindowTitle(tr("%1 - Chart").arg(m_history.fileName()));
     setFocusPolicy(Qt::StrongFocus);
     buildCharts();
     buildControls();
@@ -139,7 +139,7 @@ void ChartWindow::buildCharts()
         m_closeLine->attachAxis(m_priceY);
     }
     m_markers = new QScatterSeries;
-    m_markers->setName(QStringLiteral("Warnings"));
+    m_markers->setName(tr("Warnings"));
     m_markers->setMarkerShape(QScatterSeries::MarkerShapeTriangle);
     m_markers->setMarkerSize(12);
     m_markers->setColor(markerColor);
@@ -208,10 +208,10 @@ void ChartWindow::buildControls()
         b->setFocusPolicy(Qt::NoFocus);
         return b;
     };
-    m_candlesButton = button(QStringLiteral("btnCandlesticks"), QStringLiteral("Candlesticks"),
-                             QStringLiteral("Each day as a candlestick: hollow when it closed above its open"));
-    m_ohlcButton = button(QStringLiteral("btnOhlcBars"), QStringLiteral("OHLC bars"),
-                          QStringLiteral("Each day as a bar: open to the left, close to the right"));
+    m_candlesButton = button(QStringLiteral("btnCandlesticks"), tr("Candlesticks"),
+                             tr("Each day as a candlestick: hollow when it closed above its open"));
+    m_ohlcButton = button(QStringLiteral("btnOhlcBars"), tr("OHLC bars"),
+                          tr("Each day as a bar: open to the left, close to the right"));
     for (QToolButton* b : {m_candlesButton, m_ohlcButton}) {
         b->setCheckable(true);
         b->setVisible(m_history.hasBars());
@@ -223,12 +223,12 @@ void ChartWindow::buildControls()
     connect(m_candlesButton, &QToolButton::clicked, this, [this] { setBarStyle(BarStyle::Candlesticks); });
     connect(m_ohlcButton, &QToolButton::clicked, this, [this] { setBarStyle(BarStyle::OhlcBars); });
 
-    QToolButton* zoomInButton = button(QStringLiteral("btnZoomIn"), QStringLiteral("Zoom in"),
-                                       QStringLiteral("Fewer days (+, or the mouse wheel)"));
-    QToolButton* zoomOutButton = button(QStringLiteral("btnZoomOut"), QStringLiteral("Zoom out"),
-                                        QStringLiteral("More days (-, or the mouse wheel)"));
-    QToolButton* allButton = button(QStringLiteral("btnAllDays"), QStringLiteral("All days"),
-                                    QStringLiteral("Every day of the file (0, or a double click)"));
+    QToolButton* zoomInButton = button(QStringLiteral("btnZoomIn"), tr("Zoom in"),
+                                       tr("Fewer days (+, or the mouse wheel)"));
+    QToolButton* zoomOutButton = button(QStringLiteral("btnZoomOut"), tr("Zoom out"),
+                                        tr("More days (-, or the mouse wheel)"));
+    QToolButton* allButton = button(QStringLiteral("btnAllDays"), tr("All days"),
+                                    tr("Every day of the file (0, or a double click)"));
     connect(zoomInButton, &QToolButton::clicked, this, &ChartWindow::zoomIn);
     connect(zoomOutButton, &QToolButton::clicked, this, &ChartWindow::zoomOut);
     connect(allButton, &QToolButton::clicked, this, &ChartWindow::showAll);
@@ -354,7 +354,7 @@ void ChartWindow::updateView()
     m_rangeBar->setValue(m_first);
 
     const QList<HistoryDay>& days = m_history.days();
-    m_rangeLabel->setText(QStringLiteral("%1 to %2: %3 of %4 days")
+    m_rangeLabel->setText(tr("%1 to %2: %3 of %4 days")
                               .arg(m_history.formatDate(days[m_first].date),
                                    m_history.formatDate(days[lastVisibleDay()].date))
                               .arg(m_count)
@@ -470,12 +470,12 @@ QString ChartWindow::textForDay(int index) const
     const HistoryDay& day = days[index];
     QString text = m_history.formatDate(day.date);
     if (m_history.hasBars())
-        text += QStringLiteral("   Open %1   High %2   Low %3   Close %4")
+        text += tr("   Open %1   High %2   Low %3   Close %4")
                     .arg(m_history.formatPrice(day.open), m_history.formatPrice(day.high),
                          m_history.formatPrice(day.low), m_history.formatPrice(day.close));
     else
         text += QStringLiteral("   %1 %2").arg(m_history.closeName(), m_history.formatPrice(day.close));
-    text += QStringLiteral("   Volume %1").arg(SavedHistory::formatVolume(day.volume));
+    text += tr("   Volume %1").arg(SavedHistory::formatVolume(day.volume));
     const auto warnings = m_warnings.constFind(index);
     if (warnings != m_warnings.cend())
         text += QStringLiteral("   \u26a0 ") + warnings->join(QStringLiteral("; "));
@@ -505,8 +505,8 @@ void ChartWindow::hoverMarker(const QPointF& point, bool state)
 
 void ChartWindow::showHint()
 {
-    m_hoverLabel->setText(QStringLiteral("Point at a day for its values. Wheel or + and - to zoom, "
-                                         "drag or the arrow keys to move, 0 for all days."));
+    m_hoverLabel->setText(tr("Point at a day for its values. Wheel or + and - to zoom, "
+                             "drag or the arrow keys to move, 0 for all days."));
     m_priceBars->setMarkedDay(-1);
     m_volumeBars->setMarkedDay(-1);
 }

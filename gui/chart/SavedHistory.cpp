@@ -6,6 +6,7 @@
 #include "MetaStockText.h"
 #include "NumberText.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 
@@ -66,6 +67,8 @@ int decimalsOf(const QByteArray& text)
 
 // Fills a SavedHistory from its file, or throws ReadFailure.
 class SavedHistoryReader {
+    Q_DECLARE_TR_FUNCTIONS(SavedHistory)
+
 public:
     explicit SavedHistoryReader(SavedHistory& history)
         : m_history(history), m_dates(history.m_regional)
@@ -76,15 +79,15 @@ public:
     {
         const QFileInfo info(m_history.m_path);
         if (!info.exists())
-            fail(0, QStringLiteral("the file does not exist"));
+            fail(0, tr("the file does not exist"));
         if (!info.isFile())
-            fail(0, QStringLiteral("it is not a file"));
+            fail(0, tr("it is not a file"));
         if (info.size() > SavedHistory::MaxFileSize)
-            fail(0, QStringLiteral("the file is larger than %1 MiB, the most a chart reads")
+            fail(0, tr("the file is larger than %1 MiB, the most a chart reads")
                         .arg(SavedHistory::MaxFileSize / (1024 * 1024)));
         QFile file(m_history.m_path);
         if (!file.open(QIODevice::ReadOnly))
-            fail(0, QStringLiteral("it cannot be read: %1").arg(file.errorString()));
+            fail(0, tr("it cannot be read: %1").arg(file.errorString()));
 
         int lineNumber = 0;
         bool header = true;
@@ -92,11 +95,12 @@ public:
             QByteArray line = file.readLine(SavedHistory::MaxLineLength + 2);
             ++lineNumber;
             if (file.error() != QFileDevice::NoError)
-                fail(lineNumber, QStringLiteral("it cannot be read: %1").arg(file.errorString()));
+                fail(lineNumber, tr("it cannot be read: %1").arg(file.errorString()));
             if (line.endsWith('\n'))
                 line.chop(1);
             else if (!file.atEnd())
-                fail(lineNumber, QStringLiteral("the line is longer than %1 characters").arg(SavedHistory::MaxLineLength));
+                fail(lineNumber,
+                     tr("the line is longer than %1 characters").arg(SavedHistory::MaxLineLength));
             if (line.endsWith('\r'))
                 line.chop(1);
             if (header) {
@@ -104,7 +108,7 @@ public:
                 header = false;
             } else if (!line.isEmpty()) {
                 if (int(m_history.m_days.size()) == SavedHistory::MaxDays)
-                    fail(lineNumber, QStringLiteral("more than %1 days").arg(SavedHistory::MaxDays));
+                    fail(lineNumber, tr("more than %1 days").arg(SavedHistory::MaxDays));
                 if (m_history.m_form == SavedFileForm::MetaStockAscii)
                     readMetaStockLine(line, lineNumber);
                 else
@@ -112,9 +116,9 @@ public:
             }
         }
         if (header)
-            fail(0, QStringLiteral("the file is empty"));
+            fail(0, tr("the file is empty"));
         if (m_history.m_days.isEmpty())
-            fail(0, QStringLiteral("the file holds no days"));
+            fail(0, tr("the file holds no days"));
         resolveShortYears();
         putInOrder();
         nameFromFile();
@@ -141,23 +145,24 @@ private:
         } else if (text == metaStock) {
             m_history.m_form = SavedFileForm::MetaStockAscii;
         } else {
-            fail(lineNumber, QStringLiteral("this is no saved quote file: its first line is neither "
-                                            "\"Date,Open,High,Low,Close,Volume\", \"Date,AdjClose,Volume\" "
-                                            "nor the header of a MetaStock ASCII history file"));
+            fail(lineNumber, tr("this is no saved quote file: its first line is neither "
+                                "\"Date,Open,High,Low,Close,Volume\", \"Date,AdjClose,Volume\" "
+                                "nor the header of a MetaStock ASCII history file"));
         }
     }
 
     void checkFieldCount(const QList<QByteArray>& fields, int expected, int lineNumber)
     {
         if (fields.size() != expected)
-            fail(lineNumber, QStringLiteral("%1 fields where %2 are expected").arg(fields.size()).arg(expected));
+            fail(lineNumber,
+                 tr("%1 fields where %2 are expected").arg(fields.size()).arg(expected));
     }
 
     double number(const QByteArray& field, const char* name, int lineNumber)
     {
         const auto value = pelmora::parseFloat(viewOf(field), '.');
         if (!value)
-            fail(lineNumber, QStringLiteral("the %1 %2 is not a number").arg(QLatin1String(name), quoted(field)));
+            fail(lineNumber, tr("the %1 %2 is not a number").arg(tr(name), quoted(field)));
         return *value;
     }
 
@@ -175,19 +180,21 @@ private:
         checkFieldCount(fields, bars ? 6 : 3, lineNumber);
         const auto date = m_dates.parse(viewOf(fields[0]));
         if (!date)
-            fail(lineNumber, QStringLiteral("%1 is not a date in the regional short-date form %2")
-                                 .arg(quoted(fields[0]), QString::fromStdString(m_history.m_regional.shortDatePattern)));
+            fail(lineNumber,
+                 tr("%1 is not a date in the regional short-date form %2")
+                     .arg(quoted(fields[0]),
+                          QString::fromStdString(m_history.m_regional.shortDatePattern)));
         HistoryDay day;
         day.date = QDate(date->year, date->month, date->day);
         if (bars) {
-            day.open = price(fields[1], "open", lineNumber);
-            day.high = price(fields[2], "high", lineNumber);
-            day.low = price(fields[3], "low", lineNumber);
-            day.close = price(fields[4], "close", lineNumber);
-            day.volume = number(fields[5], "volume", lineNumber);
+            day.open = price(fields[1], QT_TR_NOOP("open"), lineNumber);
+            day.high = price(fields[2], QT_TR_NOOP("high"), lineNumber);
+            day.low = price(fields[3], QT_TR_NOOP("low"), lineNumber);
+            day.close = price(fields[4], QT_TR_NOOP("close"), lineNumber);
+            day.volume = number(fields[5], QT_TR_NOOP("volume"), lineNumber);
         } else {
-            day.close = price(fields[1], "adjusted close", lineNumber);
-            day.volume = number(fields[2], "volume", lineNumber);
+            day.close = price(fields[1], QT_TR_NOOP("adjusted close"), lineNumber);
+            day.volume = number(fields[2], QT_TR_NOOP("volume"), lineNumber);
         }
         m_history.m_days.append(day);
         m_origins.push_back({lineNumber, -1, 0, 0});
@@ -201,33 +208,34 @@ private:
         if (m_origins.empty())
             m_history.m_ticker = ticker;
         else if (ticker != m_history.m_ticker)
-            fail(lineNumber, QStringLiteral("a day of %1 in the history of %2; a file of several tickers, "
-                                            "such as the daily-update file, is no history")
+            fail(lineNumber, tr("a day of %1 in the history of %2; a file of several tickers, "
+                                "such as the daily-update file, is no history")
                                  .arg(ticker, m_history.m_ticker));
         if (fields[1] != "D")
-            fail(lineNumber, QStringLiteral("the period %1 is not daily (D)").arg(quoted(fields[1])));
+            fail(lineNumber, tr("the period %1 is not daily (D)").arg(quoted(fields[1])));
 
         // 6/21/2013, or 06/21/13 where the file was written oldest first.
         const QList<QByteArray> parts = fields[2].split('/');
         const bool shape = parts.size() == 3 && allDigits(parts[0]) && allDigits(parts[1]) && allDigits(parts[2]) &&
                            parts[0].size() <= 2 && parts[1].size() <= 2 && (parts[2].size() == 2 || parts[2].size() == 4);
         if (!shape)
-            fail(lineNumber, QStringLiteral("%1 is not a MetaStock date (month/day/year)").arg(quoted(fields[2])));
+            fail(lineNumber,
+                 tr("%1 is not a MetaStock date (month/day/year)").arg(quoted(fields[2])));
         Origin origin{lineNumber, -1, parts[0].toInt(), parts[1].toInt()};
         HistoryDay day;
         if (parts[2].size() == 2) {
             origin.shortYear = parts[2].toInt();
         } else {
             if (!pelmora::isValidDate(parts[2].toInt(), origin.month, origin.day))
-                fail(lineNumber, QStringLiteral("%1 is no calendar day").arg(quoted(fields[2])));
+                fail(lineNumber, tr("%1 is no calendar day").arg(quoted(fields[2])));
             day.date = QDate(parts[2].toInt(), origin.month, origin.day);
         }
-        day.open = price(fields[3], "open", lineNumber);
-        day.high = price(fields[4], "high", lineNumber);
-        day.low = price(fields[5], "low", lineNumber);
-        day.close = price(fields[6], "close", lineNumber);
-        day.volume = number(fields[7], "volume", lineNumber);
-        number(fields[8], "open interest", lineNumber);
+        day.open = price(fields[3], QT_TR_NOOP("open"), lineNumber);
+        day.high = price(fields[4], QT_TR_NOOP("high"), lineNumber);
+        day.low = price(fields[5], QT_TR_NOOP("low"), lineNumber);
+        day.close = price(fields[6], QT_TR_NOOP("close"), lineNumber);
+        day.volume = number(fields[7], QT_TR_NOOP("volume"), lineNumber);
+        number(fields[8], QT_TR_NOOP("open interest"), lineNumber);
         m_history.m_days.append(day);
         m_origins.push_back(origin);
     }
@@ -244,7 +252,7 @@ private:
             if (origin.shortYear >= 0) {
                 const int year = pelmora::yearOfTwoDigits(origin.shortYear, following);
                 if (!pelmora::isValidDate(year, origin.month, origin.day))
-                    fail(origin.line, QStringLiteral("%1/%2/%3 is no calendar day")
+                    fail(origin.line, tr("%1/%2/%3 is no calendar day")
                                           .arg(origin.month, 2, 10, QLatin1Char('0'))
                                           .arg(origin.day, 2, 10, QLatin1Char('0'))
                                           .arg(year));
@@ -280,7 +288,7 @@ private:
             if (earlier.date == days[qsizetype(order[i])].date) {
                 const int first = m_origins[order[i - 1]].line;
                 const int second = m_origins[order[i]].line;
-                fail(second, QStringLiteral("%1 comes twice, at lines %2 and %3")
+                fail(second, tr("%1 comes twice, at lines %2 and %3")
                                  .arg(m_history.formatDate(earlier.date))
                                  .arg(first)
                                  .arg(second));
@@ -333,8 +341,8 @@ bool SavedHistory::read(const QString& path, const pelmora::RegionalSettings& re
 QString SavedHistory::errorMessage() const
 {
     if (m_errorLine > 0)
-        return QStringLiteral("%1, line %2: %3").arg(fileName()).arg(m_errorLine).arg(m_errorReason);
-    return QStringLiteral("%1: %2").arg(fileName(), m_errorReason);
+        return tr("%1, line %2: %3").arg(fileName()).arg(m_errorLine).arg(m_errorReason);
+    return tr("%1: %2").arg(fileName(), m_errorReason);
 }
 
 QString SavedHistory::fileName() const
@@ -344,7 +352,7 @@ QString SavedHistory::fileName() const
 
 QString SavedHistory::closeName() const
 {
-    return hasBars() ? QStringLiteral("Close") : QStringLiteral("Adj Close");
+    return hasBars() ? tr("Close") : tr("Adj Close");
 }
 
 QString SavedHistory::formatDate(const QDate& date) const

@@ -2,6 +2,7 @@
 
 #include "RegionalSettings.h"
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -29,6 +30,8 @@ enum class SavedFileForm {
 // written in; numbers always carry "." (a "," would split the field). A file that is
 // not wholly such a file is refused with the line that breaks it, never read in part.
 class SavedHistory {
+    Q_DECLARE_TR_FUNCTIONS(SavedHistory)
+
 public:
     // Far above any real history (sixty years are about 15,000 days), so that a stray
     // huge file is refused before it is read.

@@ -6,6 +6,7 @@
 #include "FileUtils.h"
 #include "RunLock.h"
 #include "StandinServer.h"
+#include "TestProxy.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -107,11 +108,11 @@ TEST_F(CommandLine, AFailingTickerIsReportedAndTheOthersAreSaved)
     EXPECT_TRUE(r.err.endsWith(QStringLiteral("4 tickers: 2 saved, 2 failed\n"))) << r.err.toStdString();
     EXPECT_EQ(filesIn(saveDir()), (QStringList{"IBM.csv", "MSFT.csv"}));
     EXPECT_EQ(QString::fromLatin1(readBytes(report)),
-              QStringLiteral("Ticker,Result,Reason,File\r\n"
-                             "FAIL404,failed,HTTP/1.1 404 Not Found,\r\n"
-                             "FAIL500,failed,HTTP/1.1 500 Internal Server Error,\r\n"
-                             "IBM,saved,,%1/IBM.csv\r\n"
-                             "MSFT,saved,,%1/MSFT.csv\r\n")
+              QStringLiteral("Ticker,Result,Reason,File,Warnings\r\n"
+                             "FAIL404,failed,HTTP/1.1 404 Not Found,,\r\n"
+                             "FAIL500,failed,HTTP/1.1 500 Internal Server Error,,\r\n"
+                             "IBM,saved,,%1/IBM.csv,\r\n"
+                             "MSFT,saved,,%1/MSFT.csv,\r\n")
                   .arg(saveDir()));
 }
 
@@ -303,6 +304,57 @@ TEST_F(CommandLine, TheChartSourceByItsNameOrWithAHyphenWhileYahooStaysYahoo)
     EXPECT_TRUE(help.out.contains(QStringLiteral("yahoo-chart"))) << help.out.toStdString();
 }
 
+TEST_F(CommandLine, CheckAndGetThroughAProxyWithAYahooSessionThatLasts)
+{
+    standin::StandinServer::Options options;
+    options.yahoo.crumbRequired = true;
+    standin::StandinServer yahoo(options);
+    yahoo.start();
+    qputenv("PELMORA_SERVICES", yahoo.baseUrl().c_str());
+    sandbox.storeSetting(QStringLiteral("Services/YahooChartRequestInterval"), QStringLiteral("0"));
+    TestProxy proxy(TestProxy::Kind::Http, "bob", "s3cr@t");
+    proxy.start();
+    const QString address = QStringLiteral("http://bob:s3cr%40t@127.0.0.1:%1").arg(proxy.port());
+    auto holdsPassword = [](const Result& r) { return (r.out + r.err).contains(QStringLiteral("s3cr")); };
+
+    Result r = run({"--check", "--source", "yahoo-chart", "--proxy", address, "IBM"});
+    EXPECT_EQ(r.exitCode, 0) << r.out.toStdString() << r.err.toStdString();
+    for (const char* step : {"Request 1: GET ", "Session: ", "Cookie: ", "Crumb: received", "Answer: JSON, ",
+                             "Result: a history arrived"})
+        EXPECT_TRUE(r.out.contains(QLatin1String(step))) << step << "\n" << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("through the proxy http://bob:***@127.0.0.1:%1").arg(proxy.port())))
+        << r.out.toStdString();
+    EXPECT_FALSE(holdsPassword(r)) << r.out.toStdString();
+    EXPECT_EQ(filesIn(saveDir()), QStringList()); // a check saves nothing
+
+    // The session's cookie lasts, the user's alone; the next run needs only a crumb.
+    const QString cookies = QFileInfo(sandbox.configFile()).path() + QStringLiteral("/Pelmora2-cookies.txt");
+    ASSERT_TRUE(QFileInfo::exists(cookies));
+    EXPECT_EQ(QFileInfo(cookies).permissions() & 0x0777, QFileDevice::ReadUser | QFileDevice::WriteUser);
+    yahoo.clearRequests();
+    const std::size_t throughProxy = proxy.targets().size();
+    writeTickers(QStringLiteral("YAHOOCHARTtickers.txt"), {"IBM", "MSFT"});
+    r = run({"--get", "--source", "yahoo-chart", "--proxy", address});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(filesIn(saveDir()), (QStringList{"IBM.csv", "MSFT.csv"}));
+    std::vector<std::string> asked;
+    for (const auto& request : yahoo.requests())
+        asked.push_back(request.lines[0].substr(0, request.lines[0].find_first_of("? ", 4)));
+    EXPECT_EQ(asked, (std::vector<std::string>{"GET /v8/finance/chart/IBM", "GET /", "GET /v1/test/getcrumb",
+                                               "GET /v8/finance/chart/IBM", "GET /v8/finance/chart/MSFT"}));
+    EXPECT_EQ(proxy.targets().size(), throughProxy + asked.size());
+
+    // A wrong login or address: refused, the password told nowhere.
+    r = run({"--check", "--source", "yahoo-chart", "--proxy", QStringLiteral("http://bob:s3cr3t@127.0.0.1:%1").arg(proxy.port())});
+    EXPECT_EQ(r.exitCode, 3);
+    EXPECT_TRUE(r.out.contains(QStringLiteral("407"))) << r.out.toStdString();
+    EXPECT_FALSE(holdsPassword(r)) << r.out.toStdString();
+    r = run({"--get", "--source", "yahoo-chart", "--proxy", QStringLiteral("ftp://bob:s3cr3t@127.0.0.1")});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("'ftp://bob:***@127.0.0.1'"))) << r.err.toStdString();
+    EXPECT_FALSE(holdsPassword(r));
+}
+
 TEST_F(CommandLine, EverySourceOfTheTable)
 {
     const std::pair<const char*, QStringList> sources[] = {
@@ -482,7 +534,8 @@ TEST_F(CommandLine, AResultThatCannotBeWrittenIsReportedWithTheSystemsCause)
     const QString cause = QStringLiteral("Cannot create file \"%1/IBM.csv\". Permission denied").arg(readOnly);
     EXPECT_TRUE(err.contains(QStringLiteral("1/2 IBM failed: ") + cause + u'\n')) << err.toStdString();
     const QString quoted = u'"' + QString(cause).replace(u'"', QStringLiteral("\"\"")) + u'"';
-    EXPECT_TRUE(QString::fromLocal8Bit(readBytes(report)).contains(QStringLiteral("\r\nIBM,failed,") + quoted + QStringLiteral(",\r\n")))
+    EXPECT_TRUE(QString::fromLocal8Bit(readBytes(report))
+                    .contains(QStringLiteral("\r\nIBM,failed,") + quoted + QStringLiteral(",,\r\n")))
         << readBytes(report).toStdString();
 
     // A save folder on a full disk: a small file system of its own, mounted for the
@@ -555,10 +608,10 @@ TEST_F(CommandLineDrip, SigtermDuringADrippingAnswerEndsTheRunAtOnceWithItsRepor
     // The report is written; AAPL's file saved, yesterday's DRIP.csv as it was, nothing of
     // DRIP's answer left, and MSFT never asked for.
     EXPECT_EQ(QString::fromLatin1(readBytes(report)),
-              QStringLiteral("Ticker,Result,Reason,File\r\n"
-                             "AAPL,saved,,%1/AAPL.csv\r\n"
-                             "DRIP,failed,not fetched: the run was stopped,\r\n"
-                             "MSFT,failed,not fetched: the run was stopped,\r\n")
+              QStringLiteral("Ticker,Result,Reason,File,Warnings\r\n"
+                             "AAPL,saved,,%1/AAPL.csv,\r\n"
+                             "DRIP,failed,not fetched: the run was stopped,,\r\n"
+                             "MSFT,failed,not fetched: the run was stopped,,\r\n")
                   .arg(saveDir()));
     EXPECT_EQ(filesIn(saveDir()), (QStringList{"AAPL.csv", "DRIP.csv"}));
     EXPECT_EQ(readBytes(saveDir() + QStringLiteral("/DRIP.csv")), "yesterday\r\n");

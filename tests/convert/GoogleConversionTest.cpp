@@ -2,7 +2,6 @@
 
 #include "Clock.h"
 #include "GoogleConversion.h"
-#include "MonthAbbreviations.h"
 #include "TextFiles.h"
 
 using namespace pelmora;
@@ -223,17 +222,4 @@ TEST_F(GoogleConversion, RealAnswers)
     ASSERT_NE(expected.find(original), std::string::npos);
     expected.replace(expected.find(original), original.size(), "\r\n12/30/2010,31.29,31.29,31.29,31.29,12989495\r\n");
     EXPECT_EQ(mended, expected);
-}
-
-TEST(MonthAbbreviations, EnglishWhateverTheLanguage)
-{
-    const char* const names[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-    for (int month = 1; month <= 12; ++month) {
-        EXPECT_EQ(monthAbbreviation(month), names[month - 1]);
-        EXPECT_EQ(monthOfAbbreviation(names[month - 1]), month);
-    }
-    for (const char* other : {"", "JUN", "jun", "June", "Ju", "Mai", " Jun"})
-        EXPECT_EQ(monthOfAbbreviation(other), 0) << other;
-    EXPECT_EQ(monthAbbreviation(0), "");
-    EXPECT_EQ(monthAbbreviation(13), "");
 }

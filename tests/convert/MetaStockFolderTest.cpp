@@ -404,7 +404,7 @@ TEST_F(MetaStockFolder, WhatTheFormatRoundsIsRounded)
 TEST_F(MetaStockFolder, TheFolderIsLockedForTheRun)
 {
     platform::FileLock other;
-    ASSERT_TRUE(other.tryLock(savePath("pelmora.lock")));
+    ASSERT_EQ(other.tryLock(savePath("pelmora.lock")), platform::FileLock::Result::Locked);
     try {
         write({makeHistory("IBM", "IBM", march1, 3, 1)});
         ADD_FAILURE() << "written while locked";
@@ -420,7 +420,7 @@ TEST_F(MetaStockFolder, TheFolderIsLockedForTheRun)
     const pid_t child = fork();
     if (child == 0) {
         platform::FileLock held;
-        _exit(held.tryLock(savePath("pelmora.lock")) ? 0 : 1);
+        _exit(held.tryLock(savePath("pelmora.lock")) == platform::FileLock::Result::Locked ? 0 : 1);
     }
     int status = 0;
     waitpid(child, &status, 0);

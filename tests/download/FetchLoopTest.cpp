@@ -3,7 +3,6 @@
 #include "ListRunHost.h"
 #include "FetchLoop.h"
 #include "RunDriver.h"
-#include "TextHelpers.h"
 #include "YahooSource.h"
 #include "MsnSource.h"
 
@@ -28,7 +27,7 @@ namespace {
 class FakeHost : public ListRunHost {
 public:
     std::vector<std::pair<int, int>> fetching;
-    int scrolls = 0;
+    std::vector<int> fetchedEntries; // as each entry's turn came
     int escAtCall = -1; // ESC is down from the call after this one of processMessages on
     int toFetch = -1;
     bool inFetch = false;
@@ -46,7 +45,7 @@ public:
         inFetch = true;
     }
     void showFetching(int number, int total) override { fetching.emplace_back(number, total); }
-    void scrollList() override { ++scrolls; }
+    void fetchingEntry(int index) override { fetchedEntries.push_back(index); }
     void endFetching() override { inFetch = false; }
 };
 
@@ -67,24 +66,8 @@ protected:
 
 } // namespace
 
-TEST(TextHelpers, BeforeAndAfterTheFirstDelimiter)
+TEST(SourceHelpers, NamesAreCleanedStepOnStepAndStatusLinesGiveTheirCode)
 {
-    EXPECT_EQ(TextBefore("BRK.B.X", "."), "BRK");
-    EXPECT_EQ(TextBefore("IBM", "."), "IBM");
-    EXPECT_EQ(TextAfter("LON:BP:X", ":"), "BP:X");
-    EXPECT_EQ(TextAfter("IBM", ":"), "");
-    EXPECT_EQ(TextAfter("a::b", "::"), "b");
-    EXPECT_EQ(TextBefore("aXb", "x"), "aXb"); // case counts
-    EXPECT_EQ(textBetween("a[x]b[y]", "[", "]"), "x");
-    EXPECT_EQ(textBetween("a[x", "[", "]"), "x");
-    EXPECT_EQ(textBetween("a(x)", "[", "]"), "");
-}
-
-TEST(TextHelpers, ReplacementsKeepOrIgnoreCase)
-{
-    EXPECT_EQ(replaceAll("a.b.A.", ".", ""), "abA");
-    EXPECT_EQ(replaceAll("AT&amp;T &AMP;", "&amp;", "&"), "AT&T &AMP;");
-    EXPECT_EQ(replaceIgnoringCase("AT&amp;T &AMP;", "&amp;", "&", true), "AT&T &");
     // The sequence works step on step, and every name ends with the three abbreviations.
     EXPECT_EQ(cleanCompanyName("Ab\\u0026 Corporation limited", {{"\\u0026", "&", true, false},
                                                                  {"\\", "-", true, false}}),
@@ -180,7 +163,9 @@ TEST_F(FetchLoopTest, OnlyTheFirst125EntriesAndScrollingFromThe13th)
     EXPECT_EQ(host.states[124], EntryState::Grayed);
     EXPECT_EQ(host.states[125], EntryState::Unchecked);
     EXPECT_EQ(host.fetching.back(), std::make_pair(125, 130));
-    EXPECT_EQ(host.scrolls, 125 - 12);
+    ASSERT_EQ(host.fetchedEntries.size(), 125u); // the first 125, each once, in turn
+    EXPECT_EQ(host.fetchedEntries.front(), 0);
+    EXPECT_EQ(host.fetchedEntries.back(), 124);
     EXPECT_TRUE(update.recorded[0]);
     EXPECT_FALSE(convert.recorded[0]);
     EXPECT_TRUE(exists("T1000.csv"));
@@ -221,9 +206,10 @@ TEST_F(FetchLoopTest, EachKindOfFailureHasItsOwnOutcomeAndLeavesNoDownload)
         std::vector<EntryState> states(8, EntryState::Unchecked);
         states.push_back(EntryState::Grayed);
         EXPECT_EQ(host.states, states);
-        // Progress for the other statuses, the Yes answers and the success only.
+        // Progress for the other statuses, the Yes answers and the success only: a 404 is
+        // "not found" whatever protocol version its status line names.
         EXPECT_EQ(host.fetching,
-                  (std::vector<std::pair<int, int>>{{3, 9}, {4, 9}, {5, 9}, {6, 9}, {7, 9}, {8, 9}, {9, 9}}));
+                  (std::vector<std::pair<int, int>>{{4, 9}, {5, 9}, {6, 9}, {7, 9}, {8, 9}, {9, 9}}));
         fs::remove(temp / "OK.csv");
     }
 }

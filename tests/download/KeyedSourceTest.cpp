@@ -369,6 +369,8 @@ public:
         throw TransportError("Could not reach " + url);
     }
     void postForm(const std::string& url, const FormFields&, std::FILE*) override { getText(url); }
+    HttpAnswer getAnswer(const std::string& url) override { throw TransportError("Could not reach " + url); }
+    HttpAnswer postAnswer(const std::string& url, const FormFields&) override { return getAnswer(url); }
     void disconnect() override {}
 };
 } // namespace

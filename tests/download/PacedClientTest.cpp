@@ -30,6 +30,12 @@ public:
         std::fputs("body", file);
     }
     void postForm(const std::string&, const FormFields&, std::FILE*) override { answer(); }
+    HttpAnswer getAnswer(const std::string& url) override
+    {
+        answer();
+        return {"HTTP/1.1 200 OK", 200, url, "text", std::nullopt};
+    }
+    HttpAnswer postAnswer(const std::string& url, const FormFields&) override { return getAnswer(url); }
     void disconnect() override {}
 
 private:

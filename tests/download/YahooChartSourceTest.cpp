@@ -3,11 +3,13 @@
 #include "FetchLoop.h"
 #include "SourceTable.h"
 #include "YahooChartSource.h"
+#include "PercentEncoding.h"
 
 #include "ScriptedClient.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <filesystem>
 #include <random>
@@ -84,7 +86,7 @@ TEST(YahooChartSource, SymbolsDatesAndRequests)
         {"SOCI\xC9T\xC9", "SOCI%C9T%C9", "SOCI\xC9T\xC9"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(YahooChartSource::percentEncoded(YahooChartSource::urlSymbol(c.entry)), c.inUrl) << c.entry;
+        EXPECT_EQ(percentEncoded(YahooChartSource::urlSymbol(c.entry)), c.inUrl) << c.entry;
         EXPECT_EQ(chart.fileSymbol(c.entry, true), c.inFileName) << c.entry;
     }
     // From the first day's midnight UTC to the midnight after the last day.
@@ -148,17 +150,37 @@ TEST_F(ChartFetch, ARequestTheServiceKeepsRefusingEndsAsAnotherStatus)
     script->answers = {{"BUSY", ScriptedClient::Answer::TooMany}};
     ListRunHost host({"BUSY", "IBM"});
     run(host, chartAt(site, {{"YahooChartRequestInterval", "0"}, {"YahooChartBusyPause", "1"}}));
-    // Five tries for BUSY, then it fails as any other status does: nothing kept.
-    ASSERT_EQ(record->sent.size(), 6u);
+    // Five tries for BUSY, the session renewed once (cookie, crumb), five more with the
+    // crumb, then it fails as any other status does: nothing kept. IBM uses the same crumb.
+    std::vector<std::string> kinds;
+    for (const auto& sent : record->sent)
+        kinds.push_back(sent.kind);
+    const std::vector<std::string> file(5, "file");
+    std::vector<std::string> expected = file;
+    expected.insert(expected.end(), {"answer", "answer"});
+    expected.insert(expected.end(), file.begin(), file.end());
+    expected.push_back("file");
+    ASSERT_EQ(kinds, expected);
+    EXPECT_EQ(record->sent[5].url, site + "/");
+    EXPECT_EQ(record->sent[6].url, site + "/v1/test/getcrumb");
+    EXPECT_EQ(record->sent[4].url.find("crumb="), std::string::npos);
+    for (std::size_t i = 7; i < record->sent.size(); ++i)
+        EXPECT_NE(record->sent[i].url.find("&crumb=scriptedCrumb1"), std::string::npos) << record->sent[i].url;
     EXPECT_EQ(host.states, (std::vector<EntryState>{EntryState::Unchecked, EntryState::Grayed}));
     EXPECT_FALSE(convert.recorded[0]);
     EXPECT_FALSE(fs::exists(temp / "BUSY.csv"));
     EXPECT_TRUE(host.questions.empty());
-    // Each went out as JSON from a browser.
+    // Each chart request went out as a browser page's script asks another host of its site.
     for (const auto& sent : record->sent) {
-        EXPECT_EQ(sent.fields.accept, "application/json");
-        EXPECT_NE(sent.fields.userAgent.find("Firefox"), std::string::npos);
-        EXPECT_TRUE(sent.fields.referer.empty());
+        if (sent.kind != "file")
+            continue;
+        const auto& h = sent.fields.extraHeaders;
+        ASSERT_GE(h.size(), 2u);
+        EXPECT_EQ(h[0].first, "User-Agent");
+        EXPECT_NE(h[0].second.find("Firefox"), std::string::npos);
+        EXPECT_EQ(h[1], (std::pair<std::string, std::string>{"Accept", "*/*"}));
+        EXPECT_NE(std::find(h.begin(), h.end(), std::pair<std::string, std::string>{"Sec-Fetch-Mode", "cors"}),
+                  h.end());
     }
 }
 
@@ -180,5 +202,27 @@ TEST_F(ChartFetch, AUserAgentSettingCannotBreakTheRequest)
     ListRunHost host({"IBM"});
     run(host, chartAt(site, {{"YahooChartUserAgent", "Agent/1\r\nX-Evil: 1"}}));
     ASSERT_EQ(record->sent.size(), 1u);
-    EXPECT_EQ(record->sent[0].fields.userAgent, "Agent/1X-Evil: 1");
+    const auto& h = record->sent[0].fields.extraHeaders;
+    ASSERT_FALSE(h.empty());
+    EXPECT_EQ(h[0], (std::pair<std::string, std::string>{"User-Agent", "Agent/1X-Evil: 1"}));
+}
+
+TEST_F(ChartFetch, AServerErrorOfTheFirstHostGoesToTheSecond)
+{
+    script->answers = {{"one", ScriptedClient::Answer::ServerError}};
+    ListRunHost host({"IBM"});
+    run(host, chartAt(site, {{"YahooChartRequestInterval", "0"}}));
+    ASSERT_EQ(record->sent.size(), 1u); // one host only: both stand at the same address
+
+    ServiceAddresses addresses = defaultServiceAddresses();
+    addresses.set("YahooChart", "http://one");
+    addresses.set("YahooChart2", "http://two");
+    addresses.setSetting("YahooChartRequestInterval", "0");
+    record->sent.clear();
+    ListRunHost second({"IBM"});
+    run(second, YahooChartSource(addresses));
+    ASSERT_EQ(record->sent.size(), 2u);
+    EXPECT_EQ(record->sent[0].url.rfind("http://one/v8/finance/chart/IBM?", 0), 0u);
+    EXPECT_EQ(record->sent[1].url.rfind("http://two/v8/finance/chart/IBM?", 0), 0u);
+    EXPECT_EQ(second.states, std::vector<EntryState>{EntryState::Grayed});
 }

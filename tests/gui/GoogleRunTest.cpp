@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProgressBar>
+#include <QRegularExpression>
 
 using namespace std::chrono_literals;
 
@@ -57,7 +58,11 @@ protected:
     {
         EXPECT_EQ(find<QPushButton>("btnDone")->text(), QStringLiteral("Done"));
         EXPECT_EQ(form().toolTip(), QStringLiteral("Press F1 key for Help"));
-        EXPECT_EQ(listCaption(), QStringLiteral("Download List - %1").arg(entries().size()));
+        // The run's summary, no longer its progress.
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^(Stopped: )?\\d+ saved(, \\d+ failed)?$"))
+                        .match(listCaption())
+                        .hasMatch())
+            << listCaption().toStdString();
         EXPECT_TRUE(find<QProgressBar>("pbDownload")->isHidden());
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);
         EXPECT_FALSE(form().isRunInProgress());

@@ -347,3 +347,67 @@ TEST_F(OptionRules, TheSiteLabelOpensTheMakersSiteOnADoubleClick)
     QTest::mouseDClick(find<QLabel>("lblVantrelCom"), Qt::LeftButton);
     EXPECT_EQ(shell.opened.last(), QUrl(QStringLiteral("http://www.vantrel.com/")));
 }
+
+// "MetaStock Folder" (F) beside the rules of the other boxes: a MetaStock form that
+// keeps "Add Symbol Name", never shown with "MStock Update File Name", whose place it
+// shares.
+TEST_F(OptionRules, TheFolderFormFollowsTheOtherBoxes)
+{
+    const std::pair<char, const char*> withFolder[] = {
+        {'A', "ckSaveAdjCls"}, {'N', "ckAddName"},   {'S', "ckAscending"}, {'U', "ckMStokUpdate"},
+        {'H', "ckMStokHist"},  {'E', "edFileName"},  {'F', "ckMStokFolder"},
+    };
+    auto nameOf = [&](char letter) {
+        for (const auto& [l, name] : withFolder)
+            if (l == letter)
+                return name;
+        return "";
+    };
+    struct Case {
+        int source;
+        const char* clicks;
+        const char* shown;
+        const char* ticked;
+    };
+    const Case cases[] = {
+        {0, "", "ANSUHF", ""},      {0, "F", "NF", "F"},        {0, "FF", "ANSUHF", ""},
+        {1, "FF", "NSUHF", ""},     {0, "NF", "NF", "NF"},      {0, "NFF", "ANSF", "N"},
+        {0, "FN", "NF", "NF"},      {0, "FNN", "NF", "F"},      {0, "S", "ANS", "S"},
+        {0, "SS", "ANSUHF", ""},    {0, "U", "UE", "U"},        {0, "UU", "ANSUHF", ""},
+        {0, "H", "H", "H"},         {0, "HH", "ANSUHF", ""},    {0, "A", "ANS", "A"},
+        {0, "AA", "ANSUHF", ""},
+    };
+    for (const Case& c : cases) {
+        start();
+        pickSource(c.source);
+        for (const char* click = c.clicks; *click; ++click) {
+            ASSERT_TRUE(shown(nameOf(*click))) << c.clicks << ": " << *click << " is hidden";
+            clickBox(nameOf(*click));
+        }
+        QString shownNow, tickedNow;
+        for (const auto& [letter, name] : withFolder) {
+            if (shown(name))
+                shownNow += QLatin1Char(letter);
+            if (letter != 'E' && box(name)->isChecked())
+                tickedNow += QLatin1Char(letter);
+        }
+        EXPECT_EQ(shownNow, QLatin1String(c.shown)) << "source " << c.source << ", " << c.clicks;
+        EXPECT_EQ(tickedNow, QLatin1String(c.ticked)) << "source " << c.source << ", " << c.clicks;
+        for (const auto& [letter, name] : withFolder)
+            if (letter != 'E')
+                box(name)->setChecked(false);
+        pickSource(0);
+        close();
+    }
+
+    // Ticked where Save Adj Close does not apply, the folder form gives way to it on a
+    // source where it does, as the other MetaStock forms do.
+    start();
+    pickSource(1);
+    clickBox("ckSaveAdjCls");
+    clickBox("ckMStokFolder");
+    pickSource(0);
+    EXPECT_FALSE(box("ckMStokFolder")->isChecked());
+    EXPECT_FALSE(shown("ckMStokFolder"));
+    EXPECT_TRUE(shown("ckSaveAdjCls") && shown("ckAscending") && shown("ckAddName"));
+}

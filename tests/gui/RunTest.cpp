@@ -63,7 +63,7 @@ TEST_F(DownloadRun, CsvFilesWithNamesAndEveryEntryInItsState)
 
     EXPECT_EQ(find<QPushButton>("btnDone")->text(), QStringLiteral("Done"));
     EXPECT_EQ(form().toolTip(), QStringLiteral("Press F1 key for Help"));
-    EXPECT_EQ(listCaption(), QStringLiteral("Download List - 4"));
+    EXPECT_EQ(listCaption(), QStringLiteral("2 saved, 2 failed"));
     EXPECT_TRUE(find<QProgressBar>("pbDownload")->isHidden());
     EXPECT_FALSE(form().isRunInProgress());
     EXPECT_TRUE(find<QPushButton>("btnGetData")->isEnabled());

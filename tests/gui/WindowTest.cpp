@@ -15,7 +15,7 @@ TEST_F(Window, ControlsCarryTheirCaptionsAndHints)
     start();
     EXPECT_EQ(form().windowTitle(), QStringLiteral("Pelmora"));
     EXPECT_EQ(form().size(), QSize(241, 410));
-    EXPECT_EQ(form().minimumSize(), form().maximumSize());
+    EXPECT_EQ(form().minimumSize(), QSize(241, 410)); // it may grow, never shrink
     EXPECT_FALSE(form().windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
     EXPECT_TRUE(form().windowFlags() & Qt::WindowCloseButtonHint);
     EXPECT_EQ(form().toolTip(), QStringLiteral("Press F1 key for Help"));
@@ -44,6 +44,11 @@ TEST_F(Window, ControlsCarryTheirCaptionsAndHints)
          "Save as a single file in ASCII csv format suitable for Metastock update file."},
         {"ckMStokHist", "MStock Format",
          "Save each symbol in it's own file as  ASCII csv data suitable for conversion to MetaStock format"},
+        {"ckMStokFolder", "MetaStock Folder",
+         "Save every symbol into the folder selected by Save To as a MetaStock data folder,\nready to chart in MetaStock."},
+        {"chkNewDays", "Add New Days", "Fetch only the days since each saved file's newest day and add them to it"},
+        {"chkAdjustAll", "Adjust All Prices",
+         "Scale open, high, low and close by the adjusted close (Yahoo, Yahoo Chart, Tiingo, EODHD)"},
         {"edFileName", nullptr,
          "The name you want for the MetaStock daily update file.\nIt is saved in the folder selected by Save To "},
         {"btnGetData", "&Get Data", "Fetch the data"},
@@ -69,6 +74,10 @@ TEST_F(Window, ControlsCarryTheirCaptionsAndHints)
     }
 
     EXPECT_EQ(find<QLineEdit>("edFileName")->maxLength(), 48);
+    // The fourth output form's caption fits its place under the list.
+    auto* folder = find<QCheckBox>("ckMStokFolder");
+    EXPECT_LE(folder->sizeHint().width(), folder->width());
+    EXPECT_LE(folder->geometry().right(), form().width());
     auto* progress = find<QProgressBar>("pbDownload");
     EXPECT_TRUE(progress->isHidden());
     EXPECT_FALSE(progress->isEnabled());
@@ -159,7 +168,7 @@ TEST_F(Window, TabOrderAndContextMenu)
     start();
     const char* order[] = {"btnSaveTo",     "DatePicker1", "cbSource", "ckSaveAdjCls",
                            "ckAddName",     "ckAscending", "ckMStokUpdate", "ckMStokHist",
-                           "edFileName",    "edSymbol",    "DownloadChkList", "btnGetData",
+                           "ckMStokFolder", "chkNewDays", "chkAdjustAll", "edFileName",    "edSymbol",    "DownloadChkList", "btnGetData",
                            "btnDone"};
     for (std::size_t i = 0; i + 1 < std::size(order); ++i) {
         QWidget* next = find<QWidget>(order[i])->nextInFocusChain();
@@ -173,7 +182,9 @@ TEST_F(Window, TabOrderAndContextMenu)
     QStringList items;
     for (QAction* action : menu->actions())
         items.append(action->isSeparator() ? QStringLiteral("-") : action->text());
-    EXPECT_EQ(items, QStringList({"&Check All", "&Uncheck All", "-", "&Paste", "-", "&Delete All"}));
+    EXPECT_EQ(items, QStringList({"&Check All", "&Uncheck All", "-", "&Paste", "-", "&Delete All", "-",
+                                  "&Retry Failed", "Show C&hart", "Show R&esults", "Sa&ve Results...",
+                                  "&Open Save Folder", "-", "&Settings...", "Check Co&nnection"}));
     EXPECT_FALSE(menu->actions()[3]->isEnabled());
 }
 

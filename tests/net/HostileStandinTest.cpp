@@ -41,7 +41,7 @@ public:
     }
     void beginFetching(int) override {}
     void showFetching(int, int) override {}
-    void scrollList() override {}
+    void fetchingEntry(int) override {}
     void endFetching() override {}
     bool askTryRemaining(const std::string& problem, bool transportFault) override
     {
@@ -210,7 +210,7 @@ TEST_F(HostileStandin, HistoryAnswersEndAsTheirFailureKindsDo)
         EXPECT_EQ(host.questions["TRICKLE"], "Read timed out.");
         EXPECT_EQ(host.questions["MANYHEADERS"].rfind("Too large response headers", 0), 0u);
 
-        // Answers without a reason phrase: a 200 is an answer, a 404 any other status.
+        // Answers without a reason phrase: a 200 is an answer, a 404 is not found.
         EXPECT_EQ(host.stateOf("NOREASON"), EntryState::Checked);
         EXPECT_EQ(host.stateOf("NOREASON404"), EntryState::Unchecked);
         EXPECT_FALSE(host.questions.count("NOREASON404"));

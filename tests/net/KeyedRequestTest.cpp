@@ -4,6 +4,7 @@
 #include "CurlHttpClient.h"
 #include "EodhdConversion.h"
 #include "EodhdSource.h"
+#include "FetchLoop.h"
 #include "ListRunHost.h"
 #include "SourceTable.h"
 #include "StandinServer.h"

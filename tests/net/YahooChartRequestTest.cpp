@@ -87,14 +87,29 @@ TEST_F(ChartRequests, TheNameAndTheHistoryRequestCarryExactlyTheirFields)
     ASSERT_EQ(requests.size(), 2u);
     const std::string host = "Host: 127.0.0.1:" + std::to_string(server.port());
     const std::string agent = std::string("User-Agent: ") + YahooChartSource::Settings[0].defaultValue;
-    EXPECT_EQ(requests[0].lines,
-              (std::vector<std::string>{"GET /v8/finance/chart/IBM?range=1d&interval=1d&includePrePost=false HTTP/1.1",
-                                        host, "Accept: application/json", agent}));
+    const std::string origin = "http://127.0.0.1:" + std::to_string(server.port());
+    // A browser page's script asking the service: its whole header set, in its order.
+    const std::vector<std::string> browser = {agent,
+                                              "Accept: */*",
+                                              "Accept-Language: en-US,en;q=0.5",
+                                              "Accept-Encoding: gzip, deflate, br, zstd",
+                                              "Referer: " + origin + "/",
+                                              "Origin: " + origin,
+                                              "Connection: keep-alive",
+                                              "Sec-Fetch-Dest: empty",
+                                              "Sec-Fetch-Mode: cors",
+                                              "Sec-Fetch-Site: same-site",
+                                              "Priority: u=4"};
+    std::vector<std::string> first = {"GET /v8/finance/chart/IBM?range=1d&interval=1d&includePrePost=false HTTP/1.1",
+                                      host};
+    first.insert(first.end(), browser.begin(), browser.end());
+    EXPECT_EQ(requests[0].lines, first);
     // The symbol goes %XX-encoded, the service's cookie comes back.
-    EXPECT_EQ(requests[1].lines,
-              (std::vector<std::string>{"GET /v8/finance/chart/%5EGSPC?period1=1794700800&period2=1797379200"
-                                        "&interval=1d&events=div%7Csplit&includePrePost=false HTTP/1.1",
-                                        host, "Cookie: A3=standin", "Accept: application/json", agent}));
+    std::vector<std::string> second = {"GET /v8/finance/chart/%5EGSPC?period1=1794700800&period2=1797379200"
+                                       "&interval=1d&events=div%7Csplit&includePrePost=false HTTP/1.1",
+                                       host, "Cookie: A3=standin"};
+    second.insert(second.end(), browser.begin(), browser.end());
+    EXPECT_EQ(requests[1].lines, second);
     EXPECT_EQ(server.connectionsAccepted(), 1);
 }
 

@@ -56,7 +56,7 @@ TEST(RunSetup, TheRequestCarriesTheChoicesAndNamesOnlyCsvFiles)
         {pelmora::omCsv, true}, {pelmora::omMStockFormat, false}, {pelmora::omMStockUpdate, false}};
     for (const auto& [mode, named] : modes) {
         choices.mode = mode;
-        const pelmora::RunRequest request = runRequestFor(choices, QDate(2026, 12, 15), temp, regional);
+        const pelmora::RunRequest request = runRequestFor(*pelmora::sourceAt(0), choices, QDate(2026, 12, 15), temp, regional);
         EXPECT_EQ(request.fetch.mode, mode);
         EXPECT_EQ(request.conversion.outputMode, mode);
         EXPECT_EQ(request.fetch.addName, named) << int(mode);

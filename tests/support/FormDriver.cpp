@@ -63,8 +63,13 @@ bool FormTest::shown(const char* name)
 
 void FormTest::getData()
 {
+    runFrom([this] { find<QPushButton>("btnGetData")->click(); });
+}
+
+void FormTest::runFrom(const std::function<void()>& act)
+{
     QSignalSpy finished(&form(), &MainForm::runFinished);
-    find<QPushButton>("btnGetData")->click();
+    act();
     // Far beyond any test's run; a run that never ends fails here instead of hanging.
     if (finished.isEmpty() && form().isRunInProgress())
         ASSERT_TRUE(finished.wait(300000)) << "the run did not end";

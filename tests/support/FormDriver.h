@@ -48,6 +48,9 @@ protected:
 
     // Clicks Get Data; a run it starts has ended when this returns.
     void getData();
+    // Does act, which may start a run (Retry Failed); a run it starts has ended when this
+    // returns.
+    void runFrom(const std::function<void()>& act);
     // Runs act on the window's thread and waits for it; for what a test does from
     // inside a request, on the run's thread.
     void inWindow(const std::function<void()>& act);

@@ -26,7 +26,7 @@ public:
     }
     void beginFetching(int) override {}
     void showFetching(int, int) override {}
-    void scrollList() override {}
+    void fetchingEntry(int) override {}
     void endFetching() override {}
     bool askTryRemaining(const std::string& problem, bool transport) override
     {

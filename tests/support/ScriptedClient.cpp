@@ -99,6 +99,20 @@ void ScriptedClient::postForm(const std::string& url, const pelmora::FormFields&
     writeHistory(answer("post", url, form), file);
 }
 
+pelmora::HttpAnswer ScriptedClient::getAnswer(const std::string& url)
+{
+    if (answer("answer", url, {}) == Answer::Stopped)
+        throw pelmora::RequestStopped();
+    return {"HTTP/1.1 200 OK", 200, url, m_script->answerText, std::nullopt};
+}
+
+pelmora::HttpAnswer ScriptedClient::postAnswer(const std::string& url, const pelmora::FormFields& form)
+{
+    if (answer("post answer", url, form) == Answer::Stopped)
+        throw pelmora::RequestStopped();
+    return {"HTTP/1.1 200 OK", 200, url, m_script->answerText, std::nullopt};
+}
+
 pelmora::ClientFactory scriptedClients(std::shared_ptr<const ScriptedClient::Script> script,
                                        std::shared_ptr<ScriptedClient::Record> record)
 {

@@ -27,11 +27,14 @@ public:
         std::string lookupAnswer =
             "{\"symbol\":\"IBM\",\"name\": \"International Business Machines Corp.\",\"exch\":\"NYQ\"}";
         std::string history = "Date,Open,High,Low,Close,Volume,Adj Close\n2013-06-21,1,2,3,4,5,6\n";
+        // The body of every answer taken whatever its status (a session's steps): a
+        // crumb, for the chart service's.
+        std::string answerText = "scriptedCrumb1";
         // Called at every request before it answers, as a waiting request lets the window work.
         std::function<void(const std::string& url)> duringRequest;
     };
     struct Sent {
-        std::string kind; // "text", "file" or "post"
+        std::string kind; // "text", "file", "post", "answer" or "post answer"
         std::string url;
         pelmora::FormFields form;
         pelmora::RequestFields fields;
@@ -50,6 +53,8 @@ public:
     std::string getText(const std::string& url) override;
     void getToFile(const std::string& url, std::FILE* file) override;
     void postForm(const std::string& url, const pelmora::FormFields& form, std::FILE* file) override;
+    pelmora::HttpAnswer getAnswer(const std::string& url) override;
+    pelmora::HttpAnswer postAnswer(const std::string& url, const pelmora::FormFields& form) override;
     void disconnect() override { ++m_record->disconnects; }
 
 private:

@@ -26,6 +26,15 @@ std::optional<QString> ScriptedDialogs::chooseFolder(QWidget*, const QString& ti
     return folder;
 }
 
+std::optional<QString> ScriptedDialogs::chooseSaveFile(QWidget*, const QString&, const QString&, const QString&)
+{
+    if (m_saveFiles.empty())
+        return std::nullopt;
+    const QString path = m_saveFiles.front();
+    m_saveFiles.pop_front();
+    return path;
+}
+
 QStringList ScriptedDialogs::texts() const
 {
     QStringList all;

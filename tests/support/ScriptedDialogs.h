@@ -23,6 +23,9 @@ public:
     std::optional<QString> chooseFolder(QWidget* owner, const QString& title,
                                         const QString& prompt,
                                         const QString& initialFolder) override;
+    // The next path queued with setNextSaveFile, else Cancel.
+    std::optional<QString> chooseSaveFile(QWidget* owner, const QString& title,
+                                          const QString& suggested, const QString& filter) override;
 
     void setNextAnswer(MessageAnswer answer) { m_answers.push_back(answer); }
     // std::nullopt stands for Cancel.
@@ -30,6 +33,8 @@ public:
     {
         m_folders.push_back({folder.has_value(), folder.value_or(QString())});
     }
+
+    void setNextSaveFile(const QString& path) { m_saveFiles.push_back(path); }
 
     QList<Shown> shown;
     struct FolderAsk {
@@ -41,6 +46,7 @@ public:
 private:
     std::deque<MessageAnswer> m_answers;
     std::deque<std::pair<bool, QString>> m_folders; // chosen?, folder
+    std::deque<QString> m_saveFiles;
 };
 
 class RecordingShell : public ShellOpener {

@@ -10,6 +10,11 @@ using TestApplication = QApplication;
 using TestApplication = QCoreApplication;
 #endif
 
+#ifdef PELMORA_TESTS_TRANSLATED
+#include "Translation.h"
+#include <QLocale>
+#endif
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -24,6 +29,12 @@ int main(int argc, char** argv)
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
 
     TestApplication app(argc, argv);
+#ifdef PELMORA_TESTS_TRANSLATED
+    // The window and the command line are tested as they show themselves in English, through
+    // the English translation the program carries.
+    if (!installTranslation(app, QLocale(QLocale::English, QLocale::UnitedStates)))
+        return 1;
+#endif
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

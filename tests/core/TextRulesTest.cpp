@@ -1,10 +1,15 @@
 #include "CalendarDate.h"
 #include "Clock.h"
+#include "MonthAbbreviations.h"
 #include "NumberText.h"
+#include "PercentEncoding.h"
 #include "RegionalSettings.h"
 #include "SplitToList.h"
+#include "TextHelpers.h"
 
 #include <gtest/gtest.h>
+
+#include <tuple>
 
 using namespace pelmora;
 
@@ -128,4 +133,68 @@ TEST(ShortDateFormat, WritesAndReadsTheUsersPattern)
     for (const char* bad : {"2/30/2013", "6/21", "6/21/2013/1", "x/21/2013", "13/1/2013",
                             "6-21-2013", "", "6/+1/2013"})
         EXPECT_FALSE(usDates.parse(bad)) << bad;
+}
+
+TEST(TextHelpers, BeforeAndAfterTheFirstDelimiter)
+{
+    EXPECT_EQ(TextBefore("BRK.B.X", "."), "BRK");
+    EXPECT_EQ(TextBefore("IBM", "."), "IBM");
+    EXPECT_EQ(TextAfter("LON:BP:X", ":"), "BP:X");
+    EXPECT_EQ(TextAfter("IBM", ":"), "");
+    EXPECT_EQ(TextAfter("a::b", "::"), "b");
+    EXPECT_EQ(TextBefore("aXb", "x"), "aXb"); // case counts
+    EXPECT_EQ(textBetween("a[x]b[y]", "[", "]"), "x");
+    EXPECT_EQ(textBetween("a[x", "[", "]"), "x");
+    EXPECT_EQ(textBetween("a(x)", "[", "]"), "");
+}
+
+TEST(TextHelpers, ReplacementsKeepOrIgnoreCase)
+{
+    EXPECT_EQ(replaceAll("a.b.A.", ".", ""), "abA");
+    EXPECT_EQ(replaceAll("AT&amp;T &AMP;", "&amp;", "&"), "AT&T &AMP;");
+    EXPECT_EQ(replaceIgnoringCase("AT&amp;T &AMP;", "&amp;", "&", true), "AT&T &");
+}
+
+TEST(MonthAbbreviations, EnglishWhateverTheLanguage)
+{
+    const char* const names[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    for (int month = 1; month <= 12; ++month) {
+        EXPECT_EQ(monthAbbreviation(month), names[month - 1]);
+        EXPECT_EQ(monthOfAbbreviation(names[month - 1]), month);
+    }
+    for (const char* other : {"", "JUN", "jun", "June", "Ju", "Mai", " Jun"})
+        EXPECT_EQ(monthOfAbbreviation(other), 0) << other;
+    EXPECT_EQ(monthAbbreviation(0), "");
+    EXPECT_EQ(monthAbbreviation(13), "");
+}
+
+TEST(PercentEncoding, AddressPartsAndFormValues)
+{
+    // text, as a part of an address, as a form value
+    const std::tuple<std::string, std::string, std::string> cases[] = {
+        {"IBM", "IBM", "IBM"},
+        {"^GSPC", "%5EGSPC", "%5EGSPC"},
+        {"EURUSD=X", "EURUSD%3DX", "EURUSD%3DX"},
+        {"a b&c", "a%20b%26c", "a+b%26c"},
+        {"-._~*", "-._~%2A", "-._%7E*"},
+        {"SOCI\xC9T\xC9", "SOCI%C9T%C9", "SOCI%C9T%C9"},
+        {std::string("a\0b", 3), "a%00b", "a%00b"},
+        {"", "", ""},
+    };
+    for (const auto& [text, inAddress, inForm] : cases) {
+        EXPECT_EQ(percentEncoded(text), inAddress) << text;
+        EXPECT_EQ(percentEncoded(text, PercentForm::FormValue), inForm) << text;
+    }
+}
+
+TEST(PercentEncoding, DecodingTakesBackAnAddressPartAndLeavesBrokenEscapesAsTheyAre)
+{
+    for (const std::string text : {"IBM", "^GSPC", "p@ss:w%rd", "a b&c", "SOCI\xC9T\xC9"})
+        EXPECT_EQ(percentDecoded(percentEncoded(text)), text) << text;
+    // text, decoded
+    const std::pair<std::string, std::string> cases[] = {
+        {"%", "%"}, {"100%", "100%"}, {"%4", "%4"}, {"%zz", "%zz"}, {"%4g1", "%4g1"}, {"%41%42", "AB"}, {"%7e", "~"},
+    };
+    for (const auto& [text, decoded] : cases)
+        EXPECT_EQ(percentDecoded(text), decoded) << text;
 }

@@ -53,31 +53,49 @@ std::FILE* createNewFile(const std::string& path)
     return std::fopen(path.c_str(), "wbx");
 }
 
-LockResult lockFile(const std::string& path, std::intptr_t& handle)
+int replaceFile(const std::string& from, const std::string& to)
 {
+    return std::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+int syncFile(std::FILE* file)
+{
+    if (std::fflush(file) != 0 || fsync(fileno(file)) != 0)
+        return errno;
+    return 0;
+}
+
+FileLock::Result FileLock::tryLock(const std::string& path)
+{
+    release();
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return LockResult::Failed;
+    if (fd < 0) {
+        m_error = errno;
+        return Result::Failed;
+    }
     struct stat info {};
     int error = 0;
     if (::fstat(fd, &info) != 0)
         error = errno;
     else if (!S_ISREG(info.st_mode) || info.st_uid != ::geteuid())
         error = EACCES; // made by someone else: never ours to lock or write
+    // flock, not fcntl: its lock belongs to this open file, so a second open in the same
+    // process is refused too, and closing another descriptor of the file keeps it.
     else if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
         error = errno;
     if (error != 0) {
         ::close(fd);
-        errno = error;
-        return error == EWOULDBLOCK ? LockResult::Busy : LockResult::Failed;
+        m_error = error;
+        return error == EWOULDBLOCK ? Result::Busy : Result::Failed;
     }
-    handle = fd;
-    return LockResult::Locked;
+    m_handle = fd;
+    m_error = 0;
+    return Result::Locked;
 }
 
-int rewriteLockedFile(std::intptr_t handle, std::string_view text)
+int FileLock::rewrite(std::string_view text)
 {
-    const int fd = int(handle);
+    const int fd = int(m_handle);
     if (::ftruncate(fd, 0) != 0)
         return errno;
     std::size_t written = 0;
@@ -93,47 +111,10 @@ int rewriteLockedFile(std::intptr_t handle, std::string_view text)
     return ::fsync(fd) == 0 ? 0 : errno;
 }
 
-void unlockFile(std::intptr_t handle)
-{
-    ::close(int(handle)); // lets go of the lock
-}
-
-int replaceFile(const std::string& from, const std::string& to)
-{
-    return std::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
-}
-
-int syncFile(std::FILE* file)
-{
-    if (std::fflush(file) != 0 || fsync(fileno(file)) != 0)
-        return errno;
-    return 0;
-}
-
-bool FileLock::tryLock(const std::string& path)
-{
-    release();
-    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        m_error = errno;
-        return false;
-    }
-    // flock, not fcntl: its lock belongs to this open file, so a second open in the same
-    // process is refused too, and closing another descriptor of the file keeps it.
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        m_error = errno == EWOULDBLOCK ? EBUSY : errno;
-        close(fd);
-        return false;
-    }
-    m_handle = fd;
-    m_error = 0;
-    return true;
-}
-
 void FileLock::release()
 {
     if (m_handle != -1) {
-        close(int(m_handle)); // drops the lock
+        ::close(int(m_handle)); // drops the lock
         m_handle = -1;
     }
 }

@@ -22,19 +22,6 @@ std::FILE* openForWriting(const std::string& path);
 // Creates a new file; fails with EEXIST when anything of that name is there already.
 std::FILE* createNewFile(const std::string& path);
 
-// A lock that this process holds on a file, taken without waiting: the file is made
-// when missing, never opened through a symbolic link, and must be the user's own. The
-// system lets go of it when the holder closes it or ends, however it ends, so a lock
-// file left behind (empty, garbled, or naming a process long gone) is never in the way.
-enum class LockResult { Locked, Busy, Failed };
-// Locked: handle holds the lock until unlockFile. Busy: another holds it. Failed: errno
-// says why.
-LockResult lockFile(const std::string& path, std::intptr_t& handle);
-// Replaces the locked file's contents by text and writes them out; 0, or the errno value
-// of the failure (a full disk shows here).
-int rewriteLockedFile(std::intptr_t handle, std::string_view text);
-void unlockFile(std::intptr_t handle);
-
 // Puts the file from in the place of to, replacing a file there. 0, or the errno value
 // of the failure.
 int replaceFile(const std::string& from, const std::string& to);
@@ -44,18 +31,25 @@ int replaceFile(const std::string& from, const std::string& to);
 int syncFile(std::FILE* file);
 
 // An exclusive lock on a file, held until release() or destruction, or until the process
-// ends, however it ends: the system drops it then, so a lock left by a process that is
-// gone is free to take. Two locks on one file exclude each other also within a process.
+// ends, however it ends: the system drops it then, so a lock file left behind (empty,
+// garbled, or naming a process long gone) is never in the way. Two locks on one file
+// exclude each other also within a process. Others may read the file while it is held.
 class FileLock {
 public:
+    enum class Result { Locked, Busy, Failed };
+
     FileLock() = default;
     ~FileLock() { release(); }
     FileLock(const FileLock&) = delete;
     FileLock& operator=(const FileLock&) = delete;
 
-    // Creates the file when it is missing and takes the lock without waiting. False with
-    // error() EBUSY when another holder has it, or the errno value of the failure.
-    bool tryLock(const std::string& path);
+    // Takes the lock without waiting. The file is made when missing, never opened through
+    // a symbolic link, and must be the user's own. Busy: another holds it. Failed: error()
+    // gives the errno value.
+    Result tryLock(const std::string& path);
+    // Replaces the locked file's contents by text and writes them out; 0, or the errno
+    // value of the failure (a full disk shows here).
+    int rewrite(std::string_view text);
     void release();
     bool isLocked() const { return m_handle != -1; }
     int error() const { return m_error; }

@@ -94,37 +94,6 @@ std::FILE* createNewFile(const std::string& path)
     return file;
 }
 
-LockResult lockFile(const std::string& path, std::intptr_t& handle)
-{
-    // Others may read it (the holder's process id), none may open it to write while
-    // it is held: the handle is the lock.
-    const HANDLE file = CreateFileW(wide(path).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
-                                    nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-        const DWORD error = GetLastError();
-        errno = errnoOf(error);
-        return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION ? LockResult::Busy
-                                                                                 : LockResult::Failed;
-    }
-    handle = reinterpret_cast<std::intptr_t>(file);
-    return LockResult::Locked;
-}
-
-int rewriteLockedFile(std::intptr_t handle, std::string_view text)
-{
-    const HANDLE file = reinterpret_cast<HANDLE>(handle);
-    DWORD written = 0;
-    if (SetFilePointer(file, 0, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER || !SetEndOfFile(file) ||
-        !WriteFile(file, text.data(), DWORD(text.size()), &written, nullptr) || !FlushFileBuffers(file))
-        return errnoOf(GetLastError());
-    return written == text.size() ? 0 : ENOSPC;
-}
-
-void unlockFile(std::intptr_t handle)
-{
-    CloseHandle(reinterpret_cast<HANDLE>(handle));
-}
-
 int replaceFile(const std::string& from, const std::string& to)
 {
     // rename() refuses an existing target here; the file is beside its target, so the
@@ -143,27 +112,31 @@ int syncFile(std::FILE* file)
     return 0;
 }
 
-bool FileLock::tryLock(const std::string& path)
+FileLock::Result FileLock::tryLock(const std::string& path)
 {
     release();
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    // Others may read it (a holder's process id), none may open it to write while it is
+    // held, this process included: the handle is the lock.
+    const HANDLE file = CreateFileW(wide(path).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                    OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
-        m_error = errnoOf(GetLastError());
-        return false;
-    }
-    // A lock of the file's first byte; Windows drops it when the process ends.
-    OVERLAPPED at{};
-    if (!LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) {
         const DWORD error = GetLastError();
-        m_error = error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING ? EBUSY : errnoOf(error);
-        CloseHandle(file);
-        return false;
+        m_error = errnoOf(error);
+        return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION ? Result::Busy : Result::Failed;
     }
     m_handle = reinterpret_cast<std::intptr_t>(file);
     m_error = 0;
-    return true;
+    return Result::Locked;
+}
+
+int FileLock::rewrite(std::string_view text)
+{
+    const HANDLE file = reinterpret_cast<HANDLE>(m_handle);
+    DWORD written = 0;
+    if (SetFilePointer(file, 0, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER || !SetEndOfFile(file) ||
+        !WriteFile(file, text.data(), DWORD(text.size()), &written, nullptr) || !FlushFileBuffers(file))
+        return errnoOf(GetLastError());
+    return written == text.size() ? 0 : ENOSPC;
 }
 
 void FileLock::release()
