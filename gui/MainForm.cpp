@@ -86,6 +86,7 @@ MainForm::MainForm(const MainFormServices& services, QWidget* parent)
                           m_ckMStokFolder, m_chkNewDays, m_chkAdjustAll};
     m_run = std::make_unique<RunController>(runControls, m_services.dialogs, m_services.esc);
     connect(m_run.get(), &RunController::ended, this, &MainForm::runEnded);
+    connect(m_run.get(), &RunController::stateChanged, this, &MainForm::runStateChanged);
     buildResultsMenu();
     buildSettingsMenu();
     setHints();

@@ -229,6 +229,9 @@ private:
     std::unique_ptr<RunController> m_run;
     RunJob runJobOf(const pelmora::SourceRow& source, const pelmora::TextLayout& layout);
     void runEnded(int runSerial, const QString& failure, bool closeAsked);
+    // What would change the list, the folders or the settings under a run is off until
+    // it has ended (the run's own controls are RunController's).
+    void runStateChanged(RunState state);
     // An entry among those a run fetches is still unchecked.
     bool hasEntryToFetch() const;
 };

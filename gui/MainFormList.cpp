@@ -27,7 +27,7 @@ void MainForm::refreshListCaption()
 void MainForm::addSymbol()
 {
     if (m_run->isRunning())
-        return; // the run's work lists follow the list entry by entry
+        return; // Enter still reaches the ticker box, read-only during a run
     // The list takes no more tickers than one run fetches.
     const QString text = m_edSymbol->text();
     if (!text.isEmpty() && m_downloadChkList->count() < pelmora::MaxFetchedEntries)
@@ -39,7 +39,7 @@ void MainForm::addSymbol()
 void MainForm::deleteSelectedSymbols()
 {
     if (m_run->isRunning())
-        return;
+        return; // the Delete key still reaches the list, which stays for ticking entries
     for (int row = m_downloadChkList->count() - 1; row >= 0; --row) {
         if (m_downloadChkList->item(row)->isSelected())
             delete m_downloadChkList->takeItem(row);
@@ -77,8 +77,6 @@ void MainForm::uncheckAllClick()
 
 void MainForm::pasteClick()
 {
-    if (m_run->isRunning())
-        return;
     QClipboard* clipboard = QGuiApplication::clipboard();
     const QMimeData* data = clipboard->mimeData();
     if (!data || !data->hasText())
@@ -97,8 +95,6 @@ void MainForm::pasteClick()
 
 void MainForm::deleteAllClick()
 {
-    if (m_run->isRunning())
-        return;
     for (int row = m_downloadChkList->count() - 1; row >= 0; --row)
         delete m_downloadChkList->takeItem(row);
     refreshListCaption();
@@ -121,7 +117,7 @@ void MainForm::dropEvent(QDropEvent* event)
 
 void MainForm::dropFiles(const QStringList& files)
 {
-    if (m_run->isRunning() || files.size() != 1)
+    if (files.size() != 1)
         return;
     const QString& path = files.constFirst();
     if (!path.isEmpty() && QFileInfo(path).isFile()) {
@@ -158,12 +154,6 @@ void MainForm::cbSourceChange()
     const int index = m_cbSource->currentIndex();
     if (index == m_lastSource || !m_tickerList)
         return;
-    if (m_run->isRunning()) {
-        // The run's list stays until it ends.
-        m_cbSource->setCurrentIndex(pelmora::sourceAt(m_lastSource) ? m_lastSource : -1);
-        return;
-    }
-
     try {
         saveShownList(m_lastSource);
     } catch (const FileError& error) {

@@ -181,8 +181,6 @@ void MainForm::ckMStokUpdateClick()
 
 void MainForm::datePicker1Change()
 {
-    if (m_run->isRunning())
-        return;
     // A new start date means every ticker is fetched again.
     for (int row = 0; row < m_downloadChkList->count(); ++row)
         m_downloadChkList->setState(row, pelmora::EntryState::Unchecked);
@@ -201,8 +199,6 @@ void MainForm::datePicker1Exit()
 
 void MainForm::btnSaveToClick()
 {
-    if (m_run->isRunning())
-        return;
     const int source = m_cbSource->currentIndex();
     if (pelmora::sourceAt(source))
         m_saveToDir = dataDirOf(source);

@@ -9,7 +9,6 @@
 #include "ShellOpener.h"
 #include "Widgets.h"
 
-#include <QCheckBox>
 #include <QAction>
 #include <QDir>
 #include <QLabel>
@@ -39,7 +38,7 @@ void MainForm::buildResultsMenu()
 
 void MainForm::updateResultsActions()
 {
-    const bool idle = !m_run->isRunning();
+    const bool idle = m_run->state() == RunState::Idle;
     bool anyFailed = false;
     for (int row = 0; row < m_downloadChkList->count(); ++row)
         anyFailed = anyFailed || m_downloadChkList->result(row) == DownloadCheckList::Result::Failed;
@@ -62,10 +61,6 @@ void MainForm::layoutForSize()
     const int down = qMax(0, height() - DefaultHeight);
     const int across = qMax(0, width() - DefaultWidth);
     m_downloadChkList->setGeometry(134, 152, 96, 173 + down);
-    // What lies under the list goes down with it.
-    m_ckMStokFolder->move(128, 327 + down);
-    m_chkNewDays->move(10, 346 + down);
-    placeNewDaysBoxes();
     m_edFileName->placeAt(10, 343 + down, 221, 21);
     m_btnGetData->move(18, 370 + down);
     m_btnDone->move(132, 370 + down);
@@ -125,8 +120,6 @@ void MainForm::clearRunOutcomes()
 
 void MainForm::retryFailedClick()
 {
-    if (m_run->isRunning())
-        return;
     // Only what failed is fetched again; everything else counts as done.
     for (int row = 0; row < m_downloadChkList->count(); ++row)
         m_downloadChkList->setState(row, m_downloadChkList->result(row) == DownloadCheckList::Result::Failed
@@ -175,7 +168,7 @@ void MainForm::showResultsClick()
 
 void MainForm::saveResultsClick()
 {
-    if (m_lastOutcomes.empty() || m_run->isRunning())
+    if (m_lastOutcomes.empty())
         return;
     const std::optional<QString> path = m_services.dialogs->chooseSaveFile(
         this, tr("Save Results"), QDir(m_saveToDir).filePath(QStringLiteral("report.csv")), tr("CSV files (*.csv)"));

@@ -10,6 +10,7 @@
 #include "Translation.h"
 #include "Widgets.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -18,8 +19,6 @@
 
 void MainForm::btnGetDataClick()
 {
-    if (m_run->isRunning())
-        return; // one run at a time: the lists belong to the run under way
     if (m_downloadChkList->count() == 0) {
         showMessage(MessageIcon::Warning, tr("You need some symbols to download."),
                     MessageButtons::Ok);
@@ -158,6 +157,18 @@ void MainForm::runEnded(int runSerial, const QString& failure, bool closeAsked)
     emit runFinished();
     if (closeAsked)
         close(); // asked for during the run
+}
+
+void MainForm::runStateChanged(RunState state)
+{
+    const bool idle = state == RunState::Idle;
+    // A run keeps the list, the settings and the folders it started with.
+    for (QAction* action : {m_deleteAll, m_settings, m_checkConnection})
+        action->setEnabled(idle);
+    if (!idle)
+        m_paste->setEnabled(false); // enabled again by a right click on the idle list
+    setAcceptDrops(idle);
+    updateResultsActions();
 }
 
 bool MainForm::hasEntryToFetch() const

@@ -42,8 +42,7 @@ void MainForm::buildSettingsMenu()
 
 void MainForm::settingsClick()
 {
-    // A run keeps the settings it started with; the dialog waits for its end.
-    if (m_run->isRunning() || settingsOrCheckOpen(this))
+    if (settingsOrCheckOpen(this))
         return;
     auto* dialog = new SettingsDialog(m_services.dialogs, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
@@ -64,7 +63,7 @@ QString MainForm::tickerToCheck(const pelmora::SourceRow& source) const
 
 void MainForm::checkConnectionClick()
 {
-    if (m_run->isRunning() || settingsOrCheckOpen(this))
+    if (settingsOrCheckOpen(this))
         return;
     const pelmora::SourceRow* source = selectedSource();
     if (!source)

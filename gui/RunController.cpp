@@ -205,6 +205,8 @@ QString RunController::listCaptionFor(int count)
 void RunController::start(RunJob job, const pelmora::ClientFactory& makeClient, std::unique_ptr<RunLock> lock,
                           std::function<QString(const std::string&)> outputOf, bool holdSaved)
 {
+    if (m_state != RunState::Idle)
+        return; // one run at a time: the lists belong to the run under way
     const DownloadCheckList* list = m_controls.list;
     m_wanted.assign(std::size_t(list->count()), false);
     for (int row = 0; row < list->count(); ++row)
@@ -298,6 +300,7 @@ void RunController::setState(RunState state)
     }
     if (state != RunState::Stopping)
         m_controls.done->setFocus();
+    emit stateChanged(state);
 }
 
 void RunController::showEntryState(int index, pelmora::EntryState state)

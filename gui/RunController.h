@@ -88,6 +88,8 @@ public:
     void endFetching();
 
 signals:
+    // The state changed; the window's controls follow it.
+    void stateChanged(RunState state);
     // The run has ended, its outcomes are kept and the window is idle again. runSerial:
     // where the next run's record files count on from; failure: what ended the run that
     // it did not handle itself, empty when none; closeAsked: a close came during the run.

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QFileInfo>
+#include <QAction>
 #include <QApplication>
 #include <QProgressBar>
 #include <QRegularExpression>
@@ -146,7 +147,8 @@ TEST_F(DownloadRun, TheWindowAnswersDuringARequestAndAClosingWaitsForTheRun)
         sawRun = form().isRunInProgress();
         locked = true;
         for (const char* name : {"btnGetData", "cbSource", "DatePicker1", "btnSaveTo", "edFileName",
-                                 "ckSaveAdjCls", "ckAddName", "ckAscending", "ckMStokUpdate", "ckMStokHist"})
+                                 "ckSaveAdjCls", "ckAddName", "ckAscending", "ckMStokUpdate", "ckMStokHist",
+                                 "ckMStokFolder", "chkNewDays", "chkAdjustAll"})
             locked = locked && !find<QWidget>(name)->isEnabled();
         typeTicker(QStringLiteral("NEW"));
         form().close();
@@ -163,6 +165,37 @@ TEST_F(DownloadRun, TheWindowAnswersDuringARequestAndAClosingWaitsForTheRun)
     EXPECT_TRUE(filesIn(saveDir()).isEmpty());
     EXPECT_FALSE(form().hasTickerList()); // released by the close, after the run
     EXPECT_EQ(sandbox.storedSetting(QStringLiteral("Options/Server ID")).toInt(), 0);
+}
+
+// The menu's entries that would change the list, the settings or the results follow the
+// run's state: off from its start until it has ended, stopping included.
+TEST_F(DownloadRun, TheMenuAndDropsAreOffDuringARunAndBackAfterIt)
+{
+    startWith({"STALL", "ZZZ"});
+    const QStringList actions{"DeleteAll", "RetryFailed", "SaveResults", "Settings", "CheckConnection"};
+    auto enabled = [&] {
+        QStringList on;
+        for (const QString& name : actions)
+            if (form().findChild<QAction*>(name)->isEnabled())
+                on.append(name);
+        return on;
+    };
+    QStringList onWhileRunning{"not seen"}, onWhileStopping{"not seen"};
+    bool dropsWhileRunning = true;
+    QTimer::singleShot(300, &form(), [&] {
+        onWhileRunning = enabled();
+        dropsWhileRunning = form().acceptDrops();
+        find<QPushButton>("btnDone")->click();
+        onWhileStopping = enabled();
+    });
+    getData();
+    EXPECT_EQ(onWhileRunning, QStringList());
+    EXPECT_FALSE(dropsWhileRunning);
+    EXPECT_EQ(onWhileStopping, QStringList());
+    EXPECT_FALSE(form().findChild<QAction*>("Paste")->isEnabled());
+    // Stopped: both are failed, so there is something to retry and to save.
+    EXPECT_EQ(enabled(), actions);
+    EXPECT_TRUE(form().acceptDrops());
 }
 
 TEST_F(DownloadRun, AHugeAnswerWithoutLineEndsNeitherCrashesNorHangs)
