@@ -2,6 +2,7 @@
 // tests/data/eodhd), in both of the services' forms, against lines read off the
 // answers by hand; then the rules they share, on small hand-made answers.
 #include "ConvertFixture.h"
+#include "TextLines.h"
 
 #include "EndOfDayAnswer.h"
 #include "EodhdConversion.h"
@@ -13,20 +14,6 @@ using namespace pelmora;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::vector<std::string> linesOf(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        const std::size_t end = text.find("\r\n", start);
-        lines.push_back(text.substr(start, end - start));
-        if (end == std::string::npos)
-            break;
-        start = end + 2;
-    }
-    return lines;
-}
 
 bool hasLine(const std::vector<std::string>& lines, const std::string& line)
 {

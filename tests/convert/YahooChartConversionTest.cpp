@@ -1,4 +1,5 @@
 #include "ConvertFixture.h"
+#include "TextLines.h"
 
 #include "YahooChartConversion.h"
 
@@ -14,21 +15,6 @@ namespace {
 std::string answer(const std::string& name)
 {
     return readFile(fixture("yahoo-chart/" + name));
-}
-
-// The lines of a file, without their CR LF.
-std::vector<std::string> linesOf(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        const std::size_t end = text.find("\r\n", start);
-        lines.push_back(text.substr(start, end - start));
-        if (end == std::string::npos)
-            break;
-        start = end + 2;
-    }
-    return lines;
 }
 
 // The line that follows the one starting with day, or "" when there is none.
