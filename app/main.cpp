@@ -46,9 +46,9 @@ int main(int argc, char* argv[])
     QGuiApplication::setDesktopFileName(QStringLiteral(PELMORA_APP_ID));
     // The help viewer is registered before the window exists, and the help system is
     // let go before the application.
-    pelmora::help::THTMLHelpViewer::Register();
+    pelmora::help::HtmlHelpViewer::install();
     struct HelpSystemEnd {
-        ~HelpSystemEnd() { pelmora::help::ShutDownHelpSystem(); }
+        ~HelpSystemEnd() { pelmora::help::shutDownHelpSystem(); }
     } helpSystemEnd;
 
     QtDialogs dialogs;

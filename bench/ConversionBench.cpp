@@ -37,7 +37,7 @@ struct Workspace {
         std::error_code ignored;
         fs::remove_all(root, ignored);
     }
-    ConversionContext context(TOutputMode mode)
+    ConversionContext context(OutputMode mode)
     {
         ConversionContext c;
         c.outputMode = mode;
@@ -65,7 +65,7 @@ Workspace& workspace()
 constexpr int TenYears = 2520;
 constexpr int About200MB = 4600000;
 
-void convertTable(benchmark::State& state, TOutputMode mode, bool ascending)
+void convertTable(benchmark::State& state, OutputMode mode, bool ascending)
 {
     Workspace& w = workspace();
     const std::string table = w.table(int(state.range(0)));
@@ -75,7 +75,7 @@ void convertTable(benchmark::State& state, TOutputMode mode, bool ascending)
     ConversionContext context = w.context(mode);
     context.ascending = ascending;
     for (auto _ : state) {
-        if (!ConvertYahoo(input, context))
+        if (!convertYahoo(input, context))
             state.SkipWithError("conversion failed");
     }
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(fs::file_size(input)));
@@ -83,15 +83,15 @@ void convertTable(benchmark::State& state, TOutputMode mode, bool ascending)
 
 void BM_ConvertYahooCsv(benchmark::State& state)
 {
-    convertTable(state, omCsv, false);
+    convertTable(state, OutputMode::Csv, false);
 }
 void BM_ConvertYahooCsvAscending(benchmark::State& state)
 {
-    convertTable(state, omCsv, true);
+    convertTable(state, OutputMode::Csv, true);
 }
 void BM_ConvertYahooMStockFormat(benchmark::State& state)
 {
-    convertTable(state, omMStockFormat, false);
+    convertTable(state, OutputMode::MStockFormat, false);
 }
 
 // A whole update run's conversion pass: 125 ten-year downloads, five records each,
@@ -100,7 +100,7 @@ void BM_UpdateRun125Tickers(benchmark::State& state)
 {
     Workspace& w = workspace();
     const std::string table = w.table(TenYears);
-    const ConversionContext context = w.context(omMStockUpdate);
+    const ConversionContext context = w.context(OutputMode::MStockUpdate);
     std::int64_t bytes = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -112,8 +112,8 @@ void BM_UpdateRun125Tickers(benchmark::State& state)
         }
         state.ResumeTiming();
         for (const std::string& slot : slots)
-            ConvertYahoo(slot, context);
-        WriteMStockUpdate(slots, "update.txt", context);
+            convertYahoo(slot, context);
+        writeMStockUpdate(slots, "update.txt", context);
         bytes += 125 * std::int64_t(fs::file_size(table));
     }
     state.SetBytesProcessed(bytes);

@@ -75,7 +75,7 @@ void BM_CsvRun125TenYearTickers(benchmark::State& state)
     context.saveToDir = (folders.root / "save").string();
     context.tempDir = settings.tempDir;
     RunSteps steps;
-    steps.convert = [&context](const std::string& path, std::string&) { return ConvertYahoo(path, context); };
+    steps.convert = [&context](const std::string& path, std::string&) { return convertYahoo(path, context); };
     steps.writeUpdate = [](std::vector<std::string>&) {};
     const ClientFactory makeClient = curlClientFactory({});
     for (auto _ : state) {

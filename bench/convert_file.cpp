@@ -32,15 +32,15 @@ int main(int argc, char** argv)
     namespace fs = std::filesystem;
     pelmora::ConversionContext context;
     const std::string mode = argv[2];
-    context.outputMode = mode == "update" ? pelmora::omMStockUpdate
-                         : mode == "format" ? pelmora::omMStockFormat
-                                            : pelmora::omCsv;
+    context.outputMode = mode == "update" ? pelmora::OutputMode::MStockUpdate
+                         : mode == "format" ? pelmora::OutputMode::MStockFormat
+                                            : pelmora::OutputMode::Csv;
     context.tempDir = argv[4];
     const std::string input = (fs::path(argv[4]) / "IBM.csv").string();
     fs::copy_file(argv[3], input, fs::copy_options::overwrite_existing);
     context.saveToDir = (fs::path(argv[4]) / "out").string();
     fs::create_directories(context.saveToDir);
-    const bool ok = chart ? pelmora::ConvertYahooChart(input, context) : pelmora::ConvertYahoo(input, context);
+    const bool ok = chart ? pelmora::convertYahooChart(input, context) : pelmora::convertYahoo(input, context);
     std::printf("%s\n", ok ? "converted" : "failed");
     return ok ? 0 : 1;
 }

@@ -331,7 +331,7 @@ int runCheck(const QCommandLineParser& parser, const Options& o, const std::opti
     const QDate start = now.addDays(-30);
     pelmora::CheckRequest request;
     request.ticker = localPath(ticker);
-    request.fetch.mode = pelmora::omCsv;
+    request.fetch.mode = pelmora::OutputMode::Csv;
     request.fetch.today = {now.year(), now.month(), now.day()};
     request.fetch.pickerDate = {start.year(), start.month(), start.day()};
     request.fetch.tempDir = localPath(QDir(checkDir.path()).filePath(QString()));
@@ -447,12 +447,12 @@ int runCommandLine(const QStringList& arguments, const pelmora::ClientFactory& m
         return CannotStart;
     }
 
-    const pelmora::TOutputMode mode = parser.isSet(o.update)            ? pelmora::omMStockUpdate
-                                      : parser.isSet(o.metastock)       ? pelmora::omMStockFormat
-                                      : parser.isSet(o.metastockFolder) ? pelmora::omMStockFolder
-                                                                        : pelmora::omCsv;
+    const pelmora::OutputMode mode = parser.isSet(o.update)            ? pelmora::OutputMode::MStockUpdate
+                                      : parser.isSet(o.metastock)       ? pelmora::OutputMode::MStockFormat
+                                      : parser.isSet(o.metastockFolder) ? pelmora::OutputMode::MStockFolder
+                                                                        : pelmora::OutputMode::Csv;
     const bool adjClose = flag(parser, o.adjClose, o.noAdjClose, stored.adjClose.value_or(0) > 0);
-    if (parser.isSet(o.layout) && mode != pelmora::omCsv)
+    if (parser.isSet(o.layout) && mode != pelmora::OutputMode::Csv)
         return usageError(QCoreApplication::translate(
             "CommandLine", "--layout goes with the per-ticker text files (--csv)."));
     LayoutChoice layoutChoice = LayoutSetting::read();
@@ -460,9 +460,9 @@ int runCommandLine(const QStringList& arguments, const pelmora::ClientFactory& m
         layoutChoice.name = parser.value(o.layout);
     QString layoutProblem;
     const std::optional<pelmora::TextLayout> layout = LayoutSetting::layoutOf(layoutChoice, layoutProblem);
-    if (mode == pelmora::omCsv && !layout)
+    if (mode == pelmora::OutputMode::Csv && !layout)
         return usageError(layoutProblem);
-    if (mode == pelmora::omCsv && !layout->isStandard() && adjClose && source.offersAdjClose)
+    if (mode == pelmora::OutputMode::Csv && !layout->isStandard() && adjClose && source.offersAdjClose)
         return usageError(QCoreApplication::translate(
                               "CommandLine",
                               "\"Save Adj Close\" (--adj-close) writes the CSV quote file of the adjusted "
@@ -526,7 +526,7 @@ int runCommandLine(const QStringList& arguments, const pelmora::ClientFactory& m
 
     const pelmora::RegionalSettings regional = regionalSettingsOf(QLocale::system());
     QString updateName;
-    if (mode == pelmora::omMStockUpdate) {
+    if (mode == pelmora::OutputMode::MStockUpdate) {
         updateName = parser.isSet(o.updateName) ? parser.value(o.updateName) : defaultUpdateFileName(source, regional);
         // A save folder still to be made will be empty: only the name itself can be wrong.
         const QTemporaryDir empty;
@@ -576,7 +576,7 @@ int runCommandLine(const QStringList& arguments, const pelmora::ClientFactory& m
             QCoreApplication::translate("CommandLine", "the save folder '%1' cannot be made.")
                 .arg(QDir::toNativeSeparators(saveTo)));
 
-    if (mode == pelmora::omMStockFolder) {
+    if (mode == pelmora::OutputMode::MStockFolder) {
         // A folder whose index cannot be read is never written: refused before any download.
         const std::string problem = pelmora::metaStockFolderProblem(localPath(saveTo));
         if (!problem.empty())
@@ -593,7 +593,7 @@ int runCommandLine(const QStringList& arguments, const pelmora::ClientFactory& m
     choices.start = start;
     choices.saveToDir = saveTo;
     choices.updateFileName = updateName;
-    if (mode == pelmora::omCsv)
+    if (mode == pelmora::OutputMode::Csv)
         choices.layout = *layout;
     RunJob job;
     job.source = &source;
@@ -603,7 +603,7 @@ int runCommandLine(const QStringList& arguments, const pelmora::ClientFactory& m
     const pelmora::RunRequest& request = job.request;
 
     auto outputOf = [&request](const std::string& download) { return resultPathOf(request, download); };
-    ConsoleRunHost host(list.entries(), err, outputOf, mode == pelmora::omMStockUpdate);
+    ConsoleRunHost host(list.entries(), err, outputOf, mode == pelmora::OutputMode::MStockUpdate);
     const StopOnInterrupt stopOnInterrupt(host.stopToken());
     try {
         job.run(host, makeClient);

@@ -23,7 +23,7 @@ namespace pelmora {
 
 namespace {
 
-constexpr std::size_t RecordSize = sizeof(TDailyRecord);
+constexpr std::size_t RecordSize = sizeof(DailyRecord);
 
 // Reads the record file by index through a block cache: forwards or backwards, each
 // block is read once.
@@ -41,7 +41,7 @@ public:
     std::int64_t count() const { return m_count; }
 
     // False on a read error.
-    bool read(std::int64_t index, TDailyRecord& record)
+    bool read(std::int64_t index, DailyRecord& record)
     {
         const std::int64_t block = index / BlockRecords;
         if (block != m_block) {
@@ -63,7 +63,7 @@ private:
     FilePtr m_file;
     std::int64_t m_count = 0;
     std::int64_t m_block = -1;
-    std::vector<TDailyRecord> m_records;
+    std::vector<DailyRecord> m_records;
 };
 
 bool hasDateSeparator(std::string_view field)
@@ -93,37 +93,37 @@ std::int64_t toVolume(std::string_view text, char decimalSeparator)
 
 } // namespace
 
-TAsciiFileReader::TAsciiFileReader(const RegionalSettings& regional, std::string tempDir,
+AsciiFileReader::AsciiFileReader(const RegionalSettings& regional, std::string tempDir,
                                    int* runSerial)
-    : FFormatSettings(regional), m_userDecimalSeparator(regional.decimalSeparator),
+    : m_formatSettings(regional), m_userDecimalSeparator(regional.decimalSeparator),
       m_tempDir(std::move(tempDir)), m_runSerial(runSerial ? runSerial : &m_ownSerial)
 {
-    FFormatSettings.decimalSeparator = '.';
+    m_formatSettings.decimalSeparator = '.';
 }
 
-bool TAsciiFileReader::Execute()
+bool AsciiFileReader::execute()
 {
-    FCount = 0;
-    if (FFileName.empty())
+    m_count = 0;
+    if (m_fileName.empty())
         return false;
-    MakeTempName();
-    ScanLayout();
+    makeTempName();
+    scanLayout();
     // Only the six-field and the three-field layouts have an output form; anything
     // else is left as it was handed over.
-    if (FLastField != 5 && FLastField != 2)
+    if (m_lastField != 5 && m_lastField != 2)
         return false;
     bool done = false;
     try {
-        done = ConvertToRecords();
+        done = convertToRecords();
     } catch (...) {
-        removeFile(FTempName);
+        removeFile(m_tempName);
         throw;
     }
-    removeFile(FTempName);
+    removeFile(m_tempName);
     return done;
 }
 
-void TAsciiFileReader::noteFailure(const std::string& text)
+void AsciiFileReader::noteFailure(const std::string& text)
 {
     if (m_failure && m_failure->empty())
         *m_failure = text;
@@ -140,32 +140,32 @@ bool isRecordFileName(std::string_view name)
     return digits.find_first_not_of("0123456789ABCDEF") == std::string_view::npos;
 }
 
-void TAsciiFileReader::MakeTempName()
+void AsciiFileReader::makeTempName()
 {
     ++*m_runSerial;
     // isRecordFileName knows this form.
     char name[32];
     std::snprintf(name, sizeof name, "~TEM%04X.~TP", unsigned(*m_runSerial));
-    FTempName = joinPath(m_tempDir, name);
-    removeFile(FTempName);
+    m_tempName = joinPath(m_tempDir, name);
+    removeFile(m_tempName);
 }
 
-void TAsciiFileReader::ScanLayout()
+void AsciiFileReader::scanLayout()
 {
-    FTextDates = false;
-    FLastField = 0;
-    LineReader input(FFileName, false);
+    m_textDates = false;
+    m_lastField = 0;
+    LineReader input(m_fileName, false);
     if (!input.isOpen())
-        throw IoError::cannotOpen(FFileName);
+        throw IoError::cannotOpen(m_fileName);
 
-    const ShortDateFormat dates(FFormatSettings);
+    const ShortDateFormat dates(m_formatSettings);
     std::vector<std::string_view> fields;
     std::string line;
     int lineNumber = 0;
     while (input.next(line)) {
         ++lineNumber;
         fields.clear();
-        SplitToList(trimControls(line), std::string_view(&FSeparator, 1), fields);
+        splitToList(trimControls(line), std::string_view(&m_separator, 1), fields);
         if (fields.size() < 2)
             continue;
         if (!hasDateSeparator(fields[0])) {
@@ -174,50 +174,50 @@ void TAsciiFileReader::ScanLayout()
         } else {
             if (!dates.parse(fields[0]))
                 continue;
-            FTextDates = true;
+            m_textDates = true;
         }
-        FLastField = int(fields.size()) - 1;
-        FHeaderLines = lineNumber - 1;
+        m_lastField = int(fields.size()) - 1;
+        m_headerLines = lineNumber - 1;
         return;
     }
 }
 
-bool TAsciiFileReader::ConvertToRecords()
+bool AsciiFileReader::convertToRecords()
 {
-    const std::string_view name = fileNameOf(m_symbolPath.empty() ? FFileName : m_symbolPath);
+    const std::string_view name = fileNameOf(m_symbolPath.empty() ? m_fileName : m_symbolPath);
     const std::size_t dot = name.rfind('.');
     // The ticker, also where the file name had to differ from it (CON_.asc is CON's).
-    FSymbol = tickerOfFileName(dot == std::string_view::npos ? name : name.substr(0, dot));
+    m_symbol = tickerOfFileName(dot == std::string_view::npos ? name : name.substr(0, dot));
 
-    FCount = 0;
+    m_count = 0;
     {
-        LineReader input(FFileName, false);
+        LineReader input(m_fileName, false);
         if (!input.isOpen()) {
-            noteFailure(IoError::cannotOpen(FFileName).what());
+            noteFailure(IoError::cannotOpen(m_fileName).what());
             return false; // abandoned: the file stays as it was
         }
-        FilePtr records(platform::openForWriting(FTempName));
+        FilePtr records(platform::openForWriting(m_tempName));
         if (!records) {
-            noteFailure(IoError::cannotCreate(FTempName, errno).what());
+            noteFailure(IoError::cannotCreate(m_tempName, errno).what());
             return false;
         }
-        const ShortDateFormat dates(FFormatSettings);
+        const ShortDateFormat dates(m_formatSettings);
         std::vector<std::string_view> fields;
-        std::vector<TDailyRecord> pending;
+        std::vector<DailyRecord> pending;
         pending.reserve(4096);
         bool ok = true;
         try {
             std::string line;
-            for (int skipped = 0; skipped < FHeaderLines && input.next(line); ++skipped) {
+            for (int skipped = 0; skipped < m_headerLines && input.next(line); ++skipped) {
             }
             while (input.next(line)) {
                 fields.clear();
-                SplitToList(line, std::string_view(&FSeparator, 1), fields);
+                splitToList(line, std::string_view(&m_separator, 1), fields);
                 if (fields.size() < 2)
                     continue;
 
                 CivilDate date;
-                if (FTextDates) {
+                if (m_textDates) {
                     const auto parsed = dates.parse(fields[0]);
                     if (!parsed)
                         throw BadLine("not a date");
@@ -241,9 +241,9 @@ bool TAsciiFileReader::ConvertToRecords()
                     date = *made;
                 }
 
-                TDailyRecord record;
+                DailyRecord record;
                 record.date = dayNumber(date);
-                if (FLastField == 5) {
+                if (m_lastField == 5) {
                     record.open = toPrice(fieldAt(fields, 2), '.');
                     record.high = toPrice(fieldAt(fields, 3), '.');
                     record.low = toPrice(fieldAt(fields, 4), '.');
@@ -254,7 +254,7 @@ bool TAsciiFileReader::ConvertToRecords()
                     record.volume = toVolume(fieldAt(fields, 3), m_userDecimalSeparator);
                 }
                 pending.push_back(record);
-                ++FCount;
+                ++m_count;
                 if (pending.size() == pending.capacity()) {
                     ok = std::fwrite(pending.data(), RecordSize, pending.size(), records.get()) == pending.size();
                     pending.clear();
@@ -265,52 +265,52 @@ bool TAsciiFileReader::ConvertToRecords()
             if (ok && !pending.empty())
                 ok = std::fwrite(pending.data(), RecordSize, pending.size(), records.get()) == pending.size();
             if (!ok)
-                noteFailure(IoError::cannotWrite(FTempName, errno).what());
+                noteFailure(IoError::cannotWrite(m_tempName, errno).what());
             if (ok && input.failed()) {
-                noteFailure(IoError::cannotRead(FFileName, input.error()).what());
+                noteFailure(IoError::cannotRead(m_fileName, input.error()).what());
                 ok = false;
             }
         } catch (const BadLine&) {
             ok = false;
         }
         if (!closeFile(records) && ok) {
-            noteFailure(IoError::cannotWrite(FTempName, errno).what());
+            noteFailure(IoError::cannotWrite(m_tempName, errno).what());
             ok = false;
         }
         if (!ok)
-            FCount = 0;
+            m_count = 0;
     }
-    return FCount > 0 && WriteOutput();
+    return m_count > 0 && writeOutput();
 }
 
-bool TAsciiFileReader::WriteOutput()
+bool AsciiFileReader::writeOutput()
 {
-    RecordFileReader records(FTempName);
+    RecordFileReader records(m_tempName);
     if (!records.isOpen())
-        throw IoError::cannotOpen(FTempName);
-    FCount = int(records.count());
-    TDailyRecord first, last;
-    if (FCount == 0 || !records.read(0, first) || !records.read(FCount - 1, last))
+        throw IoError::cannotOpen(m_tempName);
+    m_count = int(records.count());
+    DailyRecord first, last;
+    if (m_count == 0 || !records.read(0, first) || !records.read(m_count - 1, last))
         return false;
-    if (first.date < last.date && FMode == omCsv)
+    if (first.date < last.date && m_mode == OutputMode::Csv)
         return true; // already oldest first
 
-    ReplacingFile output(FFileName);
+    ReplacingFile output(m_fileName);
     if (!output.isOpen()) {
         noteFailure(IoError::cannotCreate(resultName(), output.error()).what());
         return false;
     }
     std::string line;
-    TDailyRecord record;
+    DailyRecord record;
     bool ok = true;
 
-    if (FMode == omMStockFormat) {
+    if (m_mode == OutputMode::MStockFormat) {
         output.write(MetaStockHeader);
         const bool newestFirst = first.date > last.date;
-        for (std::int64_t i = 0; i < FCount && ok; ++i) {
-            ok = records.read(newestFirst ? FCount - 1 - i : i, record);
+        for (std::int64_t i = 0; i < m_count && ok; ++i) {
+            ok = records.read(newestFirst ? m_count - 1 - i : i, record);
             const CivilDate date = dateOfDayNumber(record.date);
-            line = FSymbol;
+            line = m_symbol;
             line += ",D,";
             appendMetaStockDate(line, date, newestFirst);
             for (const std::int64_t value : {record.open, record.high, record.low, record.close}) {
@@ -323,14 +323,14 @@ bool TAsciiFileReader::WriteOutput()
             output.write(line);
         }
     } else {
-        output.write(FLastField == 5 ? QuoteHeader : "Date,Close,Volume");
+        output.write(m_lastField == 5 ? QuoteHeader : "Date,Close,Volume");
         output.write("\r\n");
-        const ShortDateFormat dates(FFormatSettings);
-        for (std::int64_t i = FCount - 1; i >= 0 && ok; --i) {
+        const ShortDateFormat dates(m_formatSettings);
+        for (std::int64_t i = m_count - 1; i >= 0 && ok; --i) {
             ok = records.read(i, record);
             line.clear();
             dates.append(line, dateOfDayNumber(record.date));
-            if (FLastField == 5) {
+            if (m_lastField == 5) {
                 for (const std::int64_t value : {record.open, record.high, record.low}) {
                     line += ',';
                     appendPrice(line, value);
@@ -345,7 +345,7 @@ bool TAsciiFileReader::WriteOutput()
         }
     }
     if (!ok) {
-        noteFailure(IoError::cannotRead(FTempName, errno).what());
+        noteFailure(IoError::cannotRead(m_tempName, errno).what());
         return false;
     }
     if (!output.commit()) {
@@ -355,15 +355,15 @@ bool TAsciiFileReader::WriteOutput()
     return true;
 }
 
-bool ConvertAsciiFile(const std::string& path, const ConversionContext& context,
+bool convertAsciiFile(const std::string& path, const ConversionContext& context,
                       const std::string& symbolPath)
 {
-    TAsciiFileReader reader(context.regional, context.tempDir, context.runSerial);
-    reader.FMode = context.outputMode;
-    reader.FFileName = path;
+    AsciiFileReader reader(context.regional, context.tempDir, context.runSerial);
+    reader.m_mode = context.outputMode;
+    reader.m_fileName = path;
     reader.useSymbolOf(symbolPath);
     reader.reportFailuresTo(context.failure);
-    return reader.Execute();
+    return reader.execute();
 }
 
 } // namespace pelmora

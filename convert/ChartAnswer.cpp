@@ -1,5 +1,6 @@
 #include "ChartAnswer.h"
 
+#include "BoundedJsonInput.h"
 #include "Platform.h"
 
 #include <nlohmann/json.hpp>
@@ -23,105 +24,8 @@ const char* const SeriesNames[SeriesCount] = {"timestamp", "open", "high", "low"
 // A null in a series of prices; no number of a JSON text is NaN.
 const std::uint64_t NullValue = std::bit_cast<std::uint64_t>(std::numeric_limits<double>::quiet_NaN());
 
-// The parser keeps the token it is reading in memory, and with it everything read since
-// the last string or number began: blanks, brackets, separators, literals. Far longer
-// than anything a real answer holds (a name, a run of nulls); a run this long ends the
-// input there, which fails the parse instead of filling the memory.
+// Far longer than anything a real answer holds (a name, a run of nulls).
 constexpr std::size_t LongestRun = std::size_t(1) << 20;
-
-// The answer a block at a time, cut where a run grows longer than LongestRun.
-class GuardedInput {
-public:
-    explicit GuardedInput(std::FILE* file) : m_file(file), m_buffer(std::size_t(1) << 16) {}
-
-    bool atEnd() { return m_pos == m_size && !fill(); }
-    const char& current() const { return m_buffer[m_pos]; }
-    void advance() { ++m_pos; }
-    bool failed() const { return m_failed; }
-
-private:
-    bool fill()
-    {
-        if (m_ended)
-            return false;
-        m_size = std::fread(m_buffer.data(), 1, m_buffer.size(), m_file);
-        m_pos = 0;
-        if (m_size == 0) {
-            m_failed = std::ferror(m_file) != 0;
-            m_ended = true;
-            return false;
-        }
-        for (std::size_t i = 0; i < m_size; ++i) {
-            if (!keepsRun(m_buffer[i])) {
-                m_size = i;
-                m_ended = true;
-                return m_size > 0;
-            }
-        }
-        return true;
-    }
-
-    // Follows the tokens as the parser's lexer will: false when the run gets too long.
-    bool keepsRun(char c)
-    {
-        if (m_inString) {
-            if (m_escaped)
-                m_escaped = false;
-            else if (c == '\\')
-                m_escaped = true;
-            else if (c == '"')
-                m_inString = false;
-        } else if (c == '"') {
-            m_inString = true;
-            m_inNumber = false;
-            m_run = 0;
-        } else if ((c == '-' || (c >= '0' && c <= '9')) && !m_inNumber) {
-            m_inNumber = true;
-            m_run = 0;
-        } else if (m_inNumber && !((c >= '0' && c <= '9') || c == '.' || c == 'e' || c == 'E' || c == '+' ||
-                                   c == '-')) {
-            m_inNumber = false;
-        }
-        return ++m_run <= LongestRun;
-    }
-
-    std::FILE* m_file;
-    std::vector<char> m_buffer;
-    std::size_t m_pos = 0;
-    std::size_t m_size = 0;
-    bool m_ended = false;
-    bool m_failed = false;
-    bool m_inString = false;
-    bool m_escaped = false;
-    bool m_inNumber = false;
-    std::size_t m_run = 0;
-};
-
-// GuardedInput as the parser reads it: an input iterator; a default one is the end.
-class InputIterator {
-public:
-    using iterator_category = std::input_iterator_tag;
-    using value_type = char;
-    using difference_type = std::ptrdiff_t;
-    using pointer = const char*;
-    using reference = const char&;
-
-    InputIterator() = default;
-    explicit InputIterator(GuardedInput& input) : m_input(&input) {}
-
-    reference operator*() const { return m_input->current(); }
-    InputIterator& operator++()
-    {
-        m_input->advance();
-        return *this;
-    }
-    bool operator==(const InputIterator& other) const { return atEnd() == other.atEnd(); }
-
-private:
-    bool atEnd() const { return !m_input || m_input->atEnd(); }
-
-    GuardedInput* m_input = nullptr;
-};
 
 enum class SeriesState { Absent, Reading, Valid, Invalid };
 
@@ -569,9 +473,8 @@ ChartAnswer::Content ChartAnswer::read(const std::string& path)
     const FilePtr file(platform::openForReading(path));
     if (!file)
         return Content::NotAChart;
-    GuardedInput input(file.get());
     ChartEvents events(*m_columns);
-    if (!Json::sax_parse(InputIterator(input), InputIterator(), &events) || input.failed())
+    if (!parseBoundedJson(file.get(), LongestRun, events))
         return Content::NotAChart;
     return events.content(m_zone, m_priceHint, m_hasAdjClose, m_barCount);
 }

@@ -71,12 +71,12 @@ std::string conversionOutputPath(const std::string& inputPath, const ConversionC
 {
     const std::string_view name = fileNameOf(inputPath);
     switch (context.outputMode) {
-    case omMStockUpdate:
-    case omMStockFolder:
+    case OutputMode::MStockUpdate:
+    case OutputMode::MStockFolder:
         return changeExtension(joinPath(context.tempDir, name), ".asc");
-    case omMStockFormat:
+    case OutputMode::MStockFormat:
         return changeExtension(joinPath(context.saveToDir, name), ".asc");
-    case omCsv:
+    case OutputMode::Csv:
     default:
         return joinPath(context.saveToDir, name);
     }
@@ -132,7 +132,7 @@ bool convertWith(const SourceFormat& source, const std::string& inputPath,
         std::string record;
         while (input.next(line)) {
             fields.clear();
-            SplitToList(line, source.separator(), fields);
+            splitToList(line, source.separator(), fields);
             if (fields.size() < 3 || source.skipBeforeDate(fields))
                 continue;
             const CivilDate date = source.readDate(fields[0]);
@@ -152,7 +152,7 @@ bool convertWith(const SourceFormat& source, const std::string& inputPath,
             record += "\r\n";
             output.write(record);
             ++count;
-            if (context.outputMode == omMStockUpdate && count == 5)
+            if (context.outputMode == OutputMode::MStockUpdate && count == 5)
                 break;
         }
         if (input.failed()) {
@@ -175,17 +175,17 @@ bool convertWith(const SourceFormat& source, const std::string& inputPath,
     // The folder's writer takes its days from the file as written, in any order.
     // Only a rewritten file is a MetaStock history file; yesterday's stays otherwise.
     // The CSV and update files stay as written when they are not rewritten.
-    const bool keepAsWritten = context.outputMode != omMStockFormat;
+    const bool keepAsWritten = context.outputMode != OutputMode::MStockFormat;
     const bool newestFirst = dayNumber(firstDate) > dayNumber(lastDate);
-    if (dayNumber(firstDate) <= 0 || context.outputMode == omMStockFolder ||
-        (context.outputMode == omCsv && !(context.ascending && newestFirst)))
+    if (dayNumber(firstDate) <= 0 || context.outputMode == OutputMode::MStockFolder ||
+        (context.outputMode == OutputMode::Csv && !(context.ascending && newestFirst)))
         return keepAsWritten && commitNoting(output, outputPath, context);
 
     // The rewrite works on the new file under its temporary name, so that the target
     // is replaced only by a finished result.
     bool rewritten = false;
     try {
-        rewritten = ConvertAsciiFile(output.tempPath(), context, outputPath);
+        rewritten = convertAsciiFile(output.tempPath(), context, outputPath);
     } catch (...) {
         if (keepAsWritten)
             output.commit();

@@ -79,7 +79,7 @@ std::string conversionOutputPath(const std::string& inputPath, const ConversionC
 // The header of every CSV quote file but Yahoo's adjusted-close form.
 inline constexpr std::string_view QuoteHeader = "Date,Open,High,Low,Close,Volume";
 
-// The first three non-empty pieces of a date field between delimiter, as SplitToList
+// The first three non-empty pieces of a date field between delimiter, as splitToList
 // gives them (the rest is ignored); BadLine when there are fewer.
 std::array<std::string_view, 3> dateParts(std::string_view field, std::string_view delimiter);
 // A date part that must be a whole number; BadLine otherwise.

@@ -10,7 +10,7 @@ namespace pelmora {
 // What a conversion needs of the window and the run, handed in rather than read from
 // controls, so that the conversions work (and are tested) without a window.
 struct ConversionContext {
-    TOutputMode outputMode = omCsv;
+    OutputMode outputMode = OutputMode::Csv;
     std::string saveToDir; // where results are saved
     std::string tempDir;   // the program's private temporary folder
     bool saveAdjClose = false;

@@ -29,7 +29,7 @@ std::optional<std::vector<ConvertedDay>> readConvertedTable(const std::string& p
         if (line.empty())
             continue;
         fields.clear();
-        SplitToList(line, ",", fields);
+        splitToList(line, ",", fields);
         const auto date = fields.size() == 6 ? dates.parse(fields[0]) : std::nullopt;
         if (!date) {
             problem = "the converted day \"" + line.substr(0, 80) + "\" cannot be read";

@@ -1,6 +1,7 @@
 #include "EndOfDayAnswer.h"
 
 #include "AdjustedPrices.h"
+#include "BoundedJsonInput.h"
 
 #include "Conversion.h"
 #include "DayTable.h"
@@ -196,102 +197,6 @@ private:
     std::map<std::int64_t, std::string> m_days;
 };
 
-// The bytes of a file for the JSON parser. A string, or a bare word (a number, true,
-// null), longer than LongestToken ends the input early, so that the parser never holds
-// more of one than that; the answer is then cut off, which the parser reports.
-class BoundedJsonInput {
-public:
-    explicit BoundedJsonInput(std::FILE* file) : m_file(file), m_buffer(64 * 1024, '\0') { advance(); }
-
-    int current() const { return m_current; }
-    bool atEnd() const { return m_current == EOF; }
-    bool failed() const { return m_failed; }
-
-    void advance()
-    {
-        if (m_pos == m_size) {
-            m_size = m_ended ? 0 : std::fread(m_buffer.data(), 1, m_buffer.size(), m_file);
-            m_pos = 0;
-            if (m_size == 0) {
-                m_ended = true;
-                m_failed = m_failed || std::ferror(m_file) != 0;
-                m_current = EOF;
-                return;
-            }
-        }
-        const char c = m_buffer[m_pos++];
-        m_current = static_cast<unsigned char>(c);
-        if (!guard(c))
-            m_current = EOF;
-    }
-
-private:
-    // False when the byte makes a string or a word too long.
-    bool guard(char c)
-    {
-        if (m_inString) {
-            if (m_escaped)
-                m_escaped = false;
-            else if (c == '\\')
-                m_escaped = true;
-            else if (c == '"')
-                m_inString = false;
-            return ++m_run <= LongestToken;
-        }
-        if (c == '"') {
-            m_inString = true;
-            m_run = 0;
-            return true;
-        }
-        if (std::string_view(",:[]{} \t\r\n").find(c) != std::string_view::npos) {
-            m_run = 0;
-            return true;
-        }
-        return ++m_run <= LongestToken;
-    }
-
-    std::FILE* m_file;
-    std::string m_buffer;
-    std::size_t m_pos = 0;
-    std::size_t m_size = 0;
-    bool m_ended = false;
-    bool m_failed = false;
-    int m_current = EOF;
-    bool m_inString = false;
-    bool m_escaped = false;
-    std::size_t m_run = 0;
-};
-
-// BoundedJsonInput as the input iterator the parser reads.
-class JsonBytes {
-public:
-    using iterator_category = std::input_iterator_tag;
-    using value_type = char;
-    using difference_type = std::ptrdiff_t;
-    using pointer = const char*;
-    using reference = char;
-
-    explicit JsonBytes(BoundedJsonInput* input = nullptr) : m_input(input) {}
-    char operator*() const { return char(m_input->current()); }
-    JsonBytes& operator++()
-    {
-        m_input->advance();
-        return *this;
-    }
-    friend bool operator==(const JsonBytes& a, const JsonBytes& b)
-    {
-        const bool aEnded = !a.m_input || a.m_input->atEnd();
-        const bool bEnded = !b.m_input || b.m_input->atEnd();
-        return aEnded && bEnded ? true : a.m_input == b.m_input && !aEnded && !bEnded;
-    }
-    friend bool operator!=(const JsonBytes& a, const JsonBytes& b) { return !(a == b); }
-
-private:
-    BoundedJsonInput* m_input;
-};
-
-// The JSON answer, an array of one object per day, read event by event: only the day
-// at hand is held. Anything else stops the parser.
 class DayObjects : public nlohmann::json_sax<nlohmann::json> {
 public:
     explicit DayObjects(Days& days) : m_days(days) {}
@@ -373,10 +278,8 @@ private:
 
 bool readJson(std::FILE* file, Days& days)
 {
-    BoundedJsonInput input(file);
     DayObjects handler(days);
-    const bool parsed = nlohmann::json::sax_parse(JsonBytes(&input), JsonBytes(), &handler);
-    return parsed && !input.failed();
+    return parseBoundedJson(file, LongestToken, handler);
 }
 
 // The fields of a CSV line, empty ones kept, each without the blanks around it.

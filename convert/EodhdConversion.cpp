@@ -4,7 +4,7 @@
 
 namespace pelmora {
 
-bool ConvertEodhd(const std::string& inputPath, const ConversionContext& context)
+bool convertEodhd(const std::string& inputPath, const ConversionContext& context)
 {
     // The service has one volume only.
     static constexpr EndOfDayColumns columns{"date", "open", "high", "low", "close", "volume",

@@ -67,7 +67,7 @@ bool GoogleFormat::recordFields(const Fields& fields, const CivilDate&, const Li
     return true;
 }
 
-bool ConvertGoogle(const std::string& inputPath, const ConversionContext& context)
+bool convertGoogle(const std::string& inputPath, const ConversionContext& context)
 {
     static const GoogleFormat google;
     return convertWith(google, inputPath, context);

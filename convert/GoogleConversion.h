@@ -23,6 +23,6 @@ public:
 // in 2026, 26 gives 2026, 13 gives 2013 and 27 gives 1927.
 int yearOfTwoDigits(int twoDigits, int currentYear);
 
-bool ConvertGoogle(const std::string& inputPath, const ConversionContext& context);
+bool convertGoogle(const std::string& inputPath, const ConversionContext& context);
 
 } // namespace pelmora

@@ -153,7 +153,7 @@ public:
         if (line.empty())
             return std::nullopt;
         m_fields.clear();
-        SplitToList(line, ",", m_fields);
+        splitToList(line, ",", m_fields);
         CheckedDay day;
         std::optional<CivilDate> date;
         std::size_t firstPrice = 1;

@@ -62,7 +62,7 @@ std::string updateFileNameProblem(const std::string& saveToDir, const std::strin
     return {};
 }
 
-void WriteMStockUpdate(std::vector<std::string>& updateWorkList, const std::string& fileName,
+void writeMStockUpdate(std::vector<std::string>& updateWorkList, const std::string& fileName,
                        const ConversionContext& context)
 {
     if (const std::string problem = updateFileNameProblem(context.saveToDir, fileName); !problem.empty())
@@ -108,7 +108,7 @@ void WriteMStockUpdate(std::vector<std::string>& updateWorkList, const std::stri
                 if (line.find("Date") != std::string::npos)
                     continue;
                 fields.clear();
-                SplitToList(line, ",", fields);
+                splitToList(line, ",", fields);
                 const auto date = fields.empty() ? std::nullopt : dates.parse(fields[0]);
                 if (!date || fields.size() < 6)
                     break; // the rest of this file is not read

@@ -19,7 +19,7 @@ std::string updateFileNameProblem(const std::string& saveToDir, const std::strin
 // Throws IoError when the name is unusable, the update file cannot be written or an
 // ".asc" file cannot be opened; a slot whose records are not in the update file keeps
 // its files.
-void WriteMStockUpdate(std::vector<std::string>& updateWorkList, const std::string& fileName,
+void writeMStockUpdate(std::vector<std::string>& updateWorkList, const std::string& fileName,
                        const ConversionContext& context);
 
 } // namespace pelmora

@@ -39,7 +39,7 @@ void appendMetaStockDate(std::string& out, const CivilDate& date, bool longForm)
 std::optional<CivilDate> readMetaStockDate(std::string_view text)
 {
     std::vector<std::string_view> parts;
-    SplitToList(text, "/", parts);
+    splitToList(text, "/", parts);
     if (parts.size() != 3)
         return std::nullopt;
     const auto month = parseInteger(parts[0]);

@@ -58,7 +58,7 @@ bool MsnFormat::recordFields(const Fields& fields, const CivilDate&, const LineS
     return true;
 }
 
-bool ConvertMsn(const std::string& inputPath, const ConversionContext& context)
+bool convertMsn(const std::string& inputPath, const ConversionContext& context)
 {
     static const MsnFormat msn;
     return convertWith(msn, inputPath, context);

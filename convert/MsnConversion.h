@@ -18,6 +18,6 @@ public:
                       const ConversionContext& context, std::string& out) const override;
 };
 
-bool ConvertMsn(const std::string& inputPath, const ConversionContext& context);
+bool convertMsn(const std::string& inputPath, const ConversionContext& context);
 
 } // namespace pelmora

@@ -19,7 +19,7 @@ namespace {
 class SavedForm {
 public:
     explicit SavedForm(const ConversionContext& context)
-        : m_metaStock(context.outputMode == omMStockFormat), m_oldestFirst(m_metaStock || context.ascending),
+        : m_metaStock(context.outputMode == OutputMode::MStockFormat), m_oldestFirst(m_metaStock || context.ascending),
           m_dates(context.regional)
     {
         if (m_metaStock)
@@ -37,7 +37,7 @@ public:
     std::optional<CivilDate> dateOf(std::string_view line) const
     {
         std::vector<std::string_view> fields;
-        SplitToList(line, ",", fields);
+        splitToList(line, ",", fields);
         if (m_metaStock)
             return fields.size() == 9 ? readMetaStockDate(fields[2]) : std::nullopt;
         return fields.empty() ? std::nullopt : m_dates.parse(fields[0]);

@@ -46,7 +46,7 @@ bool OtcFormat::recordFields(const Fields& fields, const CivilDate&, const LineS
     return true;
 }
 
-bool ConvertOtc(const std::string& inputPath, const ConversionContext& context)
+bool convertOtc(const std::string& inputPath, const ConversionContext& context)
 {
     static const OtcFormat otc;
     return convertWith(otc, inputPath, context);

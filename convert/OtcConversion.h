@@ -17,6 +17,6 @@ public:
                       const ConversionContext& context, std::string& out) const override;
 };
 
-bool ConvertOtc(const std::string& inputPath, const ConversionContext& context);
+bool convertOtc(const std::string& inputPath, const ConversionContext& context);
 
 } // namespace pelmora

@@ -4,7 +4,7 @@
 
 namespace pelmora {
 
-bool ConvertTiingo(const std::string& inputPath, const ConversionContext& context)
+bool convertTiingo(const std::string& inputPath, const ConversionContext& context)
 {
     // The volume adjusted for splits goes with the close adjusted for them.
     static constexpr EndOfDayColumns columns{"date", "open", "high", "low", "close", "volume",

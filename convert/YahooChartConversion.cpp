@@ -134,7 +134,7 @@ bool readDays(const std::string& inputPath, const ConversionContext& context,
 
 } // namespace
 
-bool ConvertYahooChart(const std::string& inputPath, const ConversionContext& context)
+bool convertYahooChart(const std::string& inputPath, const ConversionContext& context)
 {
     if (!fileExists(inputPath))
         return false;

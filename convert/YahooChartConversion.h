@@ -17,6 +17,6 @@ std::string formatDecimals(double value, int places);
 // the Yahoo table's form, newest first, dated by its trading day at the exchange, prices
 // with the decimals the answer asks for, volumes whole; then it goes the way of a Yahoo
 // table. False for an answer without days, and for a body that is not a chart answer.
-bool ConvertYahooChart(const std::string& inputPath, const ConversionContext& context);
+bool convertYahooChart(const std::string& inputPath, const ConversionContext& context);
 
 } // namespace pelmora

@@ -45,7 +45,7 @@ bool YahooFormat::recordFields(const Fields& fields, const CivilDate& date,
     return true;
 }
 
-bool ConvertYahoo(const std::string& inputPath, const ConversionContext& context)
+bool convertYahoo(const std::string& inputPath, const ConversionContext& context)
 {
     static const YahooFormat yahoo;
     return convertWith(yahoo, inputPath, context);

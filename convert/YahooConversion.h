@@ -18,6 +18,6 @@ public:
                       std::string& out) const override;
 };
 
-bool ConvertYahoo(const std::string& inputPath, const ConversionContext& context);
+bool convertYahoo(const std::string& inputPath, const ConversionContext& context);
 
 } // namespace pelmora

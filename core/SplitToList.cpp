@@ -2,7 +2,7 @@
 
 namespace pelmora {
 
-void SplitToList(std::string_view text, std::string_view delimiter, std::vector<std::string_view>& list)
+void splitToList(std::string_view text, std::string_view delimiter, std::vector<std::string_view>& list)
 {
     forEachPiece(text, delimiter, [&list](std::string_view piece) { list.push_back(piece); });
 }

@@ -39,6 +39,6 @@ inline std::string_view trimControls(std::string_view text)
 }
 
 // Appends the pieces of text to list, as views into text; the list is not cleared first.
-void SplitToList(std::string_view text, std::string_view delimiter, std::vector<std::string_view>& list);
+void splitToList(std::string_view text, std::string_view delimiter, std::vector<std::string_view>& list);
 
 } // namespace pelmora

@@ -9,13 +9,13 @@ char lower(char c)
 }
 } // namespace
 
-std::string TextBefore(std::string_view s, std::string_view delim)
+std::string textBefore(std::string_view s, std::string_view delim)
 {
     const std::size_t at = s.find(delim);
     return std::string(at == std::string_view::npos ? s : s.substr(0, at));
 }
 
-std::string TextAfter(std::string_view s, std::string_view delim)
+std::string textAfter(std::string_view s, std::string_view delim)
 {
     const std::size_t at = s.find(delim);
     return at == std::string_view::npos ? std::string() : std::string(s.substr(at + delim.size()));
@@ -26,7 +26,7 @@ std::string textBetween(std::string_view s, std::string_view start, std::string_
     const std::size_t at = s.find(start);
     if (at == std::string_view::npos)
         return {};
-    return TextBefore(s.substr(at + start.size()), end);
+    return textBefore(s.substr(at + start.size()), end);
 }
 
 std::string upperAscii(std::string_view s)

@@ -9,9 +9,9 @@
 namespace pelmora {
 
 // The part of s before the first delim; all of s when delim does not occur.
-std::string TextBefore(std::string_view s, std::string_view delim);
+std::string textBefore(std::string_view s, std::string_view delim);
 // The part of s after the first delim; empty when delim does not occur.
-std::string TextAfter(std::string_view s, std::string_view delim);
+std::string textAfter(std::string_view s, std::string_view delim);
 
 // The text after the first exact start, up to the first end that follows it (to the
 // end of s when there is none); empty when start does not occur.

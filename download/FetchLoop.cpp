@@ -117,7 +117,7 @@ void fetchLoop(const FetchSource& source, RunHost& host, const ClientFactory& ma
 {
     updateWorkList.fillFrom(host);
     convertWorkList.fillFrom(host);
-    WorkList& recordIn = settings.mode == omMStockUpdate ? updateWorkList : convertWorkList;
+    WorkList& recordIn = settings.mode == OutputMode::MStockUpdate ? updateWorkList : convertWorkList;
 
     const int count = host.entryCount();
     int toFetch = 0;
@@ -162,7 +162,7 @@ void fetchLoop(const FetchSource& source, RunHost& host, const ClientFactory& ma
             const std::string name = settings.addName ? source.lookupName(*client, entry) : std::string();
             // The CSV files carry the name in their file names, the MetaStock folder in
             // its securities.
-            const bool withName = (settings.mode == omCsv || settings.mode == omMStockFolder) && !name.empty();
+            const bool withName = (settings.mode == OutputMode::Csv || settings.mode == OutputMode::MStockFolder) && !name.empty();
             const std::string symbol = source.fileSymbol(entry, withName);
             path = downloadPath(settings.tempDir, symbol, withName ? name : std::string());
             if (path.empty())
@@ -197,7 +197,7 @@ void fetchLoop(const FetchSource& source, RunHost& host, const ClientFactory& ma
             problem = error.what();
         } catch (const RequestStopped&) {
             outcome = Outcome::Stopped;
-        } catch (const EQuitXfer& error) {
+        } catch (const QuitTransfer& error) {
             outcome = Outcome::Other;
             problem = error.what();
             stopNoticed = true;

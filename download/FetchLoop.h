@@ -13,9 +13,9 @@ namespace pelmora {
 
 // The exception that stops an entry when the run's stop is noticed where a source or a
 // wait asks whether to go on with the others (a Yes withdraws the stop).
-class EQuitXfer : public std::runtime_error {
+class QuitTransfer : public std::runtime_error {
 public:
-    EQuitXfer() : std::runtime_error(QT_TRANSLATE_NOOP("Core", "Xfer Stopped")) {}
+    QuitTransfer() : std::runtime_error(QT_TRANSLATE_NOOP("Core", "Xfer Stopped")) {}
 };
 
 // The service refuses every further request of the run (a key it does not take, an

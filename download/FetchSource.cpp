@@ -6,7 +6,7 @@ namespace pelmora {
 
 DateRange backdatedRange(const FetchSettings& settings)
 {
-    const std::int64_t back = settings.mode == omMStockUpdate ? dayNumber(settings.today) - 7
+    const std::int64_t back = settings.mode == OutputMode::MStockUpdate ? dayNumber(settings.today) - 7
                                                               : dayNumber(settings.pickerDate) - 30;
     return {dateOfDayNumber(back), settings.today};
 }

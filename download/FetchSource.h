@@ -38,7 +38,7 @@ public:
 
 // What a run fixes at its start.
 struct FetchSettings {
-    TOutputMode mode = omCsv;
+    OutputMode mode = OutputMode::Csv;
     bool addName = false;
     CivilDate today;
     CivilDate pickerDate;
@@ -74,7 +74,7 @@ public:
     virtual std::string fileSymbol(const std::string& entry, bool withName) const = 0;
     // Runs for each entry to be fetched before its lookup, among the steps whose
     // failures the loop handles (a source that lets the run's stop be noticed here throws
-    // EQuitXfer).
+    // QuitTransfer).
     virtual void beforeLookup(RunHost& /*host*/) const {}
     // The company name of the entry from the source's lookup service, cleaned; empty
     // when the service does not know it. Throws the client's failures.

@@ -18,7 +18,7 @@ std::string GoogleSource::bareSymbol(const std::string& entry)
 {
     const std::string_view trimmed = trimControls(entry);
     const std::string symbol =
-        trimmed.find(':') == std::string_view::npos ? std::string(trimmed) : TextAfter(trimmed, ":");
+        trimmed.find(':') == std::string_view::npos ? std::string(trimmed) : textAfter(trimmed, ":");
     return replaceFirst(symbol, ".", "");
 }
 

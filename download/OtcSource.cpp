@@ -34,7 +34,7 @@ void OtcSource::beforeLookup(RunHost& host) const
     // it asks whether to go on with the rest instead of stopping outright.
     host.processMessages();
     if (host.stopRequested())
-        throw EQuitXfer();
+        throw QuitTransfer();
 }
 
 std::string OtcSource::lookupUrl(const std::string& symbol) const

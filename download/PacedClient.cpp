@@ -25,7 +25,7 @@ void PacedClient::send(const std::function<void()>& request)
             const auto due = m_hourStarts.front() + std::chrono::hours(1);
             const auto now = m_now();
             if (now < due && !m_wait(std::chrono::ceil<milliseconds>(due - now)))
-                throw EQuitXfer();
+                throw QuitTransfer();
         }
         if (m_lastStart) {
             const auto due = *m_lastStart + m_pacing.minInterval;
@@ -52,7 +52,7 @@ void PacedClient::send(const std::function<void()>& request)
             if (waited + pause > MostWaiting)
                 throw;
             if (!m_wait(pause))
-                throw EQuitXfer();
+                throw QuitTransfer();
             waited += pause;
         }
     }

@@ -30,7 +30,7 @@ struct RequestPacing {
 // the pacing asks, and asks again after a 429 answer, a few times within about a minute,
 // before it lets the 429 stand. Waiting goes through wait, which keeps the window
 // answering. The run's stop cuts a wait short: before a request it ends the entry as a
-// request under way ends (RequestStopped); after a 429 or for the hourly allowance it stops the entry with EQuitXfer,
+// request under way ends (RequestStopped); after a 429 or for the hourly allowance it stops the entry with QuitTransfer,
 // which asks whether to go on with the others.
 class PacedClient : public HttpClient {
 public:

@@ -28,7 +28,7 @@ void runDriver(const FetchSource& source, RunHost& host, const ClientFactory& ma
                 removeFile(path);
         }
     } downloads;
-    const WorkList& fetched = settings.mode == omMStockUpdate ? updateWorkList : convertWorkList;
+    const WorkList& fetched = settings.mode == OutputMode::MStockUpdate ? updateWorkList : convertWorkList;
     for (std::size_t i = 0; i < fetched.items.size(); ++i)
         if (fetched.recorded[i])
             downloads.paths.push_back(fetched.items[i]);
@@ -36,7 +36,7 @@ void runDriver(const FetchSource& source, RunHost& host, const ClientFactory& ma
     // Only items that received a download path in this run are used: a slot that still
     // holds a ticker's text is never taken for a file name. The run never reads a
     // download again: each goes once it is converted or could not be.
-    if (settings.mode == omMStockUpdate) {
+    if (settings.mode == OutputMode::MStockUpdate) {
         const std::size_t items = updateWorkList.items.size();
         std::vector<std::string> paths;
         for (std::size_t i = 0; i < items; ++i) {
@@ -57,7 +57,7 @@ void runDriver(const FetchSource& source, RunHost& host, const ClientFactory& ma
         }
         steps.writeUpdate(paths);
         updateWorkList.clear();
-    } else if (settings.mode == omMStockFolder) {
+    } else if (settings.mode == OutputMode::MStockFolder) {
         std::vector<FolderEntry> entries;
         std::vector<int> indexes;
         std::vector<std::vector<std::string>> warnings;
@@ -114,8 +114,8 @@ void runSource(const SourceRow& row, const ServiceAddresses& addresses, RunHost&
     // New days are added to the files Pelmora writes in its own forms; another program's
     // layout, the MetaStock folder and the daily update are written whole.
     std::optional<NewDaysRun> newDays;
-    if (request.newDays && (request.fetch.mode == omCsv ? request.layout.isStandard()
-                                                          : request.fetch.mode == omMStockFormat)) {
+    if (request.newDays && (request.fetch.mode == OutputMode::Csv ? request.layout.isStandard()
+                                                          : request.fetch.mode == OutputMode::MStockFormat)) {
         newDays.emplace(row, request.conversion);
         settings.newDays = &*newDays;
     }
@@ -130,13 +130,13 @@ void runSource(const SourceRow& row, const ServiceAddresses& addresses, RunHost&
         tableWarnings.reset();
         if (newDays)
             return newDays->convert(path, context);
-        if (context.outputMode != omCsv || request.layout.isStandard())
+        if (context.outputMode != OutputMode::Csv || request.layout.isStandard())
             return row.convert(path, context);
         // Another program's layout is written from the days the conversion keeps in the
         // temporary folder, the table the MetaStock folder is written from; the checks read
         // the table before it goes.
         ConversionContext table = context;
-        table.outputMode = omMStockFolder;
+        table.outputMode = OutputMode::MStockFolder;
         if (!row.convert(path, table))
             return false;
         tableWarnings = checkSavedHistory(conversionOutputPath(path, table), context.regional, daysLeftOut);
@@ -152,7 +152,7 @@ void runSource(const SourceRow& row, const ServiceAddresses& addresses, RunHost&
     };
     steps.writeUpdate = [&](std::vector<std::string>& paths) {
         try {
-            WriteMStockUpdate(paths, request.updateFileName, request.conversion);
+            writeMStockUpdate(paths, request.updateFileName, request.conversion);
         } catch (...) {
             // Without the update file its ".asc" files are of no use; the driver deletes
             // the downloads.

@@ -35,37 +35,37 @@ const std::vector<SourceRow>& sourceTable()
          {"^AORD", "^FTSE", "^GDAXI", "^GSPC", "^GSPTSE", "^IXIC", "^MXX", "^NDX", "^N225", "YHOO",
           "EURUSD=X", "BP.L", "CP.TO", "UG.PA", "VOW.DE"},
          "YahooDataDir", "Update from YAHOO %1.txt", true, false, &YahooSource::Endpoints, make<YahooSource>,
-         ConvertYahoo},
+         convertYahoo},
         {"Msn", "MSNtickers.txt",
          {"$AU:AOI", "$CA:OSPTX", "$DE:DAX", "$FR:PX1", "$GB:UKX", "$JP:N225", "$NL:AEX", "$US:COMPX",
           "$US:HGX", "$US:INDU", "$US:INX", "EURUSD", "GB:RBS", "RBS", "DE:VOW", "FR:BNP", "MSFT"},
          "MSNDataDir", "Update from MSN %1.txt", false, true, &MsnSource::Endpoints, make<MsnSource>,
-         ConvertMsn},
+         convertMsn},
         {"Google", "GOOGLEtickers.txt",
          {"GOOG", "QQQ", "SPY", "DIA", "AAPL", "OIL", "GLD", "LON:BP", "LON:RBS", "ETR:VOW",
           "PINK:VLKAY", "IBM"},
          "GoogleDataDir", "Update from GOOGLE %1.txt", false, false, &GoogleSource::Endpoints,
-         make<GoogleSource>, ConvertGoogle},
+         make<GoogleSource>, convertGoogle},
         {"OTC Markets", "OTCtickers.txt",
          {"AAMC", "ALDA", "AMZG", "BDCO", "SPY", "DJIA", "OTCM", "RBS-G", "IBM", "MSK", "NDX", "GLD",
           "DTRX", "SPX", "MHGU", "ONVO", "QQQ", "ROIL"},
          "OTC_MarketDataDir", "Update from OTC_Markets %1.txt", false, false, &OtcSource::Endpoints, make<OtcSource>,
-         ConvertOtc},
+         convertOtc},
         {"Yahoo Chart", "YAHOOCHARTtickers.txt",
          {"^AORD", "^FTSE", "^GDAXI", "^GSPC", "^GSPTSE", "^IXIC", "^MXX", "^NDX", "^N225", "YHOO",
           "EURUSD=X", "BP.L", "CP.TO", "UG.PA", "VOW.DE"},
          "YahooChartDataDir", "Update from YAHOO_Chart %1.txt", true, false, &YahooChartSource::Endpoints,
-         make<YahooChartSource>, ConvertYahooChart, &YahooChartSource::Settings},
+         make<YahooChartSource>, convertYahooChart, &YahooChartSource::Settings},
         {"Tiingo", "TIINGOtickers.txt",
          {"AAPL", "MSFT", "GOOGL", "AMZN", "IBM", "BRK-B", "JPM", "XOM", "SPY", "QQQ", "DIA", "IWM", "VTI", "GLD",
           "VFIAX"},
          "TiingoDataDir", "Update from TIINGO %1.txt", true, false, &TiingoSource::Endpoints, make<TiingoSource>,
-         ConvertTiingo, &TiingoSource::Settings, &TiingoSource::Key},
+         convertTiingo, &TiingoSource::Settings, &TiingoSource::Key},
         {"EODHD", "EODHDtickers.txt",
          {"AAPL.US", "MSFT.US", "SPY.US", "GSPC.INDX", "BHP.AU", "VOD.LSE", "SAP.XETRA", "RY.TO", "NESN.SW",
           "EURUSD.FOREX"},
          "EodhdDataDir", "Update from EODHD %1.txt", true, false, &EodhdSource::Endpoints, make<EodhdSource>,
-         ConvertEodhd, &EodhdSource::Settings, &EodhdSource::Key},
+         convertEodhd, &EodhdSource::Settings, &EodhdSource::Key},
     };
     return rows;
 }
@@ -76,15 +76,15 @@ const SourceRow* sourceAt(int index)
     return index >= 0 && std::size_t(index) < rows.size() ? &rows[std::size_t(index)] : nullptr;
 }
 
-bool adjCloseMeetsMetaStock(const SourceRow& row, bool saveAdjClose, bool adjustAll, TOutputMode mode)
+bool adjCloseMeetsMetaStock(const SourceRow& row, bool saveAdjClose, bool adjustAll, OutputMode mode)
 {
-    return row.offersAdjClose && saveAdjClose && !adjustAll && mode != omCsv;
+    return row.offersAdjClose && saveAdjClose && !adjustAll && mode != OutputMode::Csv;
 }
 
 void setAdjustedPrices(const SourceRow& row, bool saveAdjClose, bool adjustAll, ConversionContext& context)
 {
     const bool adjusted = adjustAll && row.offersAdjClose;
-    context.saveAdjClose = saveAdjClose && !(adjusted && context.outputMode != omCsv);
+    context.saveAdjClose = saveAdjClose && !(adjusted && context.outputMode != OutputMode::Csv);
     context.adjustAll = adjusted && !context.saveAdjClose;
 }
 

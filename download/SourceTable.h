@@ -36,7 +36,7 @@ const SourceRow* sourceAt(int index);
 // "Save Adj Close" keeps the adjusted close alone, and a MetaStock file needs the open,
 // high and low as well: a run of a source that offers it cannot have both, unless
 // "Adjust All Prices" gives the MetaStock file adjusted bars instead.
-bool adjCloseMeetsMetaStock(const SourceRow& row, bool saveAdjClose, bool adjustAll, TOutputMode mode);
+bool adjCloseMeetsMetaStock(const SourceRow& row, bool saveAdjClose, bool adjustAll, OutputMode mode);
 // The adjusted-price options of a run's conversion, from the two boxes: "Adjust All
 // Prices" applies where the source gives an adjusted close; a CSV file with "Save Adj
 // Close" keeps that form, a MetaStock form takes the adjusted bars.

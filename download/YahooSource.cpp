@@ -17,7 +17,7 @@ const std::vector<Endpoint> YahooSource::Endpoints = {
 
 std::string YahooSource::fileSymbol(const std::string& entry, bool /*withName*/) const
 {
-    return TextBefore(replaceFirst(trimControls(entry), ":", "-"), ".");
+    return textBefore(replaceFirst(trimControls(entry), ":", "-"), ".");
 }
 
 std::string YahooSource::lookupUrl(const std::string& symbol) const

@@ -1,4 +1,4 @@
-// TAsciiFileReader through ConvertAsciiFile over any comma-separated file, in every
+// AsciiFileReader through convertAsciiFile over any comma-separated file, in every
 // output mode: the file is either rewritten into its mode's form or left exactly as it
 // was, and no record file stays behind.
 #include "AsciiFileReader.h"
@@ -10,15 +10,15 @@
 namespace {
 
 struct Mode {
-    pelmora::TOutputMode outputMode;
+    pelmora::OutputMode outputMode;
     const char* folder; // where a conversion leaves the file of this mode
     const char* name;
 };
 
 const Mode Modes[] = {
-    {pelmora::omCsv, "save", "CSV, Ascending Order"},
-    {pelmora::omMStockFormat, "save", "MStock Format"},
-    {pelmora::omMStockUpdate, "tmp", "MStock Update"},
+    {pelmora::OutputMode::Csv, "save", "CSV, Ascending Order"},
+    {pelmora::OutputMode::MStockFormat, "save", "MStock Format"},
+    {pelmora::OutputMode::MStockUpdate, "tmp", "MStock Update"},
 };
 
 } // namespace
@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::string what = std::string(mode.name) + ", " + regional.shortDatePattern;
         bool done = false;
         try {
-            done = pelmora::ConvertAsciiFile(file.string(), context);
+            done = pelmora::convertAsciiFile(file.string(), context);
         } catch (const std::exception& error) {
             fail(what + ": the rewrite threw: " + error.what());
         }
@@ -54,9 +54,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::string text = readFile(file);
         if (!done) {
             require(text == input, what + ": false, but the file was changed");
-        } else if (mode.outputMode == pelmora::omMStockFormat) {
+        } else if (mode.outputMode == pelmora::OutputMode::MStockFormat) {
             requireMetaStockFile(text, "BRK.A", what);
-        } else if (mode.outputMode != pelmora::omCsv || text != input) {
+        } else if (mode.outputMode != pelmora::OutputMode::Csv || text != input) {
             // Rewritten (a single record may come out as it went in); in the CSV mode a
             // file already oldest first stays as it is.
             requireQuoteFile(text, regional, what);

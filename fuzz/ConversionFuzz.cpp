@@ -10,22 +10,22 @@ namespace fuzz {
 namespace {
 
 struct Mode {
-    pelmora::TOutputMode outputMode;
+    pelmora::OutputMode outputMode;
     bool ascending;
     bool adjClose;
     const char* name;
 };
 
 const Mode Modes[] = {
-    {pelmora::omCsv, false, false, "CSV"},
-    {pelmora::omCsv, true, false, "CSV, Ascending Order"},
-    {pelmora::omCsv, false, true, "CSV, Save Adj Close"},
-    {pelmora::omCsv, true, true, "CSV, Ascending Order, Save Adj Close"},
-    {pelmora::omMStockFormat, false, false, "MStock Format"},
-    {pelmora::omMStockUpdate, false, false, "MStock Update"},
+    {pelmora::OutputMode::Csv, false, false, "CSV"},
+    {pelmora::OutputMode::Csv, true, false, "CSV, Ascending Order"},
+    {pelmora::OutputMode::Csv, false, true, "CSV, Save Adj Close"},
+    {pelmora::OutputMode::Csv, true, true, "CSV, Ascending Order, Save Adj Close"},
+    {pelmora::OutputMode::MStockFormat, false, false, "MStock Format"},
+    {pelmora::OutputMode::MStockUpdate, false, false, "MStock Update"},
     // "Save Adj Close" still applies while the MetaStock boxes hide it.
-    {pelmora::omMStockFormat, false, true, "MStock Format, Save Adj Close"},
-    {pelmora::omMStockUpdate, false, true, "MStock Update, Save Adj Close"},
+    {pelmora::OutputMode::MStockFormat, false, true, "MStock Format, Save Adj Close"},
+    {pelmora::OutputMode::MStockUpdate, false, true, "MStock Update, Save Adj Close"},
 };
 
 // Yesterday's result, which no failure may touch.
@@ -59,9 +59,9 @@ void fuzzConversion(const std::uint8_t* data, std::size_t size, Conversion conve
         context.regional = regional;
         context.runSerial = &runSerial;
 
-        const bool updateMode = mode.outputMode == pelmora::omMStockUpdate;
+        const bool updateMode = mode.outputMode == pelmora::OutputMode::MStockUpdate;
         const fs::path result = updateMode ? temp / "IBM.asc"
-                                : mode.outputMode == pelmora::omMStockFormat ? save / "IBM.asc"
+                                : mode.outputMode == pelmora::OutputMode::MStockFormat ? save / "IBM.asc"
                                                                              : save / "IBM.csv";
         if (!updateMode)
             writeFile(result, Earlier);
@@ -79,7 +79,7 @@ void fuzzConversion(const std::uint8_t* data, std::size_t size, Conversion conve
         if (converted) {
             require(fs::exists(result), what + ": true without a result file");
             const std::string text = readFile(result);
-            if (mode.outputMode == pelmora::omMStockFormat)
+            if (mode.outputMode == pelmora::OutputMode::MStockFormat)
                 requireMetaStockFile(text, "IBM", what);
             else
                 requireQuoteFile(text, regional, what);

@@ -5,6 +5,6 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    fuzz::fuzzConversion(data, size, pelmora::ConvertOtc, false);
+    fuzz::fuzzConversion(data, size, pelmora::convertOtc, false);
     return 0;
 }

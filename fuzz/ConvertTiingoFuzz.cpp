@@ -5,6 +5,6 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    fuzz::fuzzConversion(data, size, pelmora::ConvertTiingo, true);
+    fuzz::fuzzConversion(data, size, pelmora::convertTiingo, true);
     return 0;
 }

@@ -147,7 +147,7 @@ bool isNumber(std::string_view text)
 bool isMetaStockDate(std::string_view text)
 {
     std::vector<std::string_view> parts;
-    pelmora::SplitToList(text, "/", parts);
+    pelmora::splitToList(text, "/", parts);
     if (parts.size() != 3 || fieldCount(text) != 1 || std::count(text.begin(), text.end(), '/') != 2)
         return false;
     for (std::string_view part : parts)
@@ -178,7 +178,7 @@ void requireQuoteFile(const std::string& text, const pelmora::RegionalSettings& 
         require(fieldCount(line) == fields,
                 what + ": line " + std::to_string(i + 1) + " has the wrong number of fields");
         std::vector<std::string_view> pieces;
-        pelmora::SplitToList(line, ",", pieces);
+        pelmora::splitToList(line, ",", pieces);
         require(pieces.size() == fields, what + ": an empty field in line " + std::to_string(i + 1));
         require(dates.parse(pieces[0]).has_value(),
                 what + ": line " + std::to_string(i + 1) + " starts with no date: " + std::string(pieces[0]));
@@ -188,7 +188,7 @@ void requireQuoteFile(const std::string& text, const pelmora::RegionalSettings& 
 bool isMetaStockLine(std::string_view line, std::string_view ticker, bool numbersOnly)
 {
     std::vector<std::string_view> pieces;
-    pelmora::SplitToList(line, ",", pieces);
+    pelmora::splitToList(line, ",", pieces);
     if (fieldCount(line) != 9 || pieces.size() != 9)
         return false;
     if (pieces[0] != ticker || pieces[1] != "D" || !isMetaStockDate(pieces[2]) || pieces[8] != "0")

@@ -1,4 +1,4 @@
-// WriteMStockUpdate over ".asc" files of any content: the input is cut into up to four
+// writeMStockUpdate over ".asc" files of any content: the input is cut into up to four
 // files at each byte 0x1E. The update file is either well formed or yesterday's stays;
 // each ticker gives at most five lines, in list order; only the files of slots whose
 // records went in are deleted, and only after the update file is in place; nothing
@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::vector<std::string> elsewhereBefore = namesIn(elsewhere);
 
     pelmora::ConversionContext context;
-    context.outputMode = pelmora::omMStockUpdate;
+    context.outputMode = pelmora::OutputMode::MStockUpdate;
     context.saveToDir = save.string();
     context.tempDir = temp.string() + "/";
     context.regional = regional;
@@ -64,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     writeFile(updateFile, Earlier);
 
     try {
-        pelmora::WriteMStockUpdate(slots, "Update.txt", context);
+        pelmora::writeMStockUpdate(slots, "Update.txt", context);
     } catch (const std::exception& error) {
         fail(std::string("the update writer threw: ") + error.what());
     }

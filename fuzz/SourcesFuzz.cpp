@@ -164,7 +164,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!row.makeFetch)
             continue;
         const std::unique_ptr<pelmora::FetchSource> source = row.makeFetch(addresses);
-        for (const pelmora::TOutputMode mode : {pelmora::omCsv, pelmora::omMStockFormat}) {
+        for (const pelmora::OutputMode mode : {pelmora::OutputMode::Csv, pelmora::OutputMode::MStockFormat}) {
             sandbox.reset();
             OneEntryHost host(entry);
             pelmora::FetchSettings settings;
@@ -187,7 +187,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
             const std::vector<std::string> made = namesIn(temp);
             require(made.size() <= 1, what + ": more than one file made");
-            const pelmora::WorkList& recordedIn = mode == pelmora::omMStockUpdate ? update : convert;
+            const pelmora::WorkList& recordedIn = mode == pelmora::OutputMode::MStockUpdate ? update : convert;
             require(recordedIn.items.size() == 1, what + ": the work list lost its slot");
             if (recordedIn.recorded[0]) {
                 // Only a download that ended well is recorded: the file made, directly in

@@ -314,7 +314,7 @@ void MainForm::formCreate()
 
     SettingsStore().protectKeys();
     restoreOptions(errors);
-    m_outputMode = pelmora::omCsv;
+    m_outputMode = pelmora::OutputMode::Csv;
     const WorkFolders folders = SettingsStore().readFolders(errors);
     QDir().mkpath(folders.defaultSaveDir); // a failure here is not reported: the user picks a folder
     m_saveToDir = folders.defaultSaveDir;

@@ -60,7 +60,7 @@ public:
     const QString& tickerDir() const { return m_tickerDir; }
     QString dataDirOf(int source) const;
     int lastSource() const { return m_lastSource; }
-    pelmora::TOutputMode outputMode() const { return m_outputMode; }
+    pelmora::OutputMode outputMode() const { return m_outputMode; }
     const QString& tempDir() const { return m_tempDir; }
     int runSerial() const { return m_runSerial; }
     const QString& helpFile() const { return m_helpFile; }
@@ -217,7 +217,7 @@ private:
     std::unique_ptr<TickerList> m_tickerList;
     int m_lastSource = NoSourceShown;
     bool m_shownListUnread = false; // the shown source's ticker file could not be read whole
-    pelmora::TOutputMode m_outputMode = pelmora::omCsv;
+    pelmora::OutputMode m_outputMode = pelmora::OutputMode::Csv;
 
     // Program-wide values set up at start-up.
     QString m_tempDir;

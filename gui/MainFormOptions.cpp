@@ -227,7 +227,7 @@ bool MainForm::formKeyDown(int key)
     // may be any. Without a desktop program for it, the program's own help window.
     const QUrl helpFile = QUrl::fromLocalFile(m_helpFile);
     if (!pelmora::help::desktopOpensChm() || !m_services.shell->open(helpFile))
-        pelmora::help::HelpShowTableOfContents(m_helpFile, this);
+        pelmora::help::helpShowTableOfContents(m_helpFile, this);
     QCoreApplication::processEvents();
     return true;
 }
@@ -238,7 +238,7 @@ void MainForm::formHelp()
         m_services.shell->open(QUrl::fromLocalFile(m_helpFile));
     // The application's own help processing goes on: the registered viewer gets the
     // request too.
-    pelmora::help::HelpShowTableOfContents(m_helpFile, this);
+    pelmora::help::helpShowTableOfContents(m_helpFile, this);
 }
 
 void MainForm::btnDoneClick()

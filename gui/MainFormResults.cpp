@@ -9,6 +9,7 @@
 #include "ShellOpener.h"
 #include "Widgets.h"
 
+#include <QCheckBox>
 #include <QAction>
 #include <QDir>
 #include <QLabel>
@@ -61,6 +62,10 @@ void MainForm::layoutForSize()
     const int down = qMax(0, height() - DefaultHeight);
     const int across = qMax(0, width() - DefaultWidth);
     m_downloadChkList->setGeometry(134, 152, 96, 173 + down);
+    // What lies under the list goes down with it.
+    m_ckMStokFolder->move(128, 327 + down);
+    m_chkNewDays->move(10, 346 + down);
+    placeNewDaysBoxes();
     m_edFileName->placeAt(10, 343 + down, 221, 21);
     m_btnGetData->move(18, 370 + down);
     m_btnDone->move(132, 370 + down);

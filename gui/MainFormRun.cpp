@@ -32,10 +32,10 @@ void MainForm::btnGetDataClick()
             return;
         setAllStates(pelmora::EntryState::Unchecked);
     }
-    const pelmora::TOutputMode mode = m_ckMStokUpdate->isChecked()   ? pelmora::omMStockUpdate
-                                      : m_ckMStokHist->isChecked()   ? pelmora::omMStockFormat
-                                      : m_ckMStokFolder->isChecked() ? pelmora::omMStockFolder
-                                                                     : pelmora::omCsv;
+    const pelmora::OutputMode mode = m_ckMStokUpdate->isChecked()   ? pelmora::OutputMode::MStockUpdate
+                                      : m_ckMStokHist->isChecked()   ? pelmora::OutputMode::MStockFormat
+                                      : m_ckMStokFolder->isChecked() ? pelmora::OutputMode::MStockFolder
+                                                                     : pelmora::OutputMode::Csv;
     const pelmora::SourceRow* source = selectedSource();
     if (source && pelmora::adjCloseMeetsMetaStock(*source, m_ckSaveAdjCls->isChecked(), m_chkAdjustAll->isChecked(), mode)) {
         showMessage(MessageIcon::Warning,
@@ -47,7 +47,7 @@ void MainForm::btnGetDataClick()
     }
     // The per-ticker text files in the layout the settings name.
     pelmora::TextLayout layout;
-    if (mode == pelmora::omCsv) {
+    if (mode == pelmora::OutputMode::Csv) {
         QString problem;
         const std::optional<pelmora::TextLayout> stored = LayoutSetting::layoutOf(LayoutSetting::read(), problem);
         if (!stored) {
@@ -79,7 +79,7 @@ void MainForm::btnGetDataClick()
                         MessageButtons::YesNo) != MessageAnswer::Yes)
             return;
     }
-    if (mode == pelmora::omMStockFolder) {
+    if (mode == pelmora::OutputMode::MStockFolder) {
         // A folder whose index cannot be read is never written: refused before any download.
         const std::string problem = pelmora::metaStockFolderProblem(localPath(m_saveToDir));
         if (!problem.empty()) {
@@ -143,7 +143,7 @@ void MainForm::btnGetDataClick()
             return resultPathOf(request, download);
         };
         m_run->start(std::move(job), m_services.makeClient, std::move(prepared.lock), outputOf,
-                     m_outputMode == pelmora::omMStockUpdate);
+                     m_outputMode == pelmora::OutputMode::MStockUpdate);
     }
 }
 

@@ -102,7 +102,7 @@ void MainForm::checkConnectionClick()
     const QDate start = now.addDays(-30);
     pelmora::CheckRequest request;
     request.ticker = toAnsi(tickerToCheck(*source)).toStdString();
-    request.fetch.mode = pelmora::omCsv;
+    request.fetch.mode = pelmora::OutputMode::Csv;
     request.fetch.today = {now.year(), now.month(), now.day()};
     request.fetch.pickerDate = {start.year(), start.month(), start.day()};
     request.fetch.tempDir = localPath(QDir(checkDir->path()).filePath(QString()));

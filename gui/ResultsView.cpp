@@ -19,6 +19,8 @@ ResultsView::ResultsView(QWidget* parent) : QTableWidget(0, ColumnCount, parent)
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     verticalHeader()->hide();
+    // One line a ticker, as many as the window's height holds.
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     horizontalHeader()->setStretchLastSection(true);
     setWordWrap(false);
 }

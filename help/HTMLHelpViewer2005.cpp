@@ -4,25 +4,25 @@
 
 namespace pelmora::help {
 
-THTMLHelpViewer::THTMLHelpViewer(HtmlHelpFunction htmlHelp) : m_htmlHelp(std::move(htmlHelp)) {}
+HtmlHelpViewer::HtmlHelpViewer(HtmlHelpFunction htmlHelp) : m_htmlHelp(std::move(htmlHelp)) {}
 
-void THTMLHelpViewer::Register(HtmlHelpFunction htmlHelp)
+void HtmlHelpViewer::install(HtmlHelpFunction htmlHelp)
 {
-    std::make_shared<THTMLHelpViewer>(std::move(htmlHelp))->RegisterWithHelpSystem();
+    std::make_shared<HtmlHelpViewer>(std::move(htmlHelp))->registerWithHelpSystem();
 }
 
-void THTMLHelpViewer::RegisterWithHelpSystem()
+void HtmlHelpViewer::registerWithHelpSystem()
 {
     // The help manager's list keeps the viewer, and the viewer keeps the manager.
-    FManager.reset();
-    RegisterViewer(shared_from_this(), FManager);
+    m_manager.reset();
+    registerViewer(shared_from_this(), m_manager);
 }
 
-bool THTMLHelpViewer::IsChmHelpFile()
+bool HtmlHelpViewer::isChmHelpFile()
 {
-    if (!FManager)
+    if (!m_manager)
         return false; // shut down: nothing is taken any more
-    const QString file = FManager->GetHelpFile();
+    const QString file = m_manager->getHelpFile();
     const qsizetype folderEnd = std::max(file.lastIndexOf(u'/'), file.lastIndexOf(u'\\'));
     const qsizetype dot = file.lastIndexOf(u'.');
     if (dot <= folderEnd)
@@ -30,48 +30,48 @@ bool THTMLHelpViewer::IsChmHelpFile()
     return file.mid(dot).compare(QLatin1String(".chm"), Qt::CaseInsensitive) == 0;
 }
 
-QWidget* THTMLHelpViewer::handle()
+QWidget* HtmlHelpViewer::handle()
 {
-    return FManager ? FManager->GetHandle() : nullptr;
+    return m_manager ? m_manager->getHandle() : nullptr;
 }
 
-QByteArray THTMLHelpViewer::helpFile()
+QByteArray HtmlHelpViewer::helpFile()
 {
-    return FManager ? QFile::encodeName(FManager->GetHelpFile()) : QByteArray();
+    return m_manager ? QFile::encodeName(m_manager->getHelpFile()) : QByteArray();
 }
 
-QString THTMLHelpViewer::GetViewerName()
+QString HtmlHelpViewer::getViewerName()
 {
     return QStringLiteral("HTMLHelp Viewer");
 }
 
-int THTMLHelpViewer::UnderstandsKeyword(const QString&)
+int HtmlHelpViewer::understandsKeyword(const QString&)
 {
-    return IsChmHelpFile() ? 1 : 0;
+    return isChmHelpFile() ? 1 : 0;
 }
 
-QStringList THTMLHelpViewer::GetHelpStrings(const QString& keyword)
+QStringList HtmlHelpViewer::getHelpStrings(const QString& keyword)
 {
-    if (!IsChmHelpFile())
+    if (!isChmHelpFile())
         return {};
     return {keyword};
 }
 
-bool THTMLHelpViewer::CanShowTableOfContents()
+bool HtmlHelpViewer::canShowTableOfContents()
 {
-    return IsChmHelpFile();
+    return isChmHelpFile();
 }
 
-void THTMLHelpViewer::ShowTableOfContents()
+void HtmlHelpViewer::showTableOfContents()
 {
-    if (!FManager)
+    if (!m_manager)
         return;
     m_htmlHelp(handle(), helpFile().constData(), HH_DISPLAY_TOC, 0);
 }
 
-void THTMLHelpViewer::ShowHelp(const QString& helpString)
+void HtmlHelpViewer::showHelp(const QString& helpString)
 {
-    if (!FManager)
+    if (!m_manager)
         return;
     const QByteArray keyword = helpString.toLocal8Bit();
     HH_AKLINK link{};
@@ -87,30 +87,30 @@ void THTMLHelpViewer::ShowHelp(const QString& helpString)
                reinterpret_cast<std::uintptr_t>(&link));
 }
 
-void THTMLHelpViewer::NotifyID(int viewerId)
+void HtmlHelpViewer::notifyId(int viewerId)
 {
-    FRegisteredID = viewerId;
+    m_registeredId = viewerId;
 }
 
-void THTMLHelpViewer::SoftShutDown()
+void HtmlHelpViewer::softShutDown()
 {
     m_htmlHelp(nullptr, nullptr, HH_CLOSE_ALL, 0);
 }
 
-void THTMLHelpViewer::ShutDown()
+void HtmlHelpViewer::shutDown()
 {
-    SoftShutDown();
-    FManager.reset();
+    softShutDown();
+    m_manager.reset();
 }
 
-bool THTMLHelpViewer::UnderstandsTopic(const QString&)
+bool HtmlHelpViewer::understandsTopic(const QString&)
 {
-    return IsChmHelpFile();
+    return isChmHelpFile();
 }
 
-void THTMLHelpViewer::DisplayTopic(const QString& topic)
+void HtmlHelpViewer::displayTopic(const QString& topic)
 {
-    if (!FManager)
+    if (!m_manager)
         return;
     QByteArray name = helpFile();
     if (topic.startsWith(u'/'))
@@ -120,14 +120,14 @@ void THTMLHelpViewer::DisplayTopic(const QString& topic)
     m_htmlHelp(handle(), name.constData(), HH_DISPLAY_TOPIC, 0);
 }
 
-bool THTMLHelpViewer::UnderstandsContext(int, const QString&)
+bool HtmlHelpViewer::understandsContext(int, const QString&)
 {
-    return IsChmHelpFile();
+    return isChmHelpFile();
 }
 
-void THTMLHelpViewer::DisplayHelpByContext(int contextId, const QString& helpFileName)
+void HtmlHelpViewer::displayHelpByContext(int contextId, const QString& helpFileName)
 {
-    if (!FManager)
+    if (!m_manager)
         return;
     m_htmlHelp(handle(), QFile::encodeName(helpFileName).constData(), HH_HELP_CONTEXT,
                std::uintptr_t(std::uint32_t(contextId)));

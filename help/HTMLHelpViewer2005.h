@@ -9,41 +9,41 @@ namespace pelmora::help {
 
 // The program's help viewer: it takes the requests on a help file ending in ".chm" and
 // turns each into one call of the HTML Help engine.
-class THTMLHelpViewer : public IExtendedHelpViewer,
-                        public std::enable_shared_from_this<THTMLHelpViewer> {
+class HtmlHelpViewer : public ExtendedHelpViewer,
+                        public std::enable_shared_from_this<HtmlHelpViewer> {
 public:
-    explicit THTMLHelpViewer(HtmlHelpFunction htmlHelp = HtmlHelpA);
+    explicit HtmlHelpViewer(HtmlHelpFunction htmlHelp = HtmlHelpA);
 
     // What the program does at start, before its window exists: one viewer, registered
     // with the help system, which then holds the only reference to it.
-    static void Register(HtmlHelpFunction htmlHelp = HtmlHelpA);
+    static void install(HtmlHelpFunction htmlHelp = HtmlHelpA);
     // Registers this viewer: the help system keeps it and hands back its manager.
-    void RegisterWithHelpSystem();
+    void registerWithHelpSystem();
 
-    QString GetViewerName() override;
-    int UnderstandsKeyword(const QString& keyword) override;
-    QStringList GetHelpStrings(const QString& keyword) override;
-    bool CanShowTableOfContents() override;
-    void ShowTableOfContents() override;
-    void ShowHelp(const QString& helpString) override;
-    void NotifyID(int viewerId) override;
-    void SoftShutDown() override;
-    void ShutDown() override;
+    QString getViewerName() override;
+    int understandsKeyword(const QString& keyword) override;
+    QStringList getHelpStrings(const QString& keyword) override;
+    bool canShowTableOfContents() override;
+    void showTableOfContents() override;
+    void showHelp(const QString& helpString) override;
+    void notifyId(int viewerId) override;
+    void softShutDown() override;
+    void shutDown() override;
 
-    bool UnderstandsTopic(const QString& topic) override;
-    void DisplayTopic(const QString& topic) override;
-    bool UnderstandsContext(int contextId, const QString& helpFileName) override;
-    void DisplayHelpByContext(int contextId, const QString& helpFileName) override;
+    bool understandsTopic(const QString& topic) override;
+    void displayTopic(const QString& topic) override;
+    bool understandsContext(int contextId, const QString& helpFileName) override;
+    void displayHelpByContext(int contextId, const QString& helpFileName) override;
 
-    int registeredId() const { return FRegisteredID; }
+    int registeredId() const { return m_registeredId; }
 
 private:
-    bool IsChmHelpFile();
+    bool isChmHelpFile();
     QWidget* handle();
     QByteArray helpFile();
 
-    int FRegisteredID = 0;
-    std::shared_ptr<IHelpManager> FManager;
+    int m_registeredId = 0;
+    std::shared_ptr<HelpManagerCallbacks> m_manager;
     HtmlHelpFunction m_htmlHelp;
 };
 

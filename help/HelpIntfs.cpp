@@ -9,17 +9,17 @@ namespace pelmora::help {
 
 namespace {
 
-class THelpManager : public IHelpManager {
+class HelpManager : public HelpManagerCallbacks {
 public:
-    QWidget* GetHandle() override { return m_handle.data(); }
-    QString GetHelpFile() override { return m_helpFile; }
+    QWidget* getHandle() override { return m_handle.data(); }
+    QString getHelpFile() override { return m_helpFile; }
 
-    void Release(int viewerId) override
+    void release(int viewerId) override
     {
         std::erase_if(m_viewers, [viewerId](const Entry& e) { return e.id == viewerId; });
     }
 
-    int add(const std::shared_ptr<ICustomHelpViewer>& viewer)
+    int add(const std::shared_ptr<CustomHelpViewer>& viewer)
     {
         const int id = ++m_lastId;
         m_viewers.push_back({id, viewer});
@@ -35,15 +35,15 @@ public:
     }
 
     // A copy: a viewer may release itself while it is being asked.
-    std::vector<std::shared_ptr<ICustomHelpViewer>> viewers() const
+    std::vector<std::shared_ptr<CustomHelpViewer>> viewers() const
     {
-        std::vector<std::shared_ptr<ICustomHelpViewer>> all;
+        std::vector<std::shared_ptr<CustomHelpViewer>> all;
         for (const Entry& e : m_viewers)
             all.push_back(e.viewer);
         return all;
     }
 
-    std::vector<std::shared_ptr<ICustomHelpViewer>> takeViewers()
+    std::vector<std::shared_ptr<CustomHelpViewer>> takeViewers()
     {
         auto all = viewers();
         m_viewers.clear();
@@ -53,7 +53,7 @@ public:
 private:
     struct Entry {
         int id;
-        std::shared_ptr<ICustomHelpViewer> viewer;
+        std::shared_ptr<CustomHelpViewer> viewer;
     };
     std::vector<Entry> m_viewers;
     int m_lastId = 0;
@@ -61,127 +61,127 @@ private:
     QPointer<QWidget> m_handle;
 };
 
-std::shared_ptr<THelpManager>& theManager()
+std::shared_ptr<HelpManager>& theManager()
 {
-    static std::shared_ptr<THelpManager> manager;
+    static std::shared_ptr<HelpManager> manager;
     return manager;
 }
 
-THelpManager* requestTo(const QString& helpFile, QWidget* caller)
+HelpManager* requestTo(const QString& helpFile, QWidget* caller)
 {
-    THelpManager* manager = theManager().get();
+    HelpManager* manager = theManager().get();
     if (manager)
         manager->setRequest(helpFile, caller);
     return manager;
 }
 
-std::vector<std::shared_ptr<IExtendedHelpViewer>> extendedViewers(const THelpManager& manager)
+std::vector<std::shared_ptr<ExtendedHelpViewer>> extendedViewers(const HelpManager& manager)
 {
-    std::vector<std::shared_ptr<IExtendedHelpViewer>> extended;
+    std::vector<std::shared_ptr<ExtendedHelpViewer>> extended;
     for (const auto& viewer : manager.viewers())
-        if (auto e = std::dynamic_pointer_cast<IExtendedHelpViewer>(viewer))
+        if (auto e = std::dynamic_pointer_cast<ExtendedHelpViewer>(viewer))
             extended.push_back(e);
     return extended;
 }
 
 } // namespace
 
-int RegisterViewer(const std::shared_ptr<ICustomHelpViewer>& viewer,
-                   std::shared_ptr<IHelpManager>& manager)
+int registerViewer(const std::shared_ptr<CustomHelpViewer>& viewer,
+                   std::shared_ptr<HelpManagerCallbacks>& manager)
 {
     auto& theOne = theManager();
     if (!theOne)
-        theOne = std::make_shared<THelpManager>();
+        theOne = std::make_shared<HelpManager>();
     const int id = theOne->add(viewer);
-    viewer->NotifyID(id);
+    viewer->notifyId(id);
     manager = theOne;
     return id;
 }
 
-bool HelpKeyword(const QString& keyword, const QString& helpFile, QWidget* caller)
+bool helpKeyword(const QString& keyword, const QString& helpFile, QWidget* caller)
 {
-    THelpManager* manager = requestTo(helpFile, caller);
+    HelpManager* manager = requestTo(helpFile, caller);
     if (!manager)
         return false;
-    std::vector<std::shared_ptr<ICustomHelpViewer>> takers;
+    std::vector<std::shared_ptr<CustomHelpViewer>> takers;
     for (const auto& viewer : manager->viewers())
-        if (viewer->UnderstandsKeyword(keyword) > 0)
+        if (viewer->understandsKeyword(keyword) > 0)
             takers.push_back(viewer);
     if (takers.empty())
         return false;
     if (takers.size() == 1) {
-        takers.front()->ShowHelp(keyword);
+        takers.front()->showHelp(keyword);
         return true;
     }
     // Several viewers know the keyword: the first help string offered is shown, by the
     // viewer that offered it (the program has no chooser to ask the user with).
     for (const auto& viewer : takers) {
-        const QStringList strings = viewer->GetHelpStrings(keyword);
+        const QStringList strings = viewer->getHelpStrings(keyword);
         if (!strings.isEmpty()) {
-            viewer->ShowHelp(strings.front());
+            viewer->showHelp(strings.front());
             return true;
         }
     }
     return false;
 }
 
-bool HelpJump(const QString& topic, const QString& helpFile, QWidget* caller)
+bool helpJump(const QString& topic, const QString& helpFile, QWidget* caller)
 {
-    THelpManager* manager = requestTo(helpFile, caller);
+    HelpManager* manager = requestTo(helpFile, caller);
     if (!manager)
         return false;
     for (const auto& viewer : extendedViewers(*manager)) {
-        if (viewer->UnderstandsTopic(topic)) {
-            viewer->DisplayTopic(topic);
+        if (viewer->understandsTopic(topic)) {
+            viewer->displayTopic(topic);
             return true;
         }
     }
     return false;
 }
 
-bool HelpContext(int contextId, const QString& helpFile, QWidget* caller)
+bool helpContext(int contextId, const QString& helpFile, QWidget* caller)
 {
-    THelpManager* manager = requestTo(helpFile, caller);
+    HelpManager* manager = requestTo(helpFile, caller);
     if (!manager)
         return false;
     for (const auto& viewer : extendedViewers(*manager)) {
-        if (viewer->UnderstandsContext(contextId, helpFile)) {
-            viewer->DisplayHelpByContext(contextId, helpFile);
+        if (viewer->understandsContext(contextId, helpFile)) {
+            viewer->displayHelpByContext(contextId, helpFile);
             return true;
         }
     }
     return false;
 }
 
-bool HelpShowTableOfContents(const QString& helpFile, QWidget* caller)
+bool helpShowTableOfContents(const QString& helpFile, QWidget* caller)
 {
-    THelpManager* manager = requestTo(helpFile, caller);
+    HelpManager* manager = requestTo(helpFile, caller);
     if (!manager)
         return false;
     for (const auto& viewer : manager->viewers()) {
-        if (viewer->CanShowTableOfContents()) {
-            viewer->ShowTableOfContents();
+        if (viewer->canShowTableOfContents()) {
+            viewer->showTableOfContents();
             return true;
         }
     }
     return false;
 }
 
-void HelpQuit()
+void helpQuit()
 {
-    if (THelpManager* manager = theManager().get())
+    if (HelpManager* manager = theManager().get())
         for (const auto& viewer : manager->viewers())
-            viewer->SoftShutDown();
+            viewer->softShutDown();
 }
 
-void ShutDownHelpSystem()
+void shutDownHelpSystem()
 {
     // Taken out first: the viewers hold the manager, and it must be gone afterwards.
-    std::shared_ptr<THelpManager> manager = std::move(theManager());
+    std::shared_ptr<HelpManager> manager = std::move(theManager());
     if (!manager)
         return;
     for (const auto& viewer : manager->takeViewers())
-        viewer->ShutDown();
+        viewer->shutDown();
 }
 
 } // namespace pelmora::help

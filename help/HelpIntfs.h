@@ -13,61 +13,61 @@ namespace pelmora::help {
 // nothing itself and hands each request to the help viewers registered with it.
 
 // What the manager offers a viewer.
-class IHelpManager {
+class HelpManagerCallbacks {
 public:
-    virtual ~IHelpManager() = default;
+    virtual ~HelpManagerCallbacks() = default;
     // The window that asked for help; help windows belong to it.
-    virtual QWidget* GetHandle() = 0;
+    virtual QWidget* getHandle() = 0;
     // The help file of the current request.
-    virtual QString GetHelpFile() = 0;
+    virtual QString getHelpFile() = 0;
     // A viewer leaves the manager's list.
-    virtual void Release(int viewerId) = 0;
+    virtual void release(int viewerId) = 0;
 };
 
-class ICustomHelpViewer {
+class CustomHelpViewer {
 public:
-    virtual ~ICustomHelpViewer() = default;
-    virtual QString GetViewerName() = 0;
+    virtual ~CustomHelpViewer() = default;
+    virtual QString getViewerName() = 0;
     // How many matches the viewer offers for the keyword; 0 declines it.
-    virtual int UnderstandsKeyword(const QString& keyword) = 0;
-    virtual QStringList GetHelpStrings(const QString& keyword) = 0;
-    virtual bool CanShowTableOfContents() = 0;
-    virtual void ShowTableOfContents() = 0;
-    virtual void ShowHelp(const QString& helpString) = 0;
-    virtual void NotifyID(int viewerId) = 0;
+    virtual int understandsKeyword(const QString& keyword) = 0;
+    virtual QStringList getHelpStrings(const QString& keyword) = 0;
+    virtual bool canShowTableOfContents() = 0;
+    virtual void showTableOfContents() = 0;
+    virtual void showHelp(const QString& helpString) = 0;
+    virtual void notifyId(int viewerId) = 0;
     // Closes the viewer's windows; the viewer stays registered.
-    virtual void SoftShutDown() = 0;
+    virtual void softShutDown() = 0;
     // The manager goes away; the viewer lets go of it.
-    virtual void ShutDown() = 0;
+    virtual void shutDown() = 0;
 };
 
-class IExtendedHelpViewer : public ICustomHelpViewer {
+class ExtendedHelpViewer : public CustomHelpViewer {
 public:
-    virtual bool UnderstandsTopic(const QString& topic) = 0;
-    virtual void DisplayTopic(const QString& topic) = 0;
-    virtual bool UnderstandsContext(int contextId, const QString& helpFileName) = 0;
-    virtual void DisplayHelpByContext(int contextId, const QString& helpFileName) = 0;
+    virtual bool understandsTopic(const QString& topic) = 0;
+    virtual void displayTopic(const QString& topic) = 0;
+    virtual bool understandsContext(int contextId, const QString& helpFileName) = 0;
+    virtual void displayHelpByContext(int contextId, const QString& helpFileName) = 0;
 };
 
 // Adds a viewer to the help manager's list, creating the manager at the first
-// registration; tells the viewer its number through NotifyID and hands the manager back
+// registration; tells the viewer its number through notifyId and hands the manager back
 // in `manager`. Returns the viewer's number.
-int RegisterViewer(const std::shared_ptr<ICustomHelpViewer>& viewer,
-                   std::shared_ptr<IHelpManager>& manager);
+int registerViewer(const std::shared_ptr<CustomHelpViewer>& viewer,
+                   std::shared_ptr<HelpManagerCallbacks>& manager);
 
 // The application's help requests, each with the help file and the window asking. The
 // manager hands a request to the first registered viewer that takes it; false when none
 // does (or none is registered).
-bool HelpKeyword(const QString& keyword, const QString& helpFile, QWidget* caller);
-bool HelpJump(const QString& topic, const QString& helpFile, QWidget* caller);
-bool HelpContext(int contextId, const QString& helpFile, QWidget* caller);
-bool HelpShowTableOfContents(const QString& helpFile, QWidget* caller);
+bool helpKeyword(const QString& keyword, const QString& helpFile, QWidget* caller);
+bool helpJump(const QString& topic, const QString& helpFile, QWidget* caller);
+bool helpContext(int contextId, const QString& helpFile, QWidget* caller);
+bool helpShowTableOfContents(const QString& helpFile, QWidget* caller);
 
 // The WinHelp-style quit command: every viewer closes its windows and stays registered.
-void HelpQuit();
+void helpQuit();
 
 // The help manager goes away: every viewer is shut down and the list emptied. A later
 // registration creates a new manager.
-void ShutDownHelpSystem();
+void shutDownHelpSystem();
 
 } // namespace pelmora::help

@@ -32,7 +32,7 @@ pelmora::RunRequest runRequestFor(const pelmora::SourceRow& source, const RunCho
     // The option rules take the name away from the MetaStock files; a MetaStock folder
     // keeps it as its securities' names.
     request.fetch.addName =
-        (choices.mode == pelmora::omCsv || choices.mode == pelmora::omMStockFolder) && choices.addName;
+        (choices.mode == pelmora::OutputMode::Csv || choices.mode == pelmora::OutputMode::MStockFolder) && choices.addName;
     request.fetch.today = civil(today);
     request.fetch.pickerDate = civil(choices.start);
     request.fetch.tempDir = localPath(tempDir);
@@ -44,7 +44,7 @@ pelmora::RunRequest runRequestFor(const pelmora::SourceRow& source, const RunCho
     request.conversion.regional = regional;
     request.updateFileName = localPath(choices.updateFileName);
     request.newDays = choices.newDays;
-    if (choices.mode == pelmora::omCsv)
+    if (choices.mode == pelmora::OutputMode::Csv)
         request.layout = choices.layout;
     return request;
 }
@@ -53,13 +53,13 @@ QString resultPathOf(const pelmora::RunRequest& request, const std::string& down
 {
     const pelmora::ConversionContext& conversion = request.conversion;
     switch (conversion.outputMode) {
-    case pelmora::omMStockUpdate:
+    case pelmora::OutputMode::MStockUpdate:
         return QDir(QFile::decodeName(conversion.saveToDir.c_str()))
             .filePath(QFile::decodeName(request.updateFileName.c_str()));
-    case pelmora::omMStockFolder:
+    case pelmora::OutputMode::MStockFolder:
         return QFile::decodeName(conversion.saveToDir.c_str());
     default:
-        if (conversion.outputMode == pelmora::omCsv && !request.layout.isStandard())
+        if (conversion.outputMode == pelmora::OutputMode::Csv && !request.layout.isStandard())
             return QFile::decodeName(
                 pelmora::layoutFilePath(downloadPath, conversion.saveToDir, request.layout).c_str());
         return QFile::decodeName(pelmora::conversionOutputPath(downloadPath, conversion).c_str());

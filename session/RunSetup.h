@@ -12,7 +12,7 @@
 
 // What the user chose for a run, in the window or on the command line.
 struct RunChoices {
-    pelmora::TOutputMode mode = pelmora::omCsv;
+    pelmora::OutputMode mode = pelmora::OutputMode::Csv;
     bool addName = false; // "Add Symbol Name"; CSV files only
     bool saveAdjClose = false;
     bool adjustAll = false; // "Adjust All Prices", where the source gives an adjusted close

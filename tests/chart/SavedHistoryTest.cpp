@@ -63,8 +63,8 @@ protected:
         context.runSerial = &m_serial;
         const QString download = m_sandbox.root() + QStringLiteral("/tmp/") + downloadName;
         writeBytes(download, answer);
-        EXPECT_TRUE(pelmora::ConvertYahoo(download.toStdString(), context));
-        return savePath(context.outputMode == pelmora::omMStockFormat
+        EXPECT_TRUE(pelmora::convertYahoo(download.toStdString(), context));
+        return savePath(context.outputMode == pelmora::OutputMode::MStockFormat
                             ? downloadName.left(downloadName.lastIndexOf(u'.')) + QStringLiteral(".asc")
                             : downloadName);
     }
@@ -94,7 +94,7 @@ TEST_F(SavedFiles, EveryFormARunSavesReadsBackToTheSentValues)
     struct Case {
         const char* name;
         pelmora::RegionalSettings regional;
-        pelmora::TOutputMode mode;
+        pelmora::OutputMode mode;
         bool ascending;
         bool adjClose;
         bool sentOldestFirst;
@@ -103,28 +103,28 @@ TEST_F(SavedFiles, EveryFormARunSavesReadsBackToTheSentValues)
         SavedFileForm form;
     };
     const Case cases[] = {
-        {"CSV as sent, newest first", us, pelmora::omCsv, false, false, false, "IBM.csv",
+        {"CSV as sent, newest first", us, pelmora::OutputMode::Csv, false, false, false, "IBM.csv",
          "Date,Open,High,Low,Close,Volume\r\n6/21/2013,194.68,", SavedFileForm::CsvQuotes},
-        {"CSV in Ascending Order", us, pelmora::omCsv, true, false, false, "IBM.csv",
+        {"CSV in Ascending Order", us, pelmora::OutputMode::Csv, true, false, false, "IBM.csv",
          "Date,Open,High,Low,Close,Volume\r\n6/19/2013,200.71,201.72,200,", SavedFileForm::CsvQuotes},
-        {"Adj Close as sent", us, pelmora::omCsv, false, true, false, "IBM.csv",
+        {"Adj Close as sent", us, pelmora::OutputMode::Csv, false, true, false, "IBM.csv",
          "Date,AdjClose,Volume\r\n6/21/2013,190.80,8939800", SavedFileForm::CsvAdjClose},
-        {"Adj Close in Ascending Order", us, pelmora::omCsv, true, true, false, "IBM.csv",
+        {"Adj Close in Ascending Order", us, pelmora::OutputMode::Csv, true, true, false, "IBM.csv",
          "Date,Close,Volume\r\n6/19/2013,195.63,3710600", SavedFileForm::CsvAdjClose},
-        {"company name in the file name", us, pelmora::omCsv, false, false, false,
+        {"company name in the file name", us, pelmora::OutputMode::Csv, false, false, false,
          "IBM = International Business Machines Corp.csv", "Date,Open,", SavedFileForm::CsvQuotes},
-        {"German dates", german, pelmora::omCsv, false, false, false, "IBM.csv",
+        {"German dates", german, pelmora::OutputMode::Csv, false, false, false, "IBM.csv",
          "Date,Open,High,Low,Close,Volume\r\n21.06.2013,194.68,", SavedFileForm::CsvQuotes},
-        {"German dates in Ascending Order", german, pelmora::omCsv, true, false, false, "IBM.csv",
+        {"German dates in Ascending Order", german, pelmora::OutputMode::Csv, true, false, false, "IBM.csv",
          "Date,Open,High,Low,Close,Volume\r\n19.06.2013,200.71,", SavedFileForm::CsvQuotes},
-        {"German Adj Close in Ascending Order", german, pelmora::omCsv, true, true, false, "IBM.csv",
+        {"German Adj Close in Ascending Order", german, pelmora::OutputMode::Csv, true, true, false, "IBM.csv",
          "Date,Close,Volume\r\n19.06.2013,195.63,3710600", SavedFileForm::CsvAdjClose},
-        {"C locale", posix, pelmora::omCsv, false, false, false, "IBM.csv",
+        {"C locale", posix, pelmora::OutputMode::Csv, false, false, false, "IBM.csv",
          "Date,Open,High,Low,Close,Volume\r\n6/21/2013,", SavedFileForm::CsvQuotes},
-        {"MetaStock, sent newest first", us, pelmora::omMStockFormat, false, false, false, "IBM.csv",
+        {"MetaStock, sent newest first", us, pelmora::OutputMode::MStockFormat, false, false, false, "IBM.csv",
          "<ticker>,<per>,<date>,<open>,<high>,<low>,<close>,<vol>,<o/i>\r\nIBM,D,6/19/2013,200.71,",
          SavedFileForm::MetaStockAscii},
-        {"MetaStock, sent oldest first", german, pelmora::omMStockFormat, false, false, true, "IBM.csv",
+        {"MetaStock, sent oldest first", german, pelmora::OutputMode::MStockFormat, false, false, true, "IBM.csv",
          "<ticker>,<per>,<date>,<open>,<high>,<low>,<close>,<vol>,<o/i>\r\nIBM,D,06/19/13,200.71,",
          SavedFileForm::MetaStockAscii},
     };

@@ -18,11 +18,11 @@ const std::string d19 = "6/19/2013,200.71,201.72,200.00,200.41,3710600";
 class AsciiRewrite : public ConvertTest {
 protected:
     // Writes the file into the save-to folder and rewrites it in the given mode.
-    std::string rewrite(const std::string& text, TOutputMode mode, const std::string& name = "IBM.asc")
+    std::string rewrite(const std::string& text, OutputMode mode, const std::string& name = "IBM.asc")
     {
         writeFile(savePath(name), text);
         context.outputMode = mode;
-        ConvertAsciiFile(savePath(name), context);
+        convertAsciiFile(savePath(name), context);
         EXPECT_TRUE(filesIn(temp).empty()) << "a record file was left behind";
         return readFile(savePath(name));
     }
@@ -30,36 +30,36 @@ protected:
 
 TEST_F(AsciiRewrite, MetaStockHistoryTakesTheDateFormFromTheRecordOrder)
 {
-    EXPECT_EQ(rewrite(crlf({csvHeader, d21, d20, d19}), omMStockFormat),
+    EXPECT_EQ(rewrite(crlf({csvHeader, d21, d20, d19}), OutputMode::MStockFormat),
               crlf({metaHeader, "IBM,D,6/19/2013,200.71,201.72,200,200.41,3710600,0",
                     "IBM,D,6/20/2013,198,198.36,193.9,194.38,6523500,0",
                     "IBM,D,6/21/2013,194.68,195.5,192.5,195.46,8939800,0"}));
-    EXPECT_EQ(rewrite(crlf({csvHeader, d19, d20, d21}), omMStockFormat),
+    EXPECT_EQ(rewrite(crlf({csvHeader, d19, d20, d21}), OutputMode::MStockFormat),
               crlf({metaHeader, "IBM,D,06/19/13,200.71,201.72,200,200.41,3710600,0",
                     "IBM,D,06/20/13,198,198.36,193.9,194.38,6523500,0",
                     "IBM,D,06/21/13,194.68,195.5,192.5,195.46,8939800,0"}));
-    EXPECT_EQ(rewrite(crlf({csvHeader, d21}), omMStockFormat),
+    EXPECT_EQ(rewrite(crlf({csvHeader, d21}), OutputMode::MStockFormat),
               crlf({metaHeader, "IBM,D,06/21/13,194.68,195.5,192.5,195.46,8939800,0"}));
     // The symbol keeps all but the last extension; three fields give zero prices.
     EXPECT_EQ(rewrite(crlf({"Date,AdjClose,Volume", "6/21/2013,190.80,123456789", "6/20/2013,0.50,1"}),
-                      omMStockFormat, "BRK.A.asc"),
+                      OutputMode::MStockFormat, "BRK.A.asc"),
               crlf({metaHeader, "BRK.A,D,6/20/2013,0,0,0,.5,1,0", "BRK.A,D,6/21/2013,0,0,0,190.8,123456789,0"}));
 }
 
 TEST_F(AsciiRewrite, CsvAndUpdateFilesAreReversedWithNumbersRewritten)
 {
-    EXPECT_EQ(rewrite(crlf({csvHeader, d21, d20, d19}), omCsv, "IBM.csv"),
+    EXPECT_EQ(rewrite(crlf({csvHeader, d21, d20, d19}), OutputMode::Csv, "IBM.csv"),
               crlf({csvHeader, "6/19/2013,200.71,201.72,200,200.41,3710600",
                     "6/20/2013,198,198.36,193.9,194.38,6523500",
                     "6/21/2013,194.68,195.5,192.5,195.46,8939800"}));
-    EXPECT_EQ(rewrite(crlf({"Date,AdjClose,Volume", "6/21/2013,92.50,100", "6/20/2013,1234.00,200"}), omCsv,
+    EXPECT_EQ(rewrite(crlf({"Date,AdjClose,Volume", "6/21/2013,92.50,100", "6/20/2013,1234.00,200"}), OutputMode::Csv,
                       "A.csv"),
               crlf({"Date,Close,Volume", "6/20/2013,1234,200", "6/21/2013,92.5,100"}));
     // Oldest first in the CSV mode: nothing to do.
     const std::string ascending = crlf({csvHeader, d19, d20});
-    EXPECT_EQ(rewrite(ascending, omCsv, "B.csv"), ascending);
+    EXPECT_EQ(rewrite(ascending, OutputMode::Csv, "B.csv"), ascending);
     // The update file is reversed whatever its order.
-    EXPECT_EQ(rewrite(crlf({csvHeader, d19, d20}), omMStockUpdate),
+    EXPECT_EQ(rewrite(crlf({csvHeader, d19, d20}), OutputMode::MStockUpdate),
               crlf({csvHeader, "6/20/2013,198,198.36,193.9,194.38,6523500",
                     "6/19/2013,200.71,201.72,200,200.41,3710600"}));
 }
@@ -80,15 +80,15 @@ TEST_F(AsciiRewrite, ValuesComeOutAsTheServiceSentThem)
         ".0125,.013,.012,.0125,4294967296",
         "10398.1,10412.35,10350,10398.1,123456789",
     };
-    EXPECT_EQ(rewrite(crlf(newestFirst), omCsv, "A.csv"),
+    EXPECT_EQ(rewrite(crlf(newestFirst), OutputMode::Csv, "A.csv"),
               crlf({csvHeader, "6/18/2013,-3.25,12345678901.2345,0,7,16777217", "6/19/2013," + values[0],
                     "6/20/2013," + values[1], "6/21/2013," + values[2]}));
-    EXPECT_EQ(rewrite(crlf(newestFirst), omMStockFormat),
+    EXPECT_EQ(rewrite(crlf(newestFirst), OutputMode::MStockFormat),
               crlf({metaHeader, "IBM,D,6/18/2013,-3.25,12345678901.2345,0,7,16777217,0",
                     "IBM,D,6/19/2013," + values[0] + ",0", "IBM,D,6/20/2013," + values[1] + ",0",
                     "IBM,D,6/21/2013," + values[2] + ",0"}));
     EXPECT_EQ(rewrite(crlf({"Date,AdjClose,Volume", "6/21/2013,10398.10,123456789", "6/20/2013,0.0125,4294967297"}),
-                      omCsv, "B.csv"),
+                      OutputMode::Csv, "B.csv"),
               crlf({"Date,Close,Volume", "6/20/2013,.0125,4294967297", "6/21/2013,10398.1,123456789"}));
 }
 
@@ -99,26 +99,26 @@ TEST_F(AsciiRewrite, NumberDatesFollowTheYearRules)
         {"990621", "06/21/99"},       {"20130621", "06/21/13"},
     };
     for (const auto& [number, date] : cases) {
-        const std::string out = rewrite(crlf({csvHeader, std::string(number) + ",1,2,3,4,5"}), omMStockFormat);
+        const std::string out = rewrite(crlf({csvHeader, std::string(number) + ",1,2,3,4,5"}), OutputMode::MStockFormat);
         EXPECT_EQ(out, crlf({metaHeader, std::string("IBM,D,") + date + ",1,2,3,4,5,0"})) << number;
     }
     // The year parts 08 and 13 fall in different centuries: 2008 is later than 1913.
-    EXPECT_EQ(rewrite(crlf({csvHeader, "080621,1,2,3,4,5", "130621,1,2,3,4,5"}), omMStockFormat),
+    EXPECT_EQ(rewrite(crlf({csvHeader, "080621,1,2,3,4,5", "130621,1,2,3,4,5"}), OutputMode::MStockFormat),
               crlf({metaHeader, "IBM,D,6/21/1913,1,2,3,4,5,0", "IBM,D,6/21/2008,1,2,3,4,5,0"}));
 }
 
 TEST_F(AsciiRewrite, DayFirstDatesWithDots)
 {
     context.regional = germanSettings();
-    EXPECT_EQ(rewrite(crlf({csvHeader, "21.06.2013,1.5,2,3,4,1000", "20.06.2013,1,2,3,4,5"}), omCsv, "A.csv"),
+    EXPECT_EQ(rewrite(crlf({csvHeader, "21.06.2013,1.5,2,3,4,1000", "20.06.2013,1,2,3,4,5"}), OutputMode::Csv, "A.csv"),
               crlf({csvHeader, "20.06.2013,1,2,3,4,5", "21.06.2013,1.5,2,3,4,1000"}));
     // In the three-field form the volume is read with the user's own separator, so a
     // volume with a "." does not read under German settings.
-    EXPECT_EQ(rewrite(crlf({"Date,AdjClose,Volume", "21.06.2013,1.5,1000", "20.06.2013,1,5"}), omCsv,
+    EXPECT_EQ(rewrite(crlf({"Date,AdjClose,Volume", "21.06.2013,1.5,1000", "20.06.2013,1,5"}), OutputMode::Csv,
                       "B.csv"),
               crlf({"Date,Close,Volume", "20.06.2013,1,5", "21.06.2013,1.5,1000"}));
     const std::string pointVolume = crlf({"Date,AdjClose,Volume", "21.06.2013,1.5,1000.5", "20.06.2013,1,5"});
-    EXPECT_EQ(rewrite(pointVolume, omCsv, "C.csv"), pointVolume);
+    EXPECT_EQ(rewrite(pointVolume, OutputMode::Csv, "C.csv"), pointVolume);
 }
 
 TEST_F(AsciiRewrite, FilesThatCannotBeRewrittenStayAsTheyWere)
@@ -134,14 +134,14 @@ TEST_F(AsciiRewrite, FilesThatCannotBeRewrittenStayAsTheyWere)
         {"just text", "more text"},
     };
     for (const auto& lines : unchanged)
-        for (TOutputMode mode : {omCsv, omMStockFormat, omMStockUpdate})
+        for (OutputMode mode : {OutputMode::Csv, OutputMode::MStockFormat, OutputMode::MStockUpdate})
             EXPECT_EQ(rewrite(crlf(lines), mode), crlf(lines)) << lines.back() << " mode " << int(mode);
 
     // Dates separated by none of "/", "-", ".": no data line is found.
     context.regional.shortDatePattern = "yyyy MM dd";
     context.regional.dateSeparator = ' ';
     const std::string spaced = crlf({csvHeader, "2013 06 21,1,2,3,4,5", "2013 06 20,1,2,3,4,5"});
-    EXPECT_EQ(rewrite(spaced, omMStockFormat), spaced);
+    EXPECT_EQ(rewrite(spaced, OutputMode::MStockFormat), spaced);
 }
 
 TEST_F(AsciiRewrite, RecordFileIsNamedFromTheRunSerialInTheTemporaryFolder)
@@ -152,10 +152,10 @@ TEST_F(AsciiRewrite, RecordFileIsNamedFromTheRunSerialInTheTemporaryFolder)
     writeFile(tempPath("~TEM1A2F.~TP"), "stale");
     writeFile(tempPath("~TEM1A2E.~TP"), "another reader's");
     runSerial = 0x1A2E;
-    TAsciiFileReader reader(context.regional, context.tempDir, &runSerial);
-    reader.FFileName = savePath("IBM.asc");
-    reader.FMode = omMStockFormat;
-    EXPECT_TRUE(reader.Execute());
+    AsciiFileReader reader(context.regional, context.tempDir, &runSerial);
+    reader.m_fileName = savePath("IBM.asc");
+    reader.m_mode = OutputMode::MStockFormat;
+    EXPECT_TRUE(reader.execute());
     EXPECT_EQ(runSerial, 0x1A2F);
     EXPECT_EQ(filesIn(temp), std::vector<std::string>{"~TEM1A2E.~TP"});
     EXPECT_EQ(readFile(savePath("IBM.asc")),
@@ -165,11 +165,11 @@ TEST_F(AsciiRewrite, RecordFileIsNamedFromTheRunSerialInTheTemporaryFolder)
     writeFile(savePath("IBM.asc"), crlf({csvHeader, d21}));
     writeFile(tempPath("~TEM0006.~TP"), "stale");
     runSerial = 5;
-    EXPECT_TRUE(reader.Execute());
+    EXPECT_TRUE(reader.execute());
     EXPECT_EQ(filesIn(temp), std::vector<std::string>{"~TEM1A2E.~TP"});
 
     // A file that cannot be opened is an error for the caller.
-    reader.FFileName = savePath("missing.asc");
-    EXPECT_THROW(reader.Execute(), IoError);
+    reader.m_fileName = savePath("missing.asc");
+    EXPECT_THROW(reader.execute(), IoError);
     EXPECT_EQ(filesIn(temp), std::vector<std::string>{"~TEM1A2E.~TP"});
 }

@@ -2,6 +2,7 @@
 // tests/data/eodhd), in both of the services' forms, against lines read off the
 // answers by hand; then the rules they share, on small hand-made answers.
 #include "ConvertFixture.h"
+#include "TextLines.h"
 
 #include "EndOfDayAnswer.h"
 #include "EodhdConversion.h"
@@ -13,20 +14,6 @@ using namespace pelmora;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::vector<std::string> linesOf(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        const std::size_t end = text.find("\r\n", start);
-        lines.push_back(text.substr(start, end - start));
-        if (end == std::string::npos)
-            break;
-        start = end + 2;
-    }
-    return lines;
-}
 
 bool hasLine(const std::vector<std::string>& lines, const std::string& line)
 {
@@ -111,7 +98,7 @@ TEST_F(EndOfDay, TiingoRecordedAnswersInBothForms)
     };
     for (const Case& c : cases) {
         context.saveAdjClose = c.adjClose;
-        ASSERT_TRUE(convertFixture(ConvertTiingo, c.file, "GOOGL.csv")) << c.file;
+        ASSERT_TRUE(convertFixture(convertTiingo, c.file, "GOOGL.csv")) << c.file;
         EXPECT_EQ(saved("GOOGL.csv"), withHeader(c.adjClose ? adjHeader : quoteHeader, c.lines)) << c.file;
     }
 }
@@ -119,7 +106,7 @@ TEST_F(EndOfDay, TiingoRecordedAnswersInBothForms)
 TEST_F(EndOfDay, TiingoYearWithItsDividends)
 {
     const std::string raw = readFile(fixture("tiingo/aapl_2019-07-21_2020-07-20_prettified.json"));
-    ASSERT_TRUE(convertFixture(ConvertTiingo, "tiingo/aapl_2019-07-21_2020-07-20_prettified.json", "AAPL.csv"));
+    ASSERT_TRUE(convertFixture(convertTiingo, "tiingo/aapl_2019-07-21_2020-07-20_prettified.json", "AAPL.csv"));
     const std::vector<std::string> lines = saved("AAPL.csv");
     // One line per day of the answer, newest first.
     ASSERT_EQ(lines.size(), 1 + occurrences(raw, "\"date\":"));
@@ -131,7 +118,7 @@ TEST_F(EndOfDay, TiingoYearWithItsDividends)
 
     // The adjusted close: below the close before the last dividend (0.82 on 8 May 2020).
     context.saveAdjClose = true;
-    ASSERT_TRUE(convertFixture(ConvertTiingo, "tiingo/aapl_2019-07-21_2020-07-20_prettified.json", "AAPL.csv"));
+    ASSERT_TRUE(convertFixture(convertTiingo, "tiingo/aapl_2019-07-21_2020-07-20_prettified.json", "AAPL.csv"));
     const std::vector<std::string> adjusted = saved("AAPL.csv");
     ASSERT_EQ(adjusted.size(), 1u + 251u);
     EXPECT_EQ(adjusted[0], adjHeader);
@@ -144,7 +131,7 @@ TEST_F(EndOfDay, EodhdRecordedAnswersInBothForms)
 {
     // The whole history of BHP in Sydney, JSON.
     const std::string raw = readFile(fixture("eodhd/bhp_au_full_history.json"));
-    ASSERT_TRUE(convertFixture(ConvertEodhd, "eodhd/bhp_au_full_history.json", "BHP.AU.csv"));
+    ASSERT_TRUE(convertFixture(convertEodhd, "eodhd/bhp_au_full_history.json", "BHP.AU.csv"));
     std::vector<std::string> lines = saved("BHP.AU.csv");
     ASSERT_EQ(lines.size(), 1 + occurrences(raw, "\"date\":"));
     EXPECT_EQ(lines.size(), 1u + 8194u);
@@ -157,7 +144,7 @@ TEST_F(EndOfDay, EodhdRecordedAnswersInBothForms)
     // Its adjusted close: the dividend that went ex on 4 September 2025 lowers the days
     // before it, thirty years of them down to an eighth of the close.
     context.saveAdjClose = true;
-    ASSERT_TRUE(convertFixture(ConvertEodhd, "eodhd/bhp_au_full_history.json", "BHP.AU.csv"));
+    ASSERT_TRUE(convertFixture(convertEodhd, "eodhd/bhp_au_full_history.json", "BHP.AU.csv"));
     lines = saved("BHP.AU.csv");
     ASSERT_EQ(lines.size(), 1u + 8194u);
     EXPECT_EQ(lines[0], adjHeader);
@@ -169,7 +156,7 @@ TEST_F(EndOfDay, EodhdRecordedAnswersInBothForms)
     // AAPL as the old CSV: a whole close written "175", and the byte count that ends it
     // (24835, without a line end) is no day.
     context.saveAdjClose = false;
-    ASSERT_TRUE(convertFixture(ConvertEodhd, "eodhd/aapl_us_2018-01-01_2019-10-02.csv", "AAPL.US.csv"));
+    ASSERT_TRUE(convertFixture(convertEodhd, "eodhd/aapl_us_2018-01-01_2019-10-02.csv", "AAPL.US.csv"));
     lines = saved("AAPL.US.csv");
     ASSERT_EQ(lines.size(), 1u + 441u);
     EXPECT_EQ(lines[1], "10/2/2019,223.06,223.58,217.93,218.96,34612300");
@@ -177,7 +164,7 @@ TEST_F(EndOfDay, EodhdRecordedAnswersInBothForms)
     EXPECT_EQ(lines.back(), "1/2/2018,170.16,172.3,169.26,172.26,25555934");
     EXPECT_TRUE(hasLine(lines, "1/5/2018,173.44,175.37,173.05,175,23660018"));
     context.saveAdjClose = true;
-    ASSERT_TRUE(convertFixture(ConvertEodhd, "eodhd/aapl_us_2018-01-01_2019-10-02.csv", "AAPL.US.csv"));
+    ASSERT_TRUE(convertFixture(convertEodhd, "eodhd/aapl_us_2018-01-01_2019-10-02.csv", "AAPL.US.csv"));
     lines = saved("AAPL.US.csv");
     ASSERT_EQ(lines.size(), 1u + 441u);
     EXPECT_EQ(lines.back(), "1/2/2018,167.7017,25555934");
@@ -188,15 +175,15 @@ TEST_F(EndOfDay, EveryOutputFormFromARecordedAnswer)
 {
     // "Ascending Order": oldest first, through the MetaStock rewrite's number forms.
     context.ascending = true;
-    ASSERT_TRUE(convertFixture(ConvertTiingo, "tiingo/googl_2018-01-05_2018-01-19.json", "GOOGL.csv"));
+    ASSERT_TRUE(convertFixture(convertTiingo, "tiingo/googl_2018-01-05_2018-01-19.json", "GOOGL.csv"));
     std::vector<std::string> lines = saved("GOOGL.csv");
     ASSERT_EQ(lines.size(), 11u);
     EXPECT_EQ(lines[1], "1/5/2018,1103.45,1113.58,1101.8,1110.29,1493389");
     EXPECT_EQ(lines[2], "1/8/2018,1111,1119.16,1110,1114.21,1148958");
     EXPECT_EQ(lines[10], "1/19/2018,1138.03,1143.78,1132.5,1143.5,1418376");
 
-    context.outputMode = omMStockFormat;
-    ASSERT_TRUE(convertFixture(ConvertTiingo, "tiingo/googl_2018-01-05_2018-01-19.json", "GOOGL.csv"));
+    context.outputMode = OutputMode::MStockFormat;
+    ASSERT_TRUE(convertFixture(convertTiingo, "tiingo/googl_2018-01-05_2018-01-19.json", "GOOGL.csv"));
     lines = saved("GOOGL.asc");
     ASSERT_EQ(lines.size(), 11u);
     EXPECT_EQ(lines[0], "<ticker>,<per>,<date>,<open>,<high>,<low>,<close>,<vol>,<o/i>");
@@ -204,8 +191,8 @@ TEST_F(EndOfDay, EveryOutputFormFromARecordedAnswer)
     EXPECT_EQ(lines[10], "GOOGL,D,1/19/2018,1138.03,1143.78,1132.5,1143.5,1418376,0");
 
     // "MStock Update": the five newest days, beside the download.
-    context.outputMode = omMStockUpdate;
-    ASSERT_TRUE(convertFixture(ConvertEodhd, "eodhd/bhp_au_full_history.json", "BHP.AU.csv"));
+    context.outputMode = OutputMode::MStockUpdate;
+    ASSERT_TRUE(convertFixture(convertEodhd, "eodhd/bhp_au_full_history.json", "BHP.AU.csv"));
     lines = linesOf(readFile(tempPath("BHP.AU.asc")));
     ASSERT_EQ(lines.size(), 6u);
     EXPECT_EQ(lines[1], "9/29/2025,41.8,41.99,41.51,41.91,9744918");
@@ -266,11 +253,11 @@ TEST_F(EndOfDay, DaysWithoutAValueAreLeftOutAndADayTwiceKeepsItsLaterLine)
         R"({"date":"2021-01-05","open":1.5,"high":2,"low":1,"close":1.8,"adjClose":1.6,"adjVolume":200},)"
         R"({"date":"2021-01-06","open":9,"high":9,"low":9,"close":9,"volume":9,"adjClose":9,"adjVolume":9},)"
         R"({"date":"2021-01-06T00:00:00.000Z","open":1e-05,"high":2,"low":1,"close":1.9,"volume":300,"adjClose":1.85,"adjVolume":600}])";
-    ASSERT_TRUE(convertBody(ConvertTiingo, body));
+    ASSERT_TRUE(convertBody(convertTiingo, body));
     EXPECT_EQ(saved("IBM.csv"), withHeader(quoteHeader, {"1/6/2021,0.00001,2,1,1.9,300", "1/2/2021,1.5,2,1,1.75,100"}));
     // The adjusted form needs only the adjusted close and its volume.
     context.saveAdjClose = true;
-    ASSERT_TRUE(convertBody(ConvertTiingo, body));
+    ASSERT_TRUE(convertBody(convertTiingo, body));
     EXPECT_EQ(saved("IBM.csv"), withHeader(adjHeader, {"1/6/2021,1.85,600", "1/5/2021,1.6,200", "1/4/2021,1.6,200",
                                                        "1/3/2021,1.6,200", "1/2/2021,1.7,200"}));
 }
@@ -284,11 +271,11 @@ TEST_F(EndOfDay, CsvWithBlankLinesAByteOrderMarkAndColumnsInAnyOrder)
                              "600,2020-03-03,,1.4,1.1,1.5,1.2\r\n"
                              "\r\n"
                              "123\n";
-    ASSERT_TRUE(convertBody(ConvertEodhd, body));
+    ASSERT_TRUE(convertBody(convertEodhd, body));
     EXPECT_EQ(saved("IBM.csv"), withHeader(quoteHeader, {"3/3/2020,1.2,1.5,1.1,1.4,600", "3/2/2020,1.05,1.3,1.0,1.2,500"}));
     // The day without its adjusted close is left out of the adjusted form.
     context.saveAdjClose = true;
-    ASSERT_TRUE(convertBody(ConvertEodhd, body));
+    ASSERT_TRUE(convertBody(convertEodhd, body));
     EXPECT_EQ(saved("IBM.csv"), withHeader(adjHeader, {"3/2/2020,1.1,500"}));
 }
 
@@ -348,7 +335,7 @@ TEST_F(EndOfDay, AnswersThatAreNoHistoryFailAndKeepAnEarlierResult)
     };
     writeFile(savePath("IBM.csv"), "yesterday\r\n");
     for (const Case& c : cases) {
-        for (const Convert convert : {ConvertTiingo, ConvertEodhd}) {
+        for (const Convert convert : {convertTiingo, convertEodhd}) {
             for (const bool adjClose : {false, true}) {
                 context.saveAdjClose = adjClose;
                 EXPECT_FALSE(convertBody(convert, c.body)) << c.name;
@@ -360,15 +347,15 @@ TEST_F(EndOfDay, AnswersThatAreNoHistoryFailAndKeepAnEarlierResult)
     }
     // The same day with members the parser may hold converts.
     context.saveAdjClose = false;
-    for (const Convert convert : {ConvertTiingo, ConvertEodhd}) {
+    for (const Convert convert : {convertTiingo, convertEodhd}) {
         ASSERT_TRUE(convertBody(convert, day + ",\"x\":[[[1]]],\"note\":\"" + std::string(1000, 'x') + "\"}]"));
         EXPECT_EQ(saved("IBM.csv"), withHeader(quoteHeader, {"1/5/2015,1,1,1,1,1"}));
     }
     // The answer read with EODHD's names is no Tiingo answer (adjClose vs adjusted_close).
     context.saveAdjClose = true;
-    EXPECT_FALSE(convertBody(ConvertTiingo, readFile(fixture("eodhd/aapl_us_2018-01-01_2019-10-02.csv"))));
+    EXPECT_FALSE(convertBody(convertTiingo, readFile(fixture("eodhd/aapl_us_2018-01-01_2019-10-02.csv"))));
     // No download at all: false, nothing made.
-    EXPECT_FALSE(ConvertTiingo(tempPath("missing.csv"), context));
-    EXPECT_FALSE(ConvertEodhd(tempPath("missing.csv"), context));
+    EXPECT_FALSE(convertTiingo(tempPath("missing.csv"), context));
+    EXPECT_FALSE(convertEodhd(tempPath("missing.csv"), context));
     EXPECT_FALSE(fs::exists(savePath("missing.csv")));
 }

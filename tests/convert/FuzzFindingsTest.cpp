@@ -16,7 +16,7 @@ protected:
     std::string metaStockOf(const std::string& fixtureName, bool (*convert)(const std::string&, const ConversionContext&))
     {
         writeFile(tempPath("IBM.csv"), readFile(fixture("fuzz/" + fixtureName)));
-        context.outputMode = omMStockFormat;
+        context.outputMode = OutputMode::MStockFormat;
         EXPECT_TRUE(convert(tempPath("IBM.csv"), context));
         return readFile(savePath("IBM.asc"));
     }
@@ -25,12 +25,12 @@ protected:
 TEST_F(FuzzFindings, YearsBeforeAThousandKeepFourDigitsInTheMetaStockFile)
 {
     // A year of two or three digits in the long date form read back as this century's.
-    EXPECT_EQ(metaStockOf("otc-year-21.xls", ConvertOtc),
+    EXPECT_EQ(metaStockOf("otc-year-21.xls", convertOtc),
               crlf({metaHeader, "IBM,D,6/1/0021,60,.1,0,0,0,0", "IBM,D,6/2/2013,0,0,0,0,0,0"}));
     // Found with dates written year first by the user's settings.
     context.regional.shortDatePattern = "yyyy-MM-dd";
     context.regional.dateSeparator = '-';
-    EXPECT_EQ(metaStockOf("yahoo-year-20.csv", ConvertYahoo),
+    EXPECT_EQ(metaStockOf("yahoo-year-20.csv", convertYahoo),
               crlf({metaHeader, "IBM,D,3/15/0020,9441.66,944166,8227.63,8605.8,8605,0",
                     "IBM,D,6/20/2011,9383.24,9421.8,9346.76,9354.32,121800,0"}));
 }
@@ -41,9 +41,9 @@ TEST_F(FuzzFindings, AnOtcValueOfThousandsSeparatorsAloneFailsTheConversion)
     // would move one place to the left for the programs that read the file.
     writeFile(tempPath("MHGU.csv"), readFile(fixture("fuzz/otc-value-of-commas.xls")));
     writeFile(savePath("MHGU.csv"), "yesterday");
-    for (const TOutputMode mode : {omCsv, omMStockFormat, omMStockUpdate}) {
+    for (const OutputMode mode : {OutputMode::Csv, OutputMode::MStockFormat, OutputMode::MStockUpdate}) {
         context.outputMode = mode;
-        EXPECT_FALSE(ConvertOtc(tempPath("MHGU.csv"), context)) << int(mode);
+        EXPECT_FALSE(convertOtc(tempPath("MHGU.csv"), context)) << int(mode);
     }
     EXPECT_EQ(filesIn(save), std::vector<std::string>{"MHGU.csv"});
     EXPECT_EQ(readFile(savePath("MHGU.csv")), "yesterday");

@@ -21,7 +21,7 @@ protected:
     bool convert(const std::string& raw, const std::string& name = "goog.csv")
     {
         writeFile(tempPath(name), raw);
-        return ConvertGoogle(tempPath(name), context);
+        return convertGoogle(tempPath(name), context);
     }
 };
 
@@ -161,7 +161,7 @@ TEST_F(GoogleConversion, FailuresBeforeTheFirstDataLineLeaveTheConversion)
     const std::string raw = readFile(fixture("two-days-bom-google.csv"));
     const std::string saveTo = context.saveToDir;
     context.saveToDir = (root / "missing").string();
-    for (const TOutputMode mode : {omCsv, omMStockFormat}) {
+    for (const OutputMode mode : {OutputMode::Csv, OutputMode::MStockFormat}) {
         context.outputMode = mode;
         try {
             convert(raw);
@@ -172,23 +172,23 @@ TEST_F(GoogleConversion, FailuresBeforeTheFirstDataLineLeaveTheConversion)
         }
     }
     // The daily update writes beside the download, so the save-to folder does not matter here.
-    context.outputMode = omMStockUpdate;
+    context.outputMode = OutputMode::MStockUpdate;
     EXPECT_TRUE(convert(raw));
     EXPECT_TRUE(std::filesystem::exists(tempPath("goog.asc")));
     EXPECT_TRUE(std::filesystem::exists(tempPath("goog.csv"))); // the download is the run's
 
     // From the first data line on, a failure is the conversion's own false.
     context.saveToDir = saveTo;
-    context.outputMode = omCsv;
+    context.outputMode = OutputMode::Csv;
     EXPECT_FALSE(convert(crlf({header, "30-Feb-13,1,2,3,4,5"})));
     EXPECT_FALSE(convert("<html>no table</html>\r\n"));
-    EXPECT_FALSE(ConvertGoogle(tempPath("missing.csv"), context));
+    EXPECT_FALSE(convertGoogle(tempPath("missing.csv"), context));
     EXPECT_TRUE(filesIn(save).empty());
 }
 
 TEST_F(GoogleConversion, UpdateModeKeepsFiveRecordsAndHistoryModeWritesMetaStock)
 {
-    context.outputMode = omMStockUpdate;
+    context.outputMode = OutputMode::MStockUpdate;
     std::vector<std::string> lines{header};
     for (int day = 28; day >= 10; --day)
         lines.push_back(std::to_string(day) + "-Jun-13," + std::to_string(day) + ",2,3,4,500");
@@ -198,7 +198,7 @@ TEST_F(GoogleConversion, UpdateModeKeepsFiveRecordsAndHistoryModeWritesMetaStock
               crlf({header, "6/24/2013,24,2,3,4,500", "6/25/2013,25,2,3,4,500", "6/26/2013,26,2,3,4,500",
                     "6/27/2013,27,2,3,4,500", "6/28/2013,28,2,3,4,500"}));
 
-    context.outputMode = omMStockFormat;
+    context.outputMode = OutputMode::MStockFormat;
     ASSERT_TRUE(convert(readFile(fixture("two-days-bom-google.csv")), "GOOG.csv"));
     EXPECT_EQ(readFile(savePath("GOOG.asc")),
               crlf({"<ticker>,<per>,<date>,<open>,<high>,<low>,<close>,<vol>,<o/i>",

@@ -22,7 +22,7 @@ protected:
     }
     std::string write(std::vector<std::string> slots, const std::string& name = "update.txt")
     {
-        WriteMStockUpdate(slots, name, context);
+        writeMStockUpdate(slots, name, context);
         EXPECT_TRUE(slots.empty());
         return readFile(savePath(name));
     }
@@ -101,7 +101,7 @@ TEST_F(UpdateFile, AnUpdateFileThatCannotBeCreatedIsAnErrorAndKeepsTheSlots)
 {
     std::vector<std::string> slots = {fetched("X", {csvHeader, "3/5/2024,1,2,3,4,5"})};
     context.saveToDir = (root / "missing").string();
-    EXPECT_THROW(WriteMStockUpdate(slots, "update.txt", context), IoError);
+    EXPECT_THROW(writeMStockUpdate(slots, "update.txt", context), IoError);
     EXPECT_EQ(slots.size(), 1u);
     EXPECT_EQ(filesIn(temp), (std::vector<std::string>{"X.asc", "X.csv"}));
 }
@@ -111,7 +111,7 @@ TEST_F(UpdateFile, AnUnusableNameKeepsEveryDownload)
     std::filesystem::create_directory(save / "weekly");
     for (const std::string name : {"", ".", "..", "weekly", "a/b", "a\\b"}) {
         std::vector<std::string> slots = {fetched("X", {csvHeader, "3/5/2024,1,2,3,4,5"})};
-        EXPECT_THROW(WriteMStockUpdate(slots, name, context), IoError) << '"' << name << '"';
+        EXPECT_THROW(writeMStockUpdate(slots, name, context), IoError) << '"' << name << '"';
         EXPECT_EQ(slots.size(), 1u) << name;
         EXPECT_EQ(filesIn(temp), (std::vector<std::string>{"X.asc", "X.csv"})) << name;
         EXPECT_EQ(filesIn(save), std::vector<std::string>{"weekly"}) << name;
@@ -127,7 +127,7 @@ TEST_F(UpdateFile, AFailureAtTheLastStepKeepsEveryDownload)
     writeFile(savePath("update.txt"), "yesterday\r\n");
     {
         const FileSizeLimit full(100); // the header and one record fit, not all of them
-        EXPECT_THROW(WriteMStockUpdate(slots, "update.txt", context), IoError);
+        EXPECT_THROW(writeMStockUpdate(slots, "update.txt", context), IoError);
     }
     EXPECT_EQ(slots.size(), 2u);
     EXPECT_EQ(filesIn(temp), (std::vector<std::string>{"X.asc", "X.csv", "Y.asc", "Y.csv"}));

@@ -19,7 +19,7 @@ protected:
     bool convert(const std::string& raw, const std::string& name = "msft.csv")
     {
         writeFile(tempPath(name), raw);
-        return ConvertMsn(tempPath(name), context);
+        return convertMsn(tempPath(name), context);
     }
 };
 
@@ -114,7 +114,7 @@ TEST_F(MsnConversion, TheHeaderIsUpperCaseDateWithItsComma)
     // Anywhere in a line; what stands before it is no data.
     ASSERT_TRUE(convert(crlf({msft20, "\"Chart\",DATE,OPEN", msft21})));
     EXPECT_EQ(readFile(savePath("msft.csv")), crlf({csvHeader, "6/21/2013,35.1,35.8,34.9,35.5,1200"}));
-    EXPECT_FALSE(ConvertMsn(tempPath("missing.csv"), context));
+    EXPECT_FALSE(convertMsn(tempPath("missing.csv"), context));
 }
 
 TEST_F(MsnConversion, ADayLeftOutStillDecidesTheOrder)
@@ -154,7 +154,7 @@ TEST_F(MsnConversion, WithACommaForDecimalsAnExponentLineFailsAndNothingElseChan
     EXPECT_EQ(readFile(savePath("msft.csv")), crlf({csvHeader, "21.06.2013,100.00,101.00,99.00,100.00,800"}));
 
     // The MetaStock modes read the German dates back.
-    context.outputMode = omMStockFormat;
+    context.outputMode = OutputMode::MStockFormat;
     ASSERT_TRUE(convert(crlf({msnHeader, msft21, msft20})));
     EXPECT_EQ(readFile(savePath("msft.asc")),
               crlf({"<ticker>,<per>,<date>,<open>,<high>,<low>,<close>,<vol>,<o/i>",
@@ -163,7 +163,7 @@ TEST_F(MsnConversion, WithACommaForDecimalsAnExponentLineFailsAndNothingElseChan
 
 TEST_F(MsnConversion, UpdateModeCountsFiveWrittenRecords)
 {
-    context.outputMode = omMStockUpdate;
+    context.outputMode = OutputMode::MStockUpdate;
     std::vector<std::string> lines{note, msnHeader};
     for (int day = 28; day >= 10; --day) {
         const std::string open = day == 27 || day == 25 ? "0" : std::to_string(day);
@@ -179,7 +179,7 @@ TEST_F(MsnConversion, UpdateModeCountsFiveWrittenRecords)
 
 TEST_F(MsnConversion, HistoryModeWritesTheMetaStockFile)
 {
-    context.outputMode = omMStockFormat;
+    context.outputMode = OutputMode::MStockFormat;
     ASSERT_TRUE(convert(readFile(fixture("msft-4days-msn.csv")), "$US-INDU.csv"));
     EXPECT_EQ(readFile(savePath("$US-INDU.asc")),
               crlf({"<ticker>,<per>,<date>,<open>,<high>,<low>,<close>,<vol>,<o/i>",
@@ -208,7 +208,7 @@ TEST_F(MsnConversion, AnyBytesGiveAResultOrAFailureAndLeaveNoStrayFile)
         std::string(5000, '\n') + "DATE,",
         "\xff\xfe" "D\0A\0T\0E\0,\0",
     };
-    for (const TOutputMode mode : {omCsv, omMStockUpdate, omMStockFormat}) {
+    for (const OutputMode mode : {OutputMode::Csv, OutputMode::MStockUpdate, OutputMode::MStockFormat}) {
         context.outputMode = mode;
         context.ascending = true;
         for (const std::string& bytes : garbage) {

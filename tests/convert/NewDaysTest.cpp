@@ -50,12 +50,12 @@ protected:
         ConversionContext into = context;
         into.saveToDir = folder.string();
         writeFile(tempPath("IBM.csv"), table);
-        EXPECT_TRUE(ConvertYahoo(tempPath("IBM.csv"), into));
-        return (folder / (context.outputMode == omMStockFormat ? "IBM.asc" : "IBM.csv")).string();
+        EXPECT_TRUE(convertYahoo(tempPath("IBM.csv"), into));
+        return (folder / (context.outputMode == OutputMode::MStockFormat ? "IBM.asc" : "IBM.csv")).string();
     }
     struct Form {
         const char* name;
-        TOutputMode mode;
+        OutputMode mode;
         bool ascending;
         bool adjClose;
     };
@@ -63,11 +63,11 @@ protected:
 
 TEST_F(NewDays, TheNewDaysAddedAreByteForByteWhatAFullDownloadWrites)
 {
-    const Form forms[] = {{"CSV as sent", omCsv, false, false},
-                          {"CSV, Ascending Order", omCsv, true, false},
-                          {"Adj Close, as sent", omCsv, false, true},
-                          {"Adj Close, Ascending Order", omCsv, true, true},
-                          {"MetaStock history file", omMStockFormat, false, false}};
+    const Form forms[] = {{"CSV as sent", OutputMode::Csv, false, false},
+                          {"CSV, Ascending Order", OutputMode::Csv, true, false},
+                          {"Adj Close, as sent", OutputMode::Csv, false, true},
+                          {"Adj Close, Ascending Order", OutputMode::Csv, true, true},
+                          {"MetaStock history file", OutputMode::MStockFormat, false, false}};
     for (const Form& form : forms) {
         context.outputMode = form.mode;
         context.ascending = form.ascending;
@@ -89,7 +89,7 @@ TEST_F(NewDays, TheNewDaysAddedAreByteForByteWhatAFullDownloadWrites)
         const std::string& all = readFile(full);
         ASSERT_EQ(checked.size(), 3u) << form.name;
         EXPECT_EQ(checked[0] + "\r\n", all.substr(0, all.find('\n') + 1)) << form.name;
-        const std::string& added = form.ascending || form.mode == omMStockFormat ? checked[2] : checked[1];
+        const std::string& added = form.ascending || form.mode == OutputMode::MStockFormat ? checked[2] : checked[1];
         EXPECT_NE(all.find("\n" + added + "\r\n"), std::string::npos) << form.name;
         EXPECT_EQ(checkHistoryLines(checked, context.regional), std::vector<std::string>{}) << form.name;
         EXPECT_EQ(newestSavedDay(saved, context), std::optional<CivilDate>(Today)) << form.name;
@@ -149,7 +149,7 @@ TEST_F(NewDays, AFileThatIsNotOfTheRunsFormHasNoNewestDay)
     ConversionContext german = context;
     german.regional = germanSettings();
     ConversionContext metaStock = context;
-    metaStock.outputMode = omMStockFormat;
+    metaStock.outputMode = OutputMode::MStockFormat;
     const Case cases[] = {
         {"another program's header", "Date,Open,High,Low,Close,Adj Close,Volume" + bytes.substr(bytes.find('\r')),
          context},

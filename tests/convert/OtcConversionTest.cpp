@@ -17,7 +17,7 @@ protected:
     bool convert(const std::string& raw, const std::string& name = "MHGU.csv")
     {
         writeFile(tempPath(name), raw);
-        return ConvertOtc(tempPath(name), context);
+        return convertOtc(tempPath(name), context);
     }
 };
 
@@ -104,7 +104,7 @@ TEST_F(OtcConversion, AnswersThatAreNoExport)
     EXPECT_FALSE(convert(crlf({"DATE\tOPEN\tHIGH\tLOW\tCLOSE\tVOLUME", "6/21/2013\t1\t2\t3\t4\t5"})));
     EXPECT_FALSE(convert("<html><body>Service unavailable</body></html>\r\n"));
     EXPECT_FALSE(convert(""));
-    EXPECT_FALSE(ConvertOtc(tempPath("missing.csv"), context));
+    EXPECT_FALSE(convertOtc(tempPath("missing.csv"), context));
     EXPECT_TRUE(filesIn(save).empty());
 }
 
@@ -125,7 +125,7 @@ TEST_F(OtcConversion, AscendingOrderAndTheMetaStockForms)
                     "6/19/2013,.0149,.015,.0145,.0148,310500", "6/20/2013,.0148,.0148,.0148,.0148,0",
                     "6/21/2013,.015,.016,.014,.0155,1250000"}));
 
-    context.outputMode = omMStockFormat;
+    context.outputMode = OutputMode::MStockFormat;
     ASSERT_TRUE(convert(raw));
     const std::string history = readFile(savePath("MHGU.asc"));
     EXPECT_EQ(history.substr(0, history.find("\r\n", 70) + 2),
@@ -134,7 +134,7 @@ TEST_F(OtcConversion, AscendingOrderAndTheMetaStockForms)
     EXPECT_NE(history.find("\r\nMHGU,D,6/21/2013,.015,.016,.014,.0155,1250000,0\r\n"), std::string::npos);
 
     // The daily update keeps the five newest days, oldest first, beside the download.
-    context.outputMode = omMStockUpdate;
+    context.outputMode = OutputMode::MStockUpdate;
     ASSERT_TRUE(convert(raw));
     EXPECT_EQ(readFile(tempPath("MHGU.asc")),
               crlf({csvHeader, "6/17/2013,.014,.0155,.014,.0152,2004120", "6/18/2013,.0152,.0152,.0147,.015,87000",

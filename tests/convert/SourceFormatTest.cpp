@@ -34,7 +34,7 @@ public:
     CivilDate readDate(std::string_view field) const override
     {
         std::vector<std::string_view> parts;
-        SplitToList(field, "/", parts);
+        splitToList(field, "/", parts);
         if (parts.size() < 3)
             throw BadLine("date without three parts");
         const auto month = parseInteger(parts[0]);

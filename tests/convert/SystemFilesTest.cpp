@@ -44,7 +44,7 @@ TEST_F(SystemFiles, ANewResultTakesThePlaceOfTheOldOne)
     };
     for (const auto& [raw, saved] : days) {
         writeFile(tempPath("IBM.csv"), crlf({yahooHeader, raw}));
-        ASSERT_TRUE(ConvertYahoo(tempPath("IBM.csv"), context)) << raw;
+        ASSERT_TRUE(convertYahoo(tempPath("IBM.csv"), context)) << raw;
         EXPECT_EQ(readFile(savePath("IBM.csv")), crlf({csvHeader, saved}));
     }
     EXPECT_EQ(filesIn(save), std::vector<std::string>{"IBM.csv"});
@@ -63,10 +63,10 @@ TEST_F(SystemFiles, FilesAreNeverOpenedThroughASymbolicLink)
     errno = 0;
     EXPECT_EQ(FilePtr(platform::openForReading(tempPath("IBM.csv"))), nullptr);
     EXPECT_EQ(errno, ELOOP);
-    EXPECT_FALSE(ConvertYahoo(tempPath("IBM.csv"), context));
+    EXPECT_FALSE(convertYahoo(tempPath("IBM.csv"), context));
     EXPECT_EQ(readFile(savePath("victim")), crlf({yahooHeader, ibm20}));
     fs::create_symlink(fixture("yahoo-chart/aapl-2020-01-02.json"), tempPath("AAPL.csv"));
-    EXPECT_FALSE(ConvertYahooChart(tempPath("AAPL.csv"), context));
+    EXPECT_FALSE(convertYahooChart(tempPath("AAPL.csv"), context));
     EXPECT_EQ(filesIn(save), std::vector<std::string>{"victim"});
 }
 
@@ -75,9 +75,9 @@ TEST_F(SystemFiles, ResultPathsUseTheSystemsSeparator)
     // What messages show the user: C:\...\CSV\IBM.csv on Windows.
     const std::string download = tempPath("IBM.csv");
     EXPECT_EQ(conversionOutputPath(download, context), savePath("IBM.csv"));
-    context.outputMode = omMStockFormat;
+    context.outputMode = OutputMode::MStockFormat;
     EXPECT_EQ(conversionOutputPath(download, context), savePath("IBM.asc"));
-    context.outputMode = omMStockUpdate;
+    context.outputMode = OutputMode::MStockUpdate;
     EXPECT_EQ(conversionOutputPath(download, context), tempPath("IBM.asc"));
     EXPECT_EQ(joinPath(context.saveToDir, "update.txt"), savePath("update.txt"));
 }
@@ -89,7 +89,7 @@ TEST_F(SystemFiles, ANameWithCharactersOfTheAnsiCodePageIsConverted)
     const std::string name = "M = Macy\x92s Soci\xe9t\xe9.csv";
     writeFile(tempPath(name), crlf({yahooHeader, ibm21}));
     ASSERT_TRUE(fileExists(tempPath(name)));
-    ASSERT_TRUE(ConvertYahoo(tempPath(name), context));
+    ASSERT_TRUE(convertYahoo(tempPath(name), context));
     EXPECT_EQ(readFile(savePath(name)),
               crlf({csvHeader, "6/21/2013,194.68,195.50,192.50,195.46,8939800"}));
 }
@@ -99,18 +99,18 @@ TEST_F(SystemFiles, AMetaStockFileOfADeviceNamedTickerCarriesTheTicker)
     // The download of the ticker CON is CON_.csv on Windows (CON.csv elsewhere).
     const std::string base = onWindows ? "CON_" : "CON";
     writeFile(tempPath(base + ".csv"), crlf({yahooHeader, ibm21, ibm20}));
-    context.outputMode = omMStockFormat;
-    ASSERT_TRUE(ConvertYahoo(tempPath(base + ".csv"), context));
+    context.outputMode = OutputMode::MStockFormat;
+    ASSERT_TRUE(convertYahoo(tempPath(base + ".csv"), context));
     EXPECT_EQ(readFile(savePath(base + ".asc")),
               crlf({"<ticker>,<per>,<date>,<open>,<high>,<low>,<close>,<vol>,<o/i>",
                     "CON,D,6/20/2013,198,198.36,193.9,194.38,6523500,0",
                     "CON,D,6/21/2013,194.68,195.5,192.5,195.46,8939800,0"}));
 
     // And the daily update names it CON too.
-    context.outputMode = omMStockUpdate;
-    ASSERT_TRUE(ConvertYahoo(tempPath(base + ".csv"), context));
+    context.outputMode = OutputMode::MStockUpdate;
+    ASSERT_TRUE(convertYahoo(tempPath(base + ".csv"), context));
     std::vector<std::string> slots = {tempPath(base + ".csv")};
-    WriteMStockUpdate(slots, "update.txt", context);
+    writeMStockUpdate(slots, "update.txt", context);
     EXPECT_EQ(readFile(savePath("update.txt")),
               crlf({"<ticker>,<per>,<date>,<open>,<high>,<low>,<close>,<vol>,<o/i>",
                     "CON,D,06/20/13,198,198.36,193.9,194.38,6523500,0",
@@ -130,7 +130,7 @@ TEST_F(SystemFiles, TheUpdateWriterKnowsItsTemporaryFolderAsTheFileSystemDoes)
         writeFile((other / "X.asc").string(), crlf({csvHeader, "3/5/2024,1,2,3,4,5"}));
     }
     std::vector<std::string> slots = {root.string() + "/TMP/X.csv"};
-    WriteMStockUpdate(slots, "update.txt", context);
+    writeMStockUpdate(slots, "update.txt", context);
     const std::string header = "<ticker>,<per>,<date>,<open>,<high>,<low>,<close>,<vol>,<o/i>";
     if (onWindows) {
         EXPECT_EQ(readFile(savePath("update.txt")), crlf({header, "X,D,03/05/24,1,2,3,4,5,0"}));

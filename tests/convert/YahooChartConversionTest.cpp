@@ -1,4 +1,5 @@
 #include "ConvertFixture.h"
+#include "TextLines.h"
 
 #include "YahooChartConversion.h"
 
@@ -14,21 +15,6 @@ namespace {
 std::string answer(const std::string& name)
 {
     return readFile(fixture("yahoo-chart/" + name));
-}
-
-// The lines of a file, without their CR LF.
-std::vector<std::string> linesOf(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        const std::size_t end = text.find("\r\n", start);
-        lines.push_back(text.substr(start, end - start));
-        if (end == std::string::npos)
-            break;
-        start = end + 2;
-    }
-    return lines;
 }
 
 // The line that follows the one starting with day, or "" when there is none.
@@ -53,7 +39,7 @@ protected:
     bool convert(const std::string& body, const std::string& name = "IBM.csv")
     {
         writeFile(tempPath(name), body);
-        return ConvertYahooChart(tempPath(name), context);
+        return convertYahooChart(tempPath(name), context);
     }
     std::vector<std::string> saved(const std::string& name) { return linesOf(readFile(savePath(name))); }
 };
@@ -190,7 +176,7 @@ TEST_F(YahooChartConversion, EveryOutputFormFromTheSameAnswer)
     EXPECT_EQ(lines.back(), "1/28/2022,300.23,308.48,294.45,308.26,49743700");
 
     // "MStock Format": a MetaStock history file in the save folder, no CSV file.
-    context.outputMode = omMStockFormat;
+    context.outputMode = OutputMode::MStockFormat;
     ASSERT_TRUE(convert(answer("msft-2021-dividends.json"), "MSFT.csv"));
     lines = saved("MSFT.asc");
     ASSERT_EQ(lines.size(), 1u + 252u);
@@ -199,7 +185,7 @@ TEST_F(YahooChartConversion, EveryOutputFormFromTheSameAnswer)
     EXPECT_EQ(lines.back(), "MSFT,D,1/28/2022,300.23,308.48,294.45,308.26,49743700,0");
 
     // "MStock Update": the last five days, beside the download, for the update file.
-    context.outputMode = omMStockUpdate;
+    context.outputMode = OutputMode::MStockUpdate;
     ASSERT_TRUE(convert(answer("msft-2021-dividends.json"), "MSFT.csv"));
     lines = linesOf(readFile(tempPath("MSFT.asc")));
     ASSERT_EQ(lines.size(), 1u + 5u);
@@ -248,7 +234,7 @@ TEST_F(YahooChartConversion, AnswersWithoutDaysOrNotAChartFailAndKeepAnEarlierRe
         EXPECT_EQ(filesIn(save), std::vector<std::string>{"IBM.csv"}) << c.name;
     }
     // No download at all: false, nothing made.
-    EXPECT_FALSE(ConvertYahooChart(tempPath("missing.csv"), context));
+    EXPECT_FALSE(convertYahooChart(tempPath("missing.csv"), context));
     EXPECT_FALSE(fs::exists(savePath("missing.csv")));
 }
 
@@ -357,7 +343,7 @@ TEST_F(YahooChartConversion, AnAnswerOfAnySizeIsReadInBoundedMemory)
         EXPECT_EXIT(
             {
                 limitMemoryGrowth(32 << 20);
-                std::exit(ConvertYahooChart(tempPath("IBM.csv"), context) ? 0 : 1);
+                std::exit(convertYahooChart(tempPath("IBM.csv"), context) ? 0 : 1);
             },
             ::testing::ExitedWithCode(c.converted), "")
             << c.name;

@@ -20,7 +20,7 @@ protected:
     bool convert(const std::string& raw, const std::string& name = "IBM.csv")
     {
         writeFile(tempPath(name), raw);
-        return ConvertYahoo(tempPath(name), context);
+        return convertYahoo(tempPath(name), context);
     }
 };
 
@@ -101,7 +101,7 @@ TEST_F(YahooConversion, LineRules)
 
 TEST_F(YahooConversion, NothingToConvert)
 {
-    EXPECT_FALSE(ConvertYahoo(tempPath("missing.csv"), context));
+    EXPECT_FALSE(convertYahoo(tempPath("missing.csv"), context));
     EXPECT_FALSE(convert("<html>Not found</html>\r\n" + ibm21 + "\r\n"));
     EXPECT_FALSE(convert(""));
     EXPECT_TRUE(filesIn(save).empty());
@@ -117,7 +117,7 @@ TEST_F(YahooConversion, AFailedConversionKeepsTheEarlierResult)
     EXPECT_EQ(filesIn(save), std::vector<std::string>{"IBM.csv"});
 
     // The same for a MetaStock history file.
-    context.outputMode = omMStockFormat;
+    context.outputMode = OutputMode::MStockFormat;
     ASSERT_TRUE(convert(crlf({ibmHeader, ibm21})));
     const std::string history = readFile(savePath("IBM.asc"));
     EXPECT_FALSE(convert(crlf({ibmHeader, "2013-06-21,1,2"})));
@@ -132,12 +132,12 @@ TEST_F(YahooConversion, AResultThatCannotBeWrittenTellsTheSystemsCause)
     const std::string saveTo = context.saveToDir;
     const std::string missing = (root / "missing").string();
     struct Form {
-        TOutputMode mode;
+        OutputMode mode;
         bool ascending;
         std::string result;
     };
-    for (const Form& form : {Form{omCsv, false, "IBM.csv"}, Form{omCsv, true, "IBM.csv"},
-                             Form{omMStockFormat, false, "IBM.asc"}}) {
+    for (const Form& form : {Form{OutputMode::Csv, false, "IBM.csv"}, Form{OutputMode::Csv, true, "IBM.csv"},
+                             Form{OutputMode::MStockFormat, false, "IBM.asc"}}) {
         SCOPED_TRACE(form.result + (form.ascending ? " ascending" : ""));
         context.outputMode = form.mode;
         context.ascending = form.ascending;
@@ -155,7 +155,7 @@ TEST_F(YahooConversion, AResultThatCannotBeWrittenTellsTheSystemsCause)
             writeFile(tempPath("IBM.csv"), answer);
             {
                 const FileSizeLimit full(64);
-                EXPECT_FALSE(ConvertYahoo(tempPath("IBM.csv"), context));
+                EXPECT_FALSE(convertYahoo(tempPath("IBM.csv"), context));
             }
             EXPECT_EQ(failure, "Cannot write file \"" + savePath(form.result) + "\". File too large");
         }
@@ -169,7 +169,7 @@ TEST_F(YahooConversion, AResultThatCannotBeWrittenTellsTheSystemsCause)
 
     // The MetaStock rewrite cannot make its record file in the temporary folder.
     failure.clear();
-    context.outputMode = omMStockFormat;
+    context.outputMode = OutputMode::MStockFormat;
     context.tempDir = missing;
     EXPECT_FALSE(convert(answer));
     EXPECT_EQ(failure.rfind("Cannot create file \"" + joinPath(missing, "~TEM"), 0), 0u) << failure;
@@ -205,7 +205,7 @@ TEST_F(YahooConversion, AscendingOrderRewritesNewestFirstFilesOnly)
 
 TEST_F(YahooConversion, UpdateModeKeepsFiveRecordsReversedBesideTheDownload)
 {
-    context.outputMode = omMStockUpdate;
+    context.outputMode = OutputMode::MStockUpdate;
     std::vector<std::string> lines{ibmHeader};
     for (int day = 28; day >= 9; --day)
         lines.push_back("2013-06-" + std::to_string(day) + "," + std::to_string(day) + ",2,3,4,500");
@@ -219,7 +219,7 @@ TEST_F(YahooConversion, UpdateModeKeepsFiveRecordsReversedBesideTheDownload)
 
 TEST_F(YahooConversion, HistoryModeWritesTheMetaStockFileInTheSaveFolder)
 {
-    context.outputMode = omMStockFormat;
+    context.outputMode = OutputMode::MStockFormat;
     ASSERT_TRUE(convert(readFile(fixture("ibm-3days-yahoo.csv"))));
     EXPECT_EQ(readFile(savePath("IBM.asc")),
               crlf({"<ticker>,<per>,<date>,<open>,<high>,<low>,<close>,<vol>,<o/i>",
@@ -231,7 +231,7 @@ TEST_F(YahooConversion, HistoryModeWritesTheMetaStockFileInTheSaveFolder)
 
 TEST_F(YahooConversion, AMetaStockHistoryIsReplacedOnlyByACompleteRewrite)
 {
-    context.outputMode = omMStockFormat;
+    context.outputMode = OutputMode::MStockFormat;
     ASSERT_TRUE(convert(crlf({ibmHeader, ibm21, ibm20}), "BRK.A.csv"));
     const std::string history = readFile(savePath("BRK.A.asc"));
     EXPECT_EQ(history, crlf({"<ticker>,<per>,<date>,<open>,<high>,<low>,<close>,<vol>,<o/i>",
@@ -260,7 +260,7 @@ TEST_F(YahooConversion, WhenTheRewriteGivesUpCsvAndUpdateFilesStayAsWritten)
     ASSERT_TRUE(convert(raw));
     EXPECT_EQ(readFile(savePath("IBM.csv")), crlf(written));
 
-    context.outputMode = omMStockUpdate;
+    context.outputMode = OutputMode::MStockUpdate;
     ASSERT_TRUE(convert(raw));
     EXPECT_EQ(readFile(tempPath("IBM.asc")), crlf(written));
     EXPECT_EQ(filesIn(save), std::vector<std::string>{"IBM.csv"});
@@ -295,7 +295,7 @@ TEST_F(YahooConversion, AnyBytesGiveAResultOrAFailureAndLeaveNoStrayFile)
         std::string(5000, '\n') + "Adj",
         "\xff\xfe" "A\0d\0j\0",
     };
-    for (const TOutputMode mode : {omCsv, omMStockUpdate, omMStockFormat}) {
+    for (const OutputMode mode : {OutputMode::Csv, OutputMode::MStockUpdate, OutputMode::MStockFormat}) {
         context.outputMode = mode;
         context.ascending = true;
         for (const std::string& bytes : garbage) {

@@ -13,7 +13,7 @@
 
 using namespace pelmora;
 
-TEST(SplitToList, NonEmptyPiecesUntrimmedAppended)
+TEST(splitToList, NonEmptyPiecesUntrimmedAppended)
 {
     const std::pair<std::string, std::vector<std::string>> cases[] = {
         {"a,b,c", {"a", "b", "c"}},  {"a,,b", {"a", "b"}},   {",a,", {"a"}},
@@ -22,13 +22,13 @@ TEST(SplitToList, NonEmptyPiecesUntrimmedAppended)
     };
     for (const auto& [text, pieces] : cases) {
         std::vector<std::string_view> list{"kept"};
-        SplitToList(text, ",", list);
+        splitToList(text, ",", list);
         std::vector<std::string_view> expected{"kept"};
         expected.insert(expected.end(), pieces.begin(), pieces.end());
         EXPECT_EQ(list, expected) << text;
     }
     std::vector<std::string_view> list;
-    SplitToList("a::b::::c", "::", list);
+    splitToList("a::b::::c", "::", list);
     EXPECT_EQ(list, (std::vector<std::string_view>{"a", "b", "c"}));
 }
 
@@ -137,12 +137,12 @@ TEST(ShortDateFormat, WritesAndReadsTheUsersPattern)
 
 TEST(TextHelpers, BeforeAndAfterTheFirstDelimiter)
 {
-    EXPECT_EQ(TextBefore("BRK.B.X", "."), "BRK");
-    EXPECT_EQ(TextBefore("IBM", "."), "IBM");
-    EXPECT_EQ(TextAfter("LON:BP:X", ":"), "BP:X");
-    EXPECT_EQ(TextAfter("IBM", ":"), "");
-    EXPECT_EQ(TextAfter("a::b", "::"), "b");
-    EXPECT_EQ(TextBefore("aXb", "x"), "aXb"); // case counts
+    EXPECT_EQ(textBefore("BRK.B.X", "."), "BRK");
+    EXPECT_EQ(textBefore("IBM", "."), "IBM");
+    EXPECT_EQ(textAfter("LON:BP:X", ":"), "BP:X");
+    EXPECT_EQ(textAfter("IBM", ":"), "");
+    EXPECT_EQ(textAfter("a::b", "::"), "b");
+    EXPECT_EQ(textBefore("aXb", "x"), "aXb"); // case counts
     EXPECT_EQ(textBetween("a[x]b[y]", "[", "]"), "x");
     EXPECT_EQ(textBetween("a[x", "[", "]"), "x");
     EXPECT_EQ(textBetween("a(x)", "[", "]"), "");

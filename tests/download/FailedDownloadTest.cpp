@@ -40,7 +40,7 @@ protected:
     }
     ~FailedDownload() override { fs::remove_all(save); }
 
-    void run(ListRunHost& host, TOutputMode mode, bool ascending)
+    void run(ListRunHost& host, OutputMode mode, bool ascending)
     {
         RunRequest request;
         request.fetch = settings;
@@ -65,16 +65,16 @@ TEST_F(FailedDownload, NeverReplacesAResultInAnyOutputForm)
     script->answers = {{"RESET", A::ResetMidway}, {"CUT", A::FailsMidway}, {"SLOW", A::Transport},
                        {"BROKE", A::ServerError}, {"SILENT", A::Silent}};
     struct Form {
-        TOutputMode mode;
+        OutputMode mode;
         bool ascending;
         const char* extension; // of the result per ticker; none for the update file
     };
-    const Form forms[] = {{omCsv, false, ".csv"}, {omCsv, true, ".csv"}, {omMStockFormat, false, ".asc"},
-                          {omMStockUpdate, false, nullptr}};
+    const Form forms[] = {{OutputMode::Csv, false, ".csv"}, {OutputMode::Csv, true, ".csv"}, {OutputMode::MStockFormat, false, ".asc"},
+                          {OutputMode::MStockUpdate, false, nullptr}};
     const std::vector<std::string> failing = {"RESET", "CUT", "SLOW", "BROKE", "SILENT"};
     const std::string earlier = "yesterday's complete history\r\n";
     for (const Form& form : forms) {
-        SCOPED_TRACE(std::to_string(form.mode) + (form.ascending ? " ascending" : ""));
+        SCOPED_TRACE(std::to_string(int(form.mode)) + (form.ascending ? " ascending" : ""));
         fs::remove_all(save);
         fs::create_directories(save);
         for (const std::string& ticker : failing)
@@ -112,7 +112,7 @@ TEST_F(FailedDownload, NoAfterACutOffAnswerConvertsWhatCameBeforeIt)
     writeAll(save / "RESET.csv", "yesterday's complete history\r\n");
     ListRunHost host({"IBM", "RESET", "MSFT"});
     host.answers = {false};
-    run(host, omCsv, false);
+    run(host, OutputMode::Csv, false);
     EXPECT_EQ(host.states, (std::vector<EntryState>{EntryState::Checked, EntryState::Unchecked,
                                                     EntryState::Unchecked}));
     EXPECT_EQ(readAll(save / "RESET.csv"), "yesterday's complete history\r\n");

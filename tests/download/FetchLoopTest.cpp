@@ -108,7 +108,7 @@ TEST_F(FetchLoopTest, DateRangesAndThePathsOfDownloads)
     const YahooSource yahoo(ServiceAddresses(YahooSource::Endpoints));
     EXPECT_EQ(yahoo.dateRange(settings).start, (CivilDate{2012, 5, 21}));
     EXPECT_EQ(yahoo.dateRange(settings).end, (CivilDate{2013, 6, 20}));
-    settings.mode = omMStockUpdate;
+    settings.mode = OutputMode::MStockUpdate;
     EXPECT_EQ(yahoo.dateRange(settings).start, (CivilDate{2013, 6, 13}));
 
     const std::string t = settings.tempDir;
@@ -156,7 +156,7 @@ TEST_F(FetchLoopTest, OnlyTheFirst125EntriesAndScrollingFromThe13th)
     for (int i = 0; i < 130; ++i)
         entries.push_back("T" + std::to_string(1000 + i));
     FakeHost host(entries);
-    settings.mode = omMStockUpdate;
+    settings.mode = OutputMode::MStockUpdate;
     run(host);
     EXPECT_EQ(host.toFetch, 125);
     EXPECT_EQ(requested().size(), 125u);
@@ -177,7 +177,7 @@ TEST_F(FetchLoopTest, EachKindOfFailureHasItsOwnOutcomeAndLeavesNoDownload)
     script->answers = {{"SILENT", A::Silent},    {"GONE", A::NotFound},     {"GONEOLD", A::NotFoundOld},
                       {"BROKE", A::ServerError}, {"MOVED", A::Redirect},   {"SLOW", A::Transport},
                       {"RESET", A::ResetMidway}, {"CUT", A::FailsMidway}};
-    for (const TOutputMode mode : {omCsv, omMStockUpdate}) {
+    for (const OutputMode mode : {OutputMode::Csv, OutputMode::MStockUpdate}) {
         SCOPED_TRACE(int(mode));
         settings.mode = mode;
         FakeHost host({"SILENT", "GONE", "GONEOLD", "BROKE", "MOVED", "SLOW", "RESET", "CUT", "OK"});
@@ -190,7 +190,7 @@ TEST_F(FetchLoopTest, EachKindOfFailureHasItsOwnOutcomeAndLeavesNoDownload)
         for (const auto& entry : fs::directory_iterator(temp))
             downloads.push_back(entry.path().filename().string());
         EXPECT_EQ(downloads, std::vector<std::string>{"OK.csv"});
-        const WorkList& recordedIn = mode == omMStockUpdate ? update : convert;
+        const WorkList& recordedIn = mode == OutputMode::MStockUpdate ? update : convert;
         for (std::size_t i = 0; i + 1 < host.entries.size(); ++i)
             EXPECT_FALSE(recordedIn.recorded[i]) << host.entries[i];
         EXPECT_TRUE(recordedIn.recorded[8]);
@@ -387,7 +387,7 @@ public:
     {
         host.processMessages();
         if (host.stopRequested())
-            throw EQuitXfer();
+            throw QuitTransfer();
     }
 };
 } // namespace
@@ -397,7 +397,7 @@ TEST_F(FetchLoopTest, ASourceChoosesItsDateRangeAndCanStopAnEntryWithAQuestion)
     FakeHost host({"A", "B", "C"});
     host.escAtCall = 3; // down from B's second check on
     host.answers = {true};
-    settings.mode = omMStockUpdate;
+    settings.mode = OutputMode::MStockUpdate;
     run(host, PickerSource());
     ASSERT_EQ(requested().size(), 1u);
     EXPECT_NE(requested()[0].find("&a=5&b=20&c=2012&"), std::string::npos) << requested()[0];
@@ -486,7 +486,7 @@ TEST_F(FetchLoopTest, MsnFollowsRedirectsSendsTheTickerAsTypedAndNamesFromTheFir
 TEST_F(FetchLoopTest, MsnWithoutALookupAndInTheMetaStockModes)
 {
     FakeHost host({"msft"});
-    settings.mode = omMStockFormat;
+    settings.mode = OutputMode::MStockFormat;
     settings.addName = true;
     script->lookupAnswer = "{\"status\":200,{\"Ticker\":\"msft\",\"Item\":\"\",\"Name\":\"Microsoft\",\"LocalLongName\"";
     run(host, MsnSource(ServiceAddresses(MsnSource::Endpoints)));

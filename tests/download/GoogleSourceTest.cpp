@@ -66,7 +66,7 @@ TEST(GoogleSource, AddressesWithEnglishMonthNames)
     EXPECT_EQ(source.historyUrl("NASDAQ:GOOG", source.dateRange(settings)),
               Base + "/finance/historical?q=NASDAQ:GOOG&startdate=May+21,+2012&enddate=Jun+20,+2013"
                      "&histperiod=daily&output=csv");
-    settings.mode = omMStockUpdate;
+    settings.mode = OutputMode::MStockUpdate;
     EXPECT_EQ(source.historyUrl("GOOG", source.dateRange(settings)),
               Base + "/finance/historical?q=GOOG&startdate=Jun+13,+2013&enddate=Jun+20,+2013"
                      "&histperiod=daily&output=csv");
@@ -168,7 +168,7 @@ TEST_F(GoogleFetch, WithoutNamesOrInTheMetaStockModesTheFileIsTheSymbolAlone)
 {
     ListRunHost host({"a:b:c", "nasdaq:goog"});
     settings.addName = true;
-    settings.mode = omMStockFormat;
+    settings.mode = OutputMode::MStockFormat;
     run(host);
     EXPECT_TRUE(fs::exists(temp / "b-c.csv"));
     EXPECT_TRUE(fs::exists(temp / "goog.csv"));

@@ -50,7 +50,7 @@ TEST(MsnSource, TheHistoryAsksForMonthsAndYearsOnly)
               "C9=0&CE=0&CompSyms=&D4=1&D5=1&D7=&D6=&D3=0&ShowTablBt=Show+Table");
 
     // A daily update early in the month reaches back into the month before.
-    settings.mode = omMStockUpdate;
+    settings.mode = OutputMode::MStockUpdate;
     settings.today = {2013, 6, 3};
     EXPECT_NE(msn.historyUrl("msft", msn.dateRange(settings)).find("&C5=5&C6=2013&C7=6&C8=2013&"),
               std::string::npos);

@@ -122,12 +122,12 @@ TEST(OtcSource, NamesFromTheSearchAnswer)
 
 TEST_F(OtcFetch, ThePostAsksFromThePickersDateInEveryMode)
 {
-    for (TOutputMode mode : {omCsv, omMStockUpdate, omMStockFormat}) {
+    for (OutputMode mode : {OutputMode::Csv, OutputMode::MStockUpdate, OutputMode::MStockFormat}) {
         settings.mode = mode;
         EXPECT_EQ(otcAt(site).dateRange(settings).start, settings.pickerDate) << int(mode);
         EXPECT_EQ(otcAt(site).dateRange(settings).end, settings.today) << int(mode);
     }
-    settings.mode = omMStockUpdate;
+    settings.mode = OutputMode::MStockUpdate;
     settings.addName = true;
     script->lookupAnswer = "[{\"symLen\":4,\"symbol\":\"MHGU\",\"companyname\":\"Mill Harbour\","
                            "\"companynameEdgyTight\":\"Mill\"}]";

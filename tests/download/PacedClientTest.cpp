@@ -172,11 +172,11 @@ TEST_F(Paced, OnlyA429IsAskedAgainAndTheRunsStopCutsEveryWaitShort)
     EXPECT_TRUE(waits.empty());
     EXPECT_EQ(inner->sent.size(), 2u);
 
-    // The wait after a 429 asks whether to go on (EQuitXfer); the one before a request
+    // The wait after a 429 asks whether to go on (QuitTransfer); the one before a request
     // ends the entry as a request under way ends, and nothing is sent.
     stopDuringWait = true;
     inner->answers = {busy(), fine()};
-    EXPECT_THROW(client.getText("a"), EQuitXfer);
+    EXPECT_THROW(client.getText("a"), QuitTransfer);
     EXPECT_EQ(inner->sent.size(), 3u);
     PacedClient& spaced = make({500ms, 4000ms});
     stopDuringWait = false;
@@ -219,7 +219,7 @@ TEST_F(Paced, AnHourlyAllowanceWaitsUntilTheEarliestRequestIsAnHourOld)
     // The run's stop during the wait stops the entry before its request.
     stopDuringWait = true;
     const std::size_t sent = inner->sent.size();
-    EXPECT_THROW(client.getText("h"), EQuitXfer);
+    EXPECT_THROW(client.getText("h"), QuitTransfer);
     EXPECT_EQ(inner->sent.size(), sent);
 }
 

@@ -51,7 +51,7 @@ protected:
     void run(ListRunHost& host)
     {
         RunSteps steps;
-        steps.convert = [&](const std::string& path, std::string&) { return ConvertYahoo(path, context); };
+        steps.convert = [&](const std::string& path, std::string&) { return convertYahoo(path, context); };
         steps.writeUpdate = [](std::vector<std::string>&) {};
         runDriver(YahooSource(ServiceAddresses(YahooSource::Endpoints)), host,
                   scriptedClients(script, record), settings, steps, update, convert);

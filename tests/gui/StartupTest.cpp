@@ -74,7 +74,7 @@ TEST_F(Startup, FirstStartCreatesFoldersAndDefaultListsAndShowsYahoo)
     EXPECT_LE(form().runSerial(), 9999);
     EXPECT_TRUE(form().helpFile().endsWith(QStringLiteral("/Pelmora2Help.chm")));
     EXPECT_TRUE(form().tempDir().startsWith(sandbox.root() + QStringLiteral("/tmp/pelmora-")));
-    EXPECT_EQ(form().outputMode(), pelmora::omCsv);
+    EXPECT_EQ(form().outputMode(), pelmora::OutputMode::Csv);
     EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.texts().join(u'|').toStdString();
 }
 

@@ -1,4 +1,4 @@
-// THTMLHelpViewer: which HTML Help call each request of the help system turns into.
+// HtmlHelpViewer: which HTML Help call each request of the help system turns into.
 #include "HTMLHelpViewer2005.h"
 
 #include <QWidget>
@@ -27,7 +27,7 @@ class Viewer : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_viewer = std::make_shared<THTMLHelpViewer>(
+        m_viewer = std::make_shared<HtmlHelpViewer>(
             [this](QWidget* handle, const char* file, unsigned command, std::uintptr_t data) {
                 Call call{handle, file ? std::optional<std::string>(file) : std::nullopt,
                           command, data, std::nullopt, {}};
@@ -38,15 +38,15 @@ protected:
                 calls.push_back(call);
                 return nullptr;
             });
-        m_viewer->RegisterWithHelpSystem();
+        m_viewer->registerWithHelpSystem();
     }
-    void TearDown() override { ShutDownHelpSystem(); }
+    void TearDown() override { shutDownHelpSystem(); }
 
-    THTMLHelpViewer& viewer() { return *m_viewer; }
+    HtmlHelpViewer& viewer() { return *m_viewer; }
     // The manager names this file and window from now on, as after any request.
     void helpFileIs(const QString& file)
     {
-        HelpKeyword(QStringLiteral("anything"), file, &caller);
+        helpKeyword(QStringLiteral("anything"), file, &caller);
         calls.clear();
     }
 
@@ -54,7 +54,7 @@ protected:
     QWidget caller;
 
 private:
-    std::shared_ptr<THTMLHelpViewer> m_viewer;
+    std::shared_ptr<HtmlHelpViewer> m_viewer;
 };
 
 const QString Chm = QStringLiteral("C:\\Prog\\Pelmora2Help.chm");
@@ -63,13 +63,13 @@ const QString Chm = QStringLiteral("C:\\Prog\\Pelmora2Help.chm");
 
 TEST_F(Viewer, NamesItself)
 {
-    EXPECT_EQ(viewer().GetViewerName(), QStringLiteral("HTMLHelp Viewer"));
+    EXPECT_EQ(viewer().getViewerName(), QStringLiteral("HTMLHelp Viewer"));
 }
 
 TEST_F(Viewer, RegistrationGivesItsNumberAndTheManager)
 {
     EXPECT_EQ(viewer().registeredId(), 1);
-    EXPECT_TRUE(HelpShowTableOfContents(Chm, &caller)); // the manager routes to it
+    EXPECT_TRUE(helpShowTableOfContents(Chm, &caller)); // the manager routes to it
     EXPECT_EQ(calls.size(), 1u);
 }
 
@@ -93,12 +93,12 @@ TEST_F(Viewer, TakesAHelpFileEndingInChmInAnyCase)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         helpFileIs(QString::fromUtf8(c.file));
-        EXPECT_EQ(viewer().UnderstandsKeyword(QStringLiteral("Download")), c.taken ? 1 : 0);
-        EXPECT_EQ(viewer().GetHelpStrings(QStringLiteral("Download")),
+        EXPECT_EQ(viewer().understandsKeyword(QStringLiteral("Download")), c.taken ? 1 : 0);
+        EXPECT_EQ(viewer().getHelpStrings(QStringLiteral("Download")),
                   c.taken ? QStringList{QStringLiteral("Download")} : QStringList());
-        EXPECT_EQ(viewer().CanShowTableOfContents(), c.taken);
-        EXPECT_EQ(viewer().UnderstandsTopic(QStringLiteral("intro.htm")), c.taken);
-        EXPECT_EQ(viewer().UnderstandsContext(42, QStringLiteral("Other.chm")), c.taken);
+        EXPECT_EQ(viewer().canShowTableOfContents(), c.taken);
+        EXPECT_EQ(viewer().understandsTopic(QStringLiteral("intro.htm")), c.taken);
+        EXPECT_EQ(viewer().understandsContext(42, QStringLiteral("Other.chm")), c.taken);
     }
 }
 
@@ -106,22 +106,22 @@ TEST_F(Viewer, EachRequestTurnsIntoOneHtmlHelpCall)
 {
     struct Case {
         const char* what;
-        std::function<void(THTMLHelpViewer&)> request;
+        std::function<void(HtmlHelpViewer&)> request;
         unsigned command;
         const char* file;
         std::uintptr_t data;
     };
     const Case cases[] = {
-        {"contents", [](auto& v) { v.ShowTableOfContents(); }, HH_DISPLAY_TOC,
+        {"contents", [](auto& v) { v.showTableOfContents(); }, HH_DISPLAY_TOC,
          "C:\\Prog\\Pelmora2Help.chm", 0},
-        {"empty topic", [](auto& v) { v.DisplayTopic(QString()); }, HH_DISPLAY_TOPIC,
+        {"empty topic", [](auto& v) { v.displayTopic(QString()); }, HH_DISPLAY_TOPIC,
          "C:\\Prog\\Pelmora2Help.chm", 0},
-        {"topic with /", [](auto& v) { v.DisplayTopic(QStringLiteral("/intro.htm")); },
+        {"topic with /", [](auto& v) { v.displayTopic(QStringLiteral("/intro.htm")); },
          HH_DISPLAY_TOPIC, "C:\\Prog\\Pelmora2Help.chm::/intro.htm", 0},
-        {"topic without /", [](auto& v) { v.DisplayTopic(QStringLiteral("intro.htm")); },
+        {"topic without /", [](auto& v) { v.displayTopic(QStringLiteral("intro.htm")); },
          HH_DISPLAY_TOPIC, "C:\\Prog\\Pelmora2Help.chm::/intro.htm", 0},
         {"context on another file",
-         [](auto& v) { v.DisplayHelpByContext(42, QStringLiteral("Other.chm")); },
+         [](auto& v) { v.displayHelpByContext(42, QStringLiteral("Other.chm")); },
          HH_HELP_CONTEXT, "Other.chm", 42},
     };
     for (const Case& c : cases) {
@@ -139,7 +139,7 @@ TEST_F(Viewer, EachRequestTurnsIntoOneHtmlHelpCall)
 TEST_F(Viewer, AKeywordIsLookedUpWithTheIndexShownWhenNothingIsFound)
 {
     helpFileIs(Chm);
-    viewer().ShowHelp(QStringLiteral("Download"));
+    viewer().showHelp(QStringLiteral("Download"));
     ASSERT_EQ(calls.size(), 1u);
     const Call& call = calls[0];
     EXPECT_EQ(call.handle, &caller);
@@ -172,10 +172,10 @@ TEST_F(Viewer, TheManagerIsAskedAtTheTimeOfEachCall)
 {
     QWidget other;
     helpFileIs(Chm);
-    viewer().ShowTableOfContents();
-    HelpKeyword(QStringLiteral("x"), QStringLiteral("/usr/share/doc/B.chm"), &other);
+    viewer().showTableOfContents();
+    helpKeyword(QStringLiteral("x"), QStringLiteral("/usr/share/doc/B.chm"), &other);
     calls.clear();
-    viewer().ShowTableOfContents();
+    viewer().showTableOfContents();
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].file, std::optional<std::string>("/usr/share/doc/B.chm"));
     EXPECT_EQ(calls[0].handle, &other);
@@ -183,34 +183,34 @@ TEST_F(Viewer, TheManagerIsAskedAtTheTimeOfEachCall)
 
 TEST_F(Viewer, ANonChmHelpFileIsDeclinedThroughTheHelpSystem)
 {
-    EXPECT_FALSE(HelpKeyword(QStringLiteral("Download"), QStringLiteral("Help.hlp"), &caller));
-    EXPECT_FALSE(HelpJump(QStringLiteral("a.htm"), QStringLiteral("Help.hlp"), &caller));
-    EXPECT_FALSE(HelpContext(42, QStringLiteral("Help.hlp"), &caller));
-    EXPECT_FALSE(HelpShowTableOfContents(QStringLiteral("Help.hlp"), &caller));
+    EXPECT_FALSE(helpKeyword(QStringLiteral("Download"), QStringLiteral("Help.hlp"), &caller));
+    EXPECT_FALSE(helpJump(QStringLiteral("a.htm"), QStringLiteral("Help.hlp"), &caller));
+    EXPECT_FALSE(helpContext(42, QStringLiteral("Help.hlp"), &caller));
+    EXPECT_FALSE(helpShowTableOfContents(QStringLiteral("Help.hlp"), &caller));
     EXPECT_TRUE(calls.empty());
 }
 
 TEST_F(Viewer, SoftShutDownClosesAllHelpWindowsAndStaysUsable)
 {
     helpFileIs(Chm);
-    viewer().SoftShutDown();
+    viewer().softShutDown();
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].handle, nullptr);
     EXPECT_EQ(calls[0].file, std::nullopt);
     EXPECT_EQ(calls[0].command, HH_CLOSE_ALL);
     EXPECT_EQ(calls[0].data, 0u);
-    EXPECT_TRUE(HelpShowTableOfContents(Chm, &caller));
+    EXPECT_TRUE(helpShowTableOfContents(Chm, &caller));
 }
 
 TEST_F(Viewer, ShutDownClosesTheWindowsAndLetsTheManagerGo)
 {
     helpFileIs(Chm);
-    viewer().ShutDown();
+    viewer().shutDown();
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].command, HH_CLOSE_ALL);
     // Without its manager the viewer takes nothing and calls nothing.
-    EXPECT_EQ(viewer().UnderstandsKeyword(QStringLiteral("Download")), 0);
-    viewer().ShowTableOfContents();
-    viewer().DisplayHelpByContext(42, QStringLiteral("Other.chm"));
+    EXPECT_EQ(viewer().understandsKeyword(QStringLiteral("Download")), 0);
+    viewer().showTableOfContents();
+    viewer().displayHelpByContext(42, QStringLiteral("Other.chm"));
     EXPECT_EQ(calls.size(), 1u);
 }

@@ -16,7 +16,7 @@ class HelpKey : public FormTest {
 protected:
     void SetUp() override
     {
-        THTMLHelpViewer::Register();
+        HtmlHelpViewer::install();
         setHtmlHelpMessageSink([this](QWidget*, const QString& text) { messages << text; });
         // Started from some other folder, as from a desktop menu or a terminal anywhere.
         m_folder = QDir::currentPath();
@@ -26,7 +26,7 @@ protected:
     {
         QDir::setCurrent(m_folder);
         FormTest::TearDown();
-        ShutDownHelpSystem();
+        shutDownHelpSystem();
         setHtmlHelpMessageSink({});
     }
 
@@ -117,7 +117,7 @@ TEST_F(HelpKey, ClosingTheWindowClosesItsHelpWindow)
     ASSERT_NE(help, nullptr);
     EXPECT_TRUE(close());
     // The program ends with the window; the help system then closes what is left.
-    ShutDownHelpSystem();
+    shutDownHelpSystem();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(help.isNull() || !help->isVisible());
     EXPECT_TRUE(htmlHelpWindows().isEmpty());

@@ -13,7 +13,7 @@ namespace {
 
 // Takes what it is told to take and keeps every call, with what the manager said at
 // that moment.
-class FakeViewer : public IExtendedHelpViewer {
+class FakeViewer : public ExtendedHelpViewer {
 public:
     explicit FakeViewer(QString name) : m_name(std::move(name)) {}
 
@@ -22,25 +22,25 @@ public:
     bool topics = false, contexts = false, contents = false;
     QStringList calls;
     int id = 0;
-    std::shared_ptr<IHelpManager> manager;
+    std::shared_ptr<HelpManagerCallbacks> manager;
 
-    QString GetViewerName() override { return m_name; }
-    int UnderstandsKeyword(const QString&) override { return keywordMatches; }
-    QStringList GetHelpStrings(const QString&) override { return helpStrings; }
-    bool CanShowTableOfContents() override { return contents; }
-    void ShowTableOfContents() override { record(QStringLiteral("contents")); }
-    void ShowHelp(const QString& s) override { record(QStringLiteral("keyword ") + s); }
-    void NotifyID(int viewerId) override { id = viewerId; }
-    void SoftShutDown() override { calls << QStringLiteral("soft shut down"); }
-    void ShutDown() override
+    QString getViewerName() override { return m_name; }
+    int understandsKeyword(const QString&) override { return keywordMatches; }
+    QStringList getHelpStrings(const QString&) override { return helpStrings; }
+    bool canShowTableOfContents() override { return contents; }
+    void showTableOfContents() override { record(QStringLiteral("contents")); }
+    void showHelp(const QString& s) override { record(QStringLiteral("keyword ") + s); }
+    void notifyId(int viewerId) override { id = viewerId; }
+    void softShutDown() override { calls << QStringLiteral("soft shut down"); }
+    void shutDown() override
     {
         calls << QStringLiteral("shut down");
         manager.reset();
     }
-    bool UnderstandsTopic(const QString&) override { return topics; }
-    void DisplayTopic(const QString& t) override { record(QStringLiteral("topic ") + t); }
-    bool UnderstandsContext(int, const QString&) override { return contexts; }
-    void DisplayHelpByContext(int c, const QString& f) override
+    bool understandsTopic(const QString&) override { return topics; }
+    void displayTopic(const QString& t) override { record(QStringLiteral("topic ") + t); }
+    bool understandsContext(int, const QString&) override { return contexts; }
+    void displayHelpByContext(int c, const QString& f) override
     {
         record(QStringLiteral("context %1 %2").arg(c).arg(f));
     }
@@ -50,35 +50,35 @@ public:
 private:
     void record(const QString& call)
     {
-        calls << call + QStringLiteral(" in ") + manager->GetHelpFile();
-        handleSeen = manager->GetHandle();
+        calls << call + QStringLiteral(" in ") + manager->getHelpFile();
+        handleSeen = manager->getHandle();
     }
     QString m_name;
 };
 
 // A viewer of the older kind, without topics and contexts.
-class CustomViewer : public ICustomHelpViewer {
+class CustomViewer : public CustomHelpViewer {
 public:
     QStringList calls;
-    QString GetViewerName() override { return QStringLiteral("custom"); }
-    int UnderstandsKeyword(const QString&) override { return 1; }
-    QStringList GetHelpStrings(const QString& k) override { return {k}; }
-    bool CanShowTableOfContents() override { return true; }
-    void ShowTableOfContents() override { calls << QStringLiteral("contents"); }
-    void ShowHelp(const QString& s) override { calls << QStringLiteral("keyword ") + s; }
-    void NotifyID(int) override {}
-    void SoftShutDown() override {}
-    void ShutDown() override {}
+    QString getViewerName() override { return QStringLiteral("custom"); }
+    int understandsKeyword(const QString&) override { return 1; }
+    QStringList getHelpStrings(const QString& k) override { return {k}; }
+    bool canShowTableOfContents() override { return true; }
+    void showTableOfContents() override { calls << QStringLiteral("contents"); }
+    void showHelp(const QString& s) override { calls << QStringLiteral("keyword ") + s; }
+    void notifyId(int) override {}
+    void softShutDown() override {}
+    void shutDown() override {}
 };
 
 class HelpSystem : public ::testing::Test {
 protected:
-    void TearDown() override { ShutDownHelpSystem(); }
+    void TearDown() override { shutDownHelpSystem(); }
 
     std::shared_ptr<FakeViewer> registered(const QString& name)
     {
         auto viewer = std::make_shared<FakeViewer>(name);
-        const int id = RegisterViewer(viewer, viewer->manager);
+        const int id = registerViewer(viewer, viewer->manager);
         EXPECT_EQ(id, viewer->id);
         return viewer;
     }
@@ -96,8 +96,8 @@ TEST_F(HelpSystem, TheFirstRegistrationCreatesTheManagerThatEveryViewerShares)
     EXPECT_EQ(second->id, 2);
 
     // Once the manager has gone, the next registration starts a new one.
-    const std::weak_ptr<IHelpManager> old = first->manager;
-    ShutDownHelpSystem();
+    const std::weak_ptr<HelpManagerCallbacks> old = first->manager;
+    shutDownHelpSystem();
     EXPECT_TRUE(old.expired());
     auto third = registered(QStringLiteral("third"));
     EXPECT_EQ(third->id, 1);
@@ -105,10 +105,10 @@ TEST_F(HelpSystem, TheFirstRegistrationCreatesTheManagerThatEveryViewerShares)
 
 TEST_F(HelpSystem, NoRequestIsTakenWithoutAViewer)
 {
-    EXPECT_FALSE(HelpKeyword(QStringLiteral("Download"), QStringLiteral("a.chm"), nullptr));
-    EXPECT_FALSE(HelpJump(QStringLiteral("a.htm"), QStringLiteral("a.chm"), nullptr));
-    EXPECT_FALSE(HelpContext(42, QStringLiteral("a.chm"), nullptr));
-    EXPECT_FALSE(HelpShowTableOfContents(QStringLiteral("a.chm"), nullptr));
+    EXPECT_FALSE(helpKeyword(QStringLiteral("Download"), QStringLiteral("a.chm"), nullptr));
+    EXPECT_FALSE(helpJump(QStringLiteral("a.htm"), QStringLiteral("a.chm"), nullptr));
+    EXPECT_FALSE(helpContext(42, QStringLiteral("a.chm"), nullptr));
+    EXPECT_FALSE(helpShowTableOfContents(QStringLiteral("a.chm"), nullptr));
 }
 
 TEST_F(HelpSystem, EachRequestGoesToTheFirstViewerThatTakesIt)
@@ -119,10 +119,10 @@ TEST_F(HelpSystem, EachRequestGoesToTheFirstViewerThatTakesIt)
     takes->topics = takes->contexts = takes->contents = true;
     QWidget caller;
 
-    EXPECT_TRUE(HelpKeyword(QStringLiteral("Download"), QStringLiteral("k.chm"), &caller));
-    EXPECT_TRUE(HelpJump(QStringLiteral("intro.htm"), QStringLiteral("t.chm"), &caller));
-    EXPECT_TRUE(HelpContext(42, QStringLiteral("c.chm"), &caller));
-    EXPECT_TRUE(HelpShowTableOfContents(QStringLiteral("toc.chm"), &caller));
+    EXPECT_TRUE(helpKeyword(QStringLiteral("Download"), QStringLiteral("k.chm"), &caller));
+    EXPECT_TRUE(helpJump(QStringLiteral("intro.htm"), QStringLiteral("t.chm"), &caller));
+    EXPECT_TRUE(helpContext(42, QStringLiteral("c.chm"), &caller));
+    EXPECT_TRUE(helpShowTableOfContents(QStringLiteral("toc.chm"), &caller));
 
     EXPECT_TRUE(declines->calls.isEmpty());
     // The manager names each request's own file and window while the viewer works.
@@ -134,7 +134,7 @@ TEST_F(HelpSystem, EachRequestGoesToTheFirstViewerThatTakesIt)
 
     // When the first takes them too, the second is not asked.
     declines->topics = true;
-    EXPECT_TRUE(HelpJump(QStringLiteral("again.htm"), QStringLiteral("t.chm"), nullptr));
+    EXPECT_TRUE(helpJump(QStringLiteral("again.htm"), QStringLiteral("t.chm"), nullptr));
     EXPECT_EQ(declines->calls.size(), 1);
     EXPECT_EQ(takes->calls.size(), 4);
 }
@@ -142,23 +142,23 @@ TEST_F(HelpSystem, EachRequestGoesToTheFirstViewerThatTakesIt)
 TEST_F(HelpSystem, ARequestNobodyTakesIsRefused)
 {
     auto viewer = registered(QStringLiteral("shy"));
-    EXPECT_FALSE(HelpKeyword(QStringLiteral("Download"), QStringLiteral("a.hlp"), nullptr));
-    EXPECT_FALSE(HelpJump(QStringLiteral("a.htm"), QStringLiteral("a.hlp"), nullptr));
-    EXPECT_FALSE(HelpContext(1, QStringLiteral("a.hlp"), nullptr));
-    EXPECT_FALSE(HelpShowTableOfContents(QStringLiteral("a.hlp"), nullptr));
+    EXPECT_FALSE(helpKeyword(QStringLiteral("Download"), QStringLiteral("a.hlp"), nullptr));
+    EXPECT_FALSE(helpJump(QStringLiteral("a.htm"), QStringLiteral("a.hlp"), nullptr));
+    EXPECT_FALSE(helpContext(1, QStringLiteral("a.hlp"), nullptr));
+    EXPECT_FALSE(helpShowTableOfContents(QStringLiteral("a.hlp"), nullptr));
     EXPECT_TRUE(viewer->calls.isEmpty());
 }
 
 TEST_F(HelpSystem, TopicsAndContextsGoOnlyToViewersThatKnowThem)
 {
     auto custom = std::make_shared<CustomViewer>();
-    std::shared_ptr<IHelpManager> manager;
-    RegisterViewer(custom, manager);
+    std::shared_ptr<HelpManagerCallbacks> manager;
+    registerViewer(custom, manager);
 
-    EXPECT_FALSE(HelpJump(QStringLiteral("a.htm"), QStringLiteral("a.chm"), nullptr));
-    EXPECT_FALSE(HelpContext(42, QStringLiteral("a.chm"), nullptr));
-    EXPECT_TRUE(HelpKeyword(QStringLiteral("Download"), QStringLiteral("a.chm"), nullptr));
-    EXPECT_TRUE(HelpShowTableOfContents(QStringLiteral("a.chm"), nullptr));
+    EXPECT_FALSE(helpJump(QStringLiteral("a.htm"), QStringLiteral("a.chm"), nullptr));
+    EXPECT_FALSE(helpContext(42, QStringLiteral("a.chm"), nullptr));
+    EXPECT_TRUE(helpKeyword(QStringLiteral("Download"), QStringLiteral("a.chm"), nullptr));
+    EXPECT_TRUE(helpShowTableOfContents(QStringLiteral("a.chm"), nullptr));
     EXPECT_EQ(custom->calls,
               (QStringList{QStringLiteral("keyword Download"), QStringLiteral("contents")}));
 }
@@ -171,7 +171,7 @@ TEST_F(HelpSystem, AKeywordSeveralViewersKnowShowsTheFirstHelpStringOffered)
     offers->keywordMatches = 2;
     offers->helpStrings = {QStringLiteral("Download files"), QStringLiteral("Download list")};
 
-    EXPECT_TRUE(HelpKeyword(QStringLiteral("Download"), QStringLiteral("a.chm"), nullptr));
+    EXPECT_TRUE(helpKeyword(QStringLiteral("Download"), QStringLiteral("a.chm"), nullptr));
     EXPECT_TRUE(none->calls.isEmpty());
     EXPECT_EQ(offers->calls, QStringList{QStringLiteral("keyword Download files in a.chm")});
 }
@@ -181,10 +181,10 @@ TEST_F(HelpSystem, QuitClosesEveryViewersWindowsAndKeepsThemRegistered)
     auto a = registered(QStringLiteral("a"));
     auto b = registered(QStringLiteral("b"));
     b->contents = true;
-    HelpQuit();
+    helpQuit();
     EXPECT_EQ(a->calls, QStringList{QStringLiteral("soft shut down")});
     EXPECT_EQ(b->calls, QStringList{QStringLiteral("soft shut down")});
-    EXPECT_TRUE(HelpShowTableOfContents(QStringLiteral("a.chm"), nullptr));
+    EXPECT_TRUE(helpShowTableOfContents(QStringLiteral("a.chm"), nullptr));
     EXPECT_EQ(b->calls.last(), QStringLiteral("contents in a.chm"));
 }
 
@@ -192,10 +192,10 @@ TEST_F(HelpSystem, WhenTheManagerGoesEveryViewerIsShutDownAndAskedNothingMore)
 {
     auto a = registered(QStringLiteral("a"));
     a->contents = true;
-    ShutDownHelpSystem();
+    shutDownHelpSystem();
     EXPECT_EQ(a->calls, QStringList{QStringLiteral("shut down")});
     EXPECT_EQ(a->manager, nullptr);
-    EXPECT_FALSE(HelpShowTableOfContents(QStringLiteral("a.chm"), nullptr));
+    EXPECT_FALSE(helpShowTableOfContents(QStringLiteral("a.chm"), nullptr));
     EXPECT_EQ(a->calls.size(), 1);
 }
 
@@ -204,8 +204,8 @@ TEST_F(HelpSystem, AReleasedViewerLeavesTheList)
     auto a = registered(QStringLiteral("a"));
     auto b = registered(QStringLiteral("b"));
     a->contents = b->contents = true;
-    a->manager->Release(a->id);
-    EXPECT_TRUE(HelpShowTableOfContents(QStringLiteral("x.chm"), nullptr));
+    a->manager->release(a->id);
+    EXPECT_TRUE(helpShowTableOfContents(QStringLiteral("x.chm"), nullptr));
     EXPECT_TRUE(a->calls.isEmpty());
     EXPECT_EQ(b->calls, QStringList{QStringLiteral("contents in x.chm")});
 }

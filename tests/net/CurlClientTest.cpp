@@ -234,7 +234,7 @@ TEST_F(CurlClient, MsnRequestsCarryExactlyTheirFieldsAndTheTickerAsTyped)
     EXPECT_EQ(server.connectionsAccepted(), 1);
 
     // The daily update of 3 June 2013 asks from May.
-    settings.mode = omMStockUpdate;
+    settings.mode = OutputMode::MStockUpdate;
     settings.today = {2013, 6, 3};
     file = std::tmpfile();
     msn.requestHistory(*c, "msft", msn.dateRange(settings), file);

@@ -100,7 +100,7 @@ protected:
 
     // A run of the source with the list, in the output form, with the client's limits.
     void run(const SourceRow& row, ListHost& host, bool addName,
-             const CurlHttpClient::Options& limits = shortLimits(), TOutputMode mode = omCsv)
+             const CurlHttpClient::Options& limits = shortLimits(), OutputMode mode = OutputMode::Csv)
     {
         ServiceAddresses addresses = defaultServiceAddresses();
         addresses.replaceAll(server.baseUrl());
@@ -242,11 +242,11 @@ TEST_F(HostileStandin, AnAnswerCutOffNeverReplacesAResult)
     // the run keeps yesterday's result, in every output form of every source.
     const std::vector<std::string> cutOff = {"CHUNKCUT", "CHUNKRESET", "CUT", "RESET"};
     const std::string earlier = "yesterday's complete history\r\n";
-    const std::pair<TOutputMode, const char*> forms[] = {
-        {omCsv, ".csv"}, {omMStockFormat, ".asc"}, {omMStockUpdate, nullptr}};
+    const std::pair<OutputMode, const char*> forms[] = {
+        {OutputMode::Csv, ".csv"}, {OutputMode::MStockFormat, ".asc"}, {OutputMode::MStockUpdate, nullptr}};
     for (const SourceRow* row : sources()) {
         for (const auto& [mode, extension] : forms) {
-            SCOPED_TRACE(std::string(row->name) + " " + std::to_string(mode));
+            SCOPED_TRACE(std::string(row->name) + " " + std::to_string(int(mode)));
             clearFolders();
             for (const std::string& ticker : cutOff)
                 std::ofstream(root / "save" / (ticker + (extension ? extension : ".csv")), std::ios::binary)

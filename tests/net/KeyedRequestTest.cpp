@@ -92,7 +92,7 @@ TEST_F(KeyedRequests, TiingoOnTheWireAndItsAnswerConverted)
     context.tempDir = settings.tempDir;
     fs::create_directories(temp / "save");
     context.saveToDir = (temp / "save").string();
-    ASSERT_TRUE(ConvertTiingo(convert.items[0], context));
+    ASSERT_TRUE(convertTiingo(convert.items[0], context));
     std::ifstream saved(temp / "save" / "aapl.csv", std::ios::binary);
     std::string header, first;
     std::getline(saved, header);
@@ -118,7 +118,7 @@ TEST_F(KeyedRequests, EodhdOnTheWireAndItsAnswerConverted)
     context.saveToDir = (temp / "save").string();
     context.tempDir = settings.tempDir;
     context.saveAdjClose = true;
-    ASSERT_TRUE(ConvertEodhd(convert.items[0], context));
+    ASSERT_TRUE(convertEodhd(convert.items[0], context));
     EXPECT_TRUE(fs::exists(temp / "save" / "bhp.au.csv"));
 }
 

@@ -154,7 +154,7 @@ TEST_F(ChartRequests, UnknownSymbolsAndRangesWithoutDays)
     for (const char* entry : {"IBM", "NOTRADES"}) {
         const std::string path = download(*c, entry, {{2026, 12, 12}, {2026, 12, 13}});
         EXPECT_EQ(read(path).find("\"timestamp\""), std::string::npos) << entry;
-        EXPECT_FALSE(ConvertYahooChart(path, context)) << entry;
+        EXPECT_FALSE(convertYahooChart(path, context)) << entry;
     }
 }
 
@@ -192,7 +192,7 @@ TEST_F(ChartRequests, EveryExchangesDaysComeOutAsItsOwnTradingDays)
             expected.insert(text);
         }
         const std::string path = download(*c, entry, year);
-        ASSERT_TRUE(ConvertYahooChart(path, context)) << entry;
+        ASSERT_TRUE(convertYahooChart(path, context)) << entry;
         std::istringstream saved(read(context.saveToDir + "/" + fs::path(path).filename().string()));
         std::set<std::string> got;
         std::string line;

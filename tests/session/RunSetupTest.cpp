@@ -52,8 +52,8 @@ TEST(RunSetup, TheRequestCarriesTheChoicesAndNamesOnlyCsvFiles)
     choices.updateFileName = QStringLiteral("Update.txt");
     const QString temp = QStringLiteral("/tmp/pelmora-1/");
 
-    const std::pair<pelmora::TOutputMode, bool> modes[] = {
-        {pelmora::omCsv, true}, {pelmora::omMStockFormat, false}, {pelmora::omMStockUpdate, false}};
+    const std::pair<pelmora::OutputMode, bool> modes[] = {
+        {pelmora::OutputMode::Csv, true}, {pelmora::OutputMode::MStockFormat, false}, {pelmora::OutputMode::MStockUpdate, false}};
     for (const auto& [mode, named] : modes) {
         choices.mode = mode;
         const pelmora::RunRequest request = runRequestFor(*pelmora::sourceAt(0), choices, QDate(2026, 12, 15), temp, regional);
