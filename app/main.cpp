@@ -32,9 +32,10 @@ int main(int argc, char* argv[])
         QCoreApplication app(argc, argv);
         nameTheApplication();
         installTranslation(app);
-        return runCommandLine(QCoreApplication::arguments(),
-                              pelmora::curlClientFactory({}, QFile::encodeName(SettingsStore().cookieFilePath()).toStdString()),
-                              stdout, stderr);
+        return runCommandLine(
+            QCoreApplication::arguments(),
+            pelmora::curlClientFactory({}, QFile::encodeName(SettingsStore().cookieFilePath()).toStdString()), stdout,
+            stderr);
     }
 
     QApplication app(argc, argv);

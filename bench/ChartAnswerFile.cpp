@@ -19,7 +19,8 @@ public:
         if (m_buffer.size() > (1 << 20) - 4096)
             flush();
     }
-    template <class T> void number(T value)
+    template <class T>
+    void number(T value)
     {
         char text[64];
         const auto end = std::to_chars(text, text + sizeof text, value).ptr;

@@ -101,8 +101,7 @@ void BM_CurlToolFloor125Requests(benchmark::State& state)
         std::ofstream out(config);
         for (int i = 0; i < Tickers; ++i) {
             out << "url = \"" << yahoo.historyUrl("T" + std::to_string(1000 + i), range) << "\"\n";
-            out << "output = \"" << (folders.root / "tmp" / ("T" + std::to_string(i) + ".csv")).string()
-                << "\"\n";
+            out << "output = \"" << (folders.root / "tmp" / ("T" + std::to_string(i) + ".csv")).string() << "\"\n";
         }
     }
     const std::string command = "curl -s -g -K '" + config.string() + "'";

@@ -28,9 +28,8 @@ void writeYahooTable(const std::string& path, int tradingDays, unsigned seed)
         const double close = price * (1.0 + move(random));
         const double high = std::max(open, close) * (1.0 + std::abs(move(random)) / 3);
         const double low = std::min(open, close) * (1.0 - std::abs(move(random)) / 3);
-        const int n = std::snprintf(line.data(), line.size(), "%04d-%02d-%02d,%.2f,%.2f,%.2f,%.2f,%d,%.2f\n",
-                                    date.year, date.month, date.day, open, high, low, close,
-                                    volume(random), close * 0.97);
+        const int n = std::snprintf(line.data(), line.size(), "%04d-%02d-%02d,%.2f,%.2f,%.2f,%.2f,%d,%.2f\n", date.year,
+                                    date.month, date.day, open, high, low, close, volume(random), close * 0.97);
         std::fwrite(line.data(), 1, std::size_t(n), file);
         price = open * (1.0 + move(random) / 2);
         if (price < 1)

@@ -32,7 +32,7 @@ int main(int argc, char** argv)
     namespace fs = std::filesystem;
     pelmora::ConversionContext context;
     const std::string mode = argv[2];
-    context.outputMode = mode == "update" ? pelmora::OutputMode::MStockUpdate
+    context.outputMode = mode == "update"   ? pelmora::OutputMode::MStockUpdate
                          : mode == "format" ? pelmora::OutputMode::MStockFormat
                                             : pelmora::OutputMode::Csv;
     context.tempDir = argv[4];

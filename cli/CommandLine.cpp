@@ -39,13 +39,12 @@ constexpr int CannotStart = 2;
 constexpr int NothingSaved = 3;
 
 const char exitStatusHelp[] = QT_TRANSLATE_NOOP(
-    "CommandLine",
-    "\nExit status:\n"
-    "  0  every ticker was saved\n"
-    "  1  some tickers were saved, some were not\n"
-    "  2  bad usage, or a run that could not start; nothing was downloaded or written\n"
-    "  3  nothing was saved\n"
-    "With --check: 0 when a history arrived, 2 for bad usage, 3 when none arrived.\n");
+    "CommandLine", "\nExit status:\n"
+                   "  0  every ticker was saved\n"
+                   "  1  some tickers were saved, some were not\n"
+                   "  2  bad usage, or a run that could not start; nothing was downloaded or written\n"
+                   "  3  nothing was saved\n"
+                   "With --check: 0 when a history arrived, 2 for bad usage, 3 when none arrived.\n");
 
 void say(std::FILE* stream, const QString& text)
 {
@@ -115,55 +114,46 @@ bool canMakeFolder(const QString& path)
 struct Options {
     QCommandLineOption get{
         QStringLiteral("get"),
-        QCoreApplication::translate("CommandLine",
-                                    "Download the ticker list of a source, without the window.")};
+        QCoreApplication::translate("CommandLine", "Download the ticker list of a source, without the window.")};
     QCommandLineOption source{
         QStringLiteral("source"),
-        QCoreApplication::translate(
-            "CommandLine", "The data source: %1 (default: the one last picked in the window).")
+        QCoreApplication::translate("CommandLine", "The data source: %1 (default: the one last picked in the window).")
             .arg(sourceNames()),
         QCoreApplication::translate("CommandLine", "name")};
     QCommandLineOption tickers{
         QStringLiteral("tickers"),
         QCoreApplication::translate(
-            "CommandLine",
-            "Read the tickers from this file, one a line, instead of the source's ticker list."),
+            "CommandLine", "Read the tickers from this file, one a line, instead of the source's ticker list."),
         QCoreApplication::translate("CommandLine", "file")};
-    QCommandLineOption start{
-        QStringLiteral("start"),
-        QCoreApplication::translate("CommandLine", "The start date, as in the window: between ten "
-                                                   "years and a week back (default: a year back)."),
-        QCoreApplication::translate("CommandLine", "yyyy-mm-dd")};
+    QCommandLineOption start{QStringLiteral("start"),
+                             QCoreApplication::translate("CommandLine",
+                                                         "The start date, as in the window: between ten "
+                                                         "years and a week back (default: a year back)."),
+                             QCoreApplication::translate("CommandLine", "yyyy-mm-dd")};
     QCommandLineOption saveTo{
         QStringLiteral("save-to"),
-        QCoreApplication::translate(
-            "CommandLine",
-            "Save into this folder instead of the source's save folder (made when missing)."),
+        QCoreApplication::translate("CommandLine",
+                                    "Save into this folder instead of the source's save folder (made when missing)."),
         QCoreApplication::translate("CommandLine", "folder")};
-    QCommandLineOption csv{
-        QStringLiteral("csv"),
-        QCoreApplication::translate("CommandLine", "One CSV file per ticker (the default).")};
-    QCommandLineOption ascending{
-        QStringLiteral("ascending"),
-        QCoreApplication::translate("CommandLine", "CSV files oldest day first.")};
+    QCommandLineOption csv{QStringLiteral("csv"),
+                           QCoreApplication::translate("CommandLine", "One CSV file per ticker (the default).")};
+    QCommandLineOption ascending{QStringLiteral("ascending"),
+                                 QCoreApplication::translate("CommandLine", "CSV files oldest day first.")};
     QCommandLineOption noAscending{
         QStringLiteral("no-ascending"),
-        QCoreApplication::translate("CommandLine",
-                                    "CSV files in the order the service sends them.")};
+        QCoreApplication::translate("CommandLine", "CSV files in the order the service sends them.")};
     QCommandLineOption adjClose{
         QStringLiteral("adj-close"),
-        QCoreApplication::translate("CommandLine",
-                                    "CSV files of only the adjusted close and the volume (%1).")
+        QCoreApplication::translate("CommandLine", "CSV files of only the adjusted close and the volume (%1).")
             .arg(adjCloseSourceNames())};
     QCommandLineOption noAdjClose{QStringLiteral("no-adj-close"),
                                   QCoreApplication::translate("CommandLine", "All columns.")};
-    QCommandLineOption adjust{
-        QStringLiteral("adjust"),
-        QCoreApplication::translate("CommandLine",
-                                    "Adjust All Prices: open, high, low and close scaled by each day's "
-                                    "adjusted close / close, in every output form (Yahoo, Yahoo Chart, "
-                                    "Tiingo, EODHD). With --adj-close, CSV files keep the adjusted close "
-                                    "alone and MetaStock files get the adjusted bars.")};
+    QCommandLineOption adjust{QStringLiteral("adjust"),
+                              QCoreApplication::translate(
+                                  "CommandLine", "Adjust All Prices: open, high, low and close scaled by each day's "
+                                                 "adjusted close / close, in every output form (Yahoo, Yahoo Chart, "
+                                                 "Tiingo, EODHD). With --adj-close, CSV files keep the adjusted close "
+                                                 "alone and MetaStock files get the adjusted bars.")};
     QCommandLineOption newDays{
         QStringLiteral("new-days"),
         QCoreApplication::translate("CommandLine",
@@ -172,42 +162,36 @@ struct Options {
                                     "and add them; a file whose last days no longer agree with the "
                                     "service's is rewritten whole, and so is a file of another form. "
                                     "--update ignores it.")};
-    QCommandLineOption names{QStringLiteral("names"),
-                             QCoreApplication::translate(
-                                 "CommandLine", "Add the company name to each CSV file's name.")};
-    QCommandLineOption noNames{
-        QStringLiteral("no-names"),
-        QCoreApplication::translate("CommandLine", "No company names in file names.")};
+    QCommandLineOption names{
+        QStringLiteral("names"),
+        QCoreApplication::translate("CommandLine", "Add the company name to each CSV file's name.")};
+    QCommandLineOption noNames{QStringLiteral("no-names"),
+                               QCoreApplication::translate("CommandLine", "No company names in file names.")};
     QCommandLineOption metastock{
         QStringLiteral("metastock"),
         QCoreApplication::translate("CommandLine", "One MetaStock ASCII history file per ticker.")};
     QCommandLineOption update{
         QStringLiteral("update"),
-        QCoreApplication::translate("CommandLine",
-                                    "One MetaStock daily-update file for all tickers.")};
+        QCoreApplication::translate("CommandLine", "One MetaStock daily-update file for all tickers.")};
     QCommandLineOption metastockFolder{
         QStringLiteral("metastock-folder"),
         QCoreApplication::translate("CommandLine",
                                     "The save folder as a MetaStock data folder, a security per ticker.")};
     QCommandLineOption layout{
         QStringLiteral("layout"),
-        QCoreApplication::translate("CommandLine",
-                                    "The layout of the per-ticker files: csv, amibroker, ninjatrader, "
-                                    "metatrader5 or custom (the stored one when not given)."),
+        QCoreApplication::translate("CommandLine", "The layout of the per-ticker files: csv, amibroker, ninjatrader, "
+                                                   "metatrader5 or custom (the stored one when not given)."),
         QCoreApplication::translate("CommandLine", "name")};
     QCommandLineOption updateName{
         QStringLiteral("update-name"),
-        QCoreApplication::translate(
-            "CommandLine",
-            "The daily-update file's name (default: the window's, with today's date)."),
+        QCoreApplication::translate("CommandLine",
+                                    "The daily-update file's name (default: the window's, with today's date)."),
         QCoreApplication::translate("CommandLine", "name")};
-    QCommandLineOption replace{
-        QStringLiteral("replace"),
-        QCoreApplication::translate("CommandLine", "Replace an existing daily-update file.")};
+    QCommandLineOption replace{QStringLiteral("replace"),
+                               QCoreApplication::translate("CommandLine", "Replace an existing daily-update file.")};
     QCommandLineOption report{
         QStringLiteral("report"),
-        QCoreApplication::translate("CommandLine",
-                                    "Also write what became of each ticker to this CSV file."),
+        QCoreApplication::translate("CommandLine", "Also write what became of each ticker to this CSV file."),
         QCoreApplication::translate("CommandLine", "file")};
     QCommandLineOption check{
         QStringLiteral("check"),
@@ -228,15 +212,15 @@ struct Options {
 
     void addTo(QCommandLineParser& parser) const
     {
-        parser.addOptions({get, source, tickers, start, saveTo, csv, ascending, noAscending, adjClose,
-                           noAdjClose, adjust, newDays, names, noNames, metastock, update, metastockFolder, layout, updateName, replace, report,
-                           check, proxy, help, version});
+        parser.addOptions(
+            {get,        source,  tickers, start, saveTo,  csv,       ascending, noAscending,     adjClose,
+             noAdjClose, adjust,  newDays, names, noNames, metastock, update,    metastockFolder, layout,
+             updateName, replace, report,  check, proxy,   help,      version});
     }
 };
 
 // Yes/no options: the later word wins over the stored setting.
-bool flag(const QCommandLineParser& parser, const QCommandLineOption& on, const QCommandLineOption& off,
-          bool stored)
+bool flag(const QCommandLineParser& parser, const QCommandLineOption& on, const QCommandLineOption& off, bool stored)
 {
     if (parser.isSet(on) && parser.isSet(off))
         return parser.optionNames().lastIndexOf(on.names().constFirst()) >
@@ -264,7 +248,8 @@ std::optional<int> chosenSource(const QCommandLineParser& parser, const Options&
     if (parser.isSet(o.source)) {
         const std::optional<int> named = sourceNamed(parser.value(o.source));
         if (!named) {
-            problem = QCoreApplication::translate("CommandLine", "no source is called '%1'; there are %2.").arg(parser.value(o.source), sourceNames());
+            problem = QCoreApplication::translate("CommandLine", "no source is called '%1'; there are %2.")
+                          .arg(parser.value(o.source), sourceNames());
             return std::nullopt;
         }
         index = *named;
@@ -314,16 +299,20 @@ int runCheck(const QCommandLineParser& parser, const Options& o, const std::opti
         ticker = list.isEmpty() ? QLatin1String(source.defaultTickers.front()) : list.entries().constFirst();
     }
     if (ticker.isEmpty() || holdsControlCharacter(ticker))
-        return usage(err, QCoreApplication::translate("CommandLine", "'%1' is no ticker.").arg(showingControlCharacters(ticker)));
+        return usage(
+            err,
+            QCoreApplication::translate("CommandLine", "'%1' is no ticker.").arg(showingControlCharacters(ticker)));
 
     QString tempProblem;
     const QString tempDir = FileUtils::getTempDirectory(&tempProblem);
     if (tempDir.isEmpty())
-        return usage(err, QCoreApplication::translate("CommandLine", "no private temporary folder could be made in '%1': %2.")
-                              .arg(QDir::toNativeSeparators(QDir::tempPath()), tempProblem));
+        return usage(
+            err, QCoreApplication::translate("CommandLine", "no private temporary folder could be made in '%1': %2.")
+                     .arg(QDir::toNativeSeparators(QDir::tempPath()), tempProblem));
     const QTemporaryDir checkDir(QDir(tempDir).filePath(QStringLiteral("check-XXXXXX")));
     if (!checkDir.isValid())
-        return usage(err, QCoreApplication::translate("CommandLine", "no folder could be made in '%1'.").arg(QDir::toNativeSeparators(tempDir)));
+        return usage(err, QCoreApplication::translate("CommandLine", "no folder could be made in '%1'.")
+                              .arg(QDir::toNativeSeparators(tempDir)));
 
     pelmora::StopToken stop;
     const StopOnInterrupt stopOnInterrupt(stop);
@@ -345,10 +334,11 @@ int runCheck(const QCommandLineParser& parser, const Options& o, const std::opti
         }
         return !stop.stopRequested();
     };
-    const bool arrived = pelmora::checkConnection(source, services, makeClient, request, [out](const std::string& line) {
-        std::fputs((line + '\n').c_str(), out);
-        std::fflush(out);
-    });
+    const bool arrived =
+        pelmora::checkConnection(source, services, makeClient, request, [out](const std::string& line) {
+            std::fputs((line + '\n').c_str(), out);
+            std::fflush(out);
+        });
     return arrived ? AllSaved : NothingSaved;
 }
 
@@ -360,14 +350,13 @@ bool wantsCommandLine(int argc, char** argv)
     return argc >= 2 && (std::strncmp(argv[1], "--", 2) == 0 || std::strcmp(argv[1], "-h") == 0);
 }
 
-int runCommandLine(const QStringList& arguments, const pelmora::ClientFactory& makeClient,
-                   std::FILE* out, std::FILE* err)
+int runCommandLine(const QStringList& arguments, const pelmora::ClientFactory& makeClient, std::FILE* out,
+                   std::FILE* err)
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(QCoreApplication::translate(
-        "CommandLine",
-        "Pelmora downloads daily price history for a list of tickers and saves it for "
-        "charting programs. Without options it opens its window."));
+        "CommandLine", "Pelmora downloads daily price history for a list of tickers and saves it for "
+                       "charting programs. Without options it opens its window."));
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     const Options o;
     o.addTo(parser);
@@ -386,8 +375,7 @@ int runCommandLine(const QStringList& arguments, const pelmora::ClientFactory& m
         return AllSaved;
     }
     if (parser.isSet(o.version)) {
-        say(out, QCoreApplication::translate("CommandLine", "pelmora %1")
-                     .arg(QCoreApplication::applicationVersion()));
+        say(out, QCoreApplication::translate("CommandLine", "pelmora %1").arg(QCoreApplication::applicationVersion()));
         return AllSaved;
     }
     std::optional<std::string> proxy;
@@ -395,17 +383,18 @@ int runCommandLine(const QStringList& arguments, const pelmora::ClientFactory& m
         proxy = parser.value(o.proxy).toStdString();
         // The address as written may hold a password: only its masked form is told.
         if (pelmora::parseProxySetting(*proxy).kind == pelmora::ProxySetting::Kind::Invalid)
-            return usageError(QCoreApplication::translate("CommandLine", "--proxy takes http://, https://, socks5:// or socks5h:// with a host "
-                                             "(and :port, user:password@ where needed), or none; '%1' is none of these.")
-                                  .arg(QString::fromStdString(pelmora::maskedProxy(*proxy))));
+            return usageError(
+                QCoreApplication::translate("CommandLine",
+                                            "--proxy takes http://, https://, socks5:// or socks5h:// with a host "
+                                            "(and :port, user:password@ where needed), or none; '%1' is none of these.")
+                    .arg(QString::fromStdString(pelmora::maskedProxy(*proxy))));
     }
     if (parser.isSet(o.check) && parser.isSet(o.get))
         return usageError(QCoreApplication::translate("CommandLine", "--check and --get exclude one another."));
     if (parser.isSet(o.check))
         return runCheck(parser, o, proxy, makeClient, out, err);
     if (!parser.isSet(o.get))
-        return usageError(
-            QCoreApplication::translate("CommandLine", "nothing to do; a download needs --get."));
+        return usageError(QCoreApplication::translate("CommandLine", "nothing to do; a download needs --get."));
     if (!parser.positionalArguments().isEmpty())
         return usageError(QCoreApplication::translate("CommandLine", "unexpected argument '%1'.")
                               .arg(parser.positionalArguments().constFirst()));
@@ -413,8 +402,7 @@ int runCommandLine(const QStringList& arguments, const pelmora::ClientFactory& m
         return usageError(QCoreApplication::translate(
             "CommandLine", "--csv, --metastock, --update and --metastock-folder exclude one another."));
     if ((parser.isSet(o.updateName) || parser.isSet(o.replace)) && !parser.isSet(o.update))
-        return usageError(QCoreApplication::translate(
-            "CommandLine", "--update-name and --replace go with --update."));
+        return usageError(QCoreApplication::translate("CommandLine", "--update-name and --replace go with --update."));
 
     // The stored settings, as the window would start with them; nothing is stored back.
     QStringList settingErrors;
@@ -428,16 +416,14 @@ int runCommandLine(const QStringList& arguments, const pelmora::ClientFactory& m
     if (parser.isSet(o.source)) {
         const std::optional<int> named = sourceNamed(parser.value(o.source));
         if (!named)
-            return usageError(QCoreApplication::translate("CommandLine",
-                                                          "no source is called '%1'; there are %2.")
+            return usageError(QCoreApplication::translate("CommandLine", "no source is called '%1'; there are %2.")
                                   .arg(parser.value(o.source), sourceNames()));
         sourceIndex = *named;
     }
     const pelmora::SourceRow& source = *pelmora::sourceAt(sourceIndex);
     if (!source.makeFetch)
         return usageError(
-            QCoreApplication::translate("CommandLine",
-                                        "downloading from %1 is not available in this version.")
+            QCoreApplication::translate("CommandLine", "downloading from %1 is not available in this version.")
                 .arg(QLatin1String(source.name)));
     pelmora::ServiceAddresses services = store.readServices();
     if (proxy)
@@ -448,13 +434,13 @@ int runCommandLine(const QStringList& arguments, const pelmora::ClientFactory& m
     }
 
     const pelmora::OutputMode mode = parser.isSet(o.update)            ? pelmora::OutputMode::MStockUpdate
-                                      : parser.isSet(o.metastock)       ? pelmora::OutputMode::MStockFormat
-                                      : parser.isSet(o.metastockFolder) ? pelmora::OutputMode::MStockFolder
-                                                                        : pelmora::OutputMode::Csv;
+                                     : parser.isSet(o.metastock)       ? pelmora::OutputMode::MStockFormat
+                                     : parser.isSet(o.metastockFolder) ? pelmora::OutputMode::MStockFolder
+                                                                       : pelmora::OutputMode::Csv;
     const bool adjClose = flag(parser, o.adjClose, o.noAdjClose, stored.adjClose.value_or(0) > 0);
     if (parser.isSet(o.layout) && mode != pelmora::OutputMode::Csv)
-        return usageError(QCoreApplication::translate(
-            "CommandLine", "--layout goes with the per-ticker text files (--csv)."));
+        return usageError(
+            QCoreApplication::translate("CommandLine", "--layout goes with the per-ticker text files (--csv)."));
     LayoutChoice layoutChoice = LayoutSetting::read();
     if (parser.isSet(o.layout))
         layoutChoice.name = parser.value(o.layout);
@@ -463,16 +449,16 @@ int runCommandLine(const QStringList& arguments, const pelmora::ClientFactory& m
     if (mode == pelmora::OutputMode::Csv && !layout)
         return usageError(layoutProblem);
     if (mode == pelmora::OutputMode::Csv && !layout->isStandard() && adjClose && source.offersAdjClose)
-        return usageError(QCoreApplication::translate(
-                              "CommandLine",
-                              "\"Save Adj Close\" (--adj-close) writes the CSV quote file of the adjusted "
-                              "close alone; the layout %1 needs the open, high and low as well.")
-                              .arg(layoutChoice.name));
+        return usageError(
+            QCoreApplication::translate("CommandLine",
+                                        "\"Save Adj Close\" (--adj-close) writes the CSV quote file of the adjusted "
+                                        "close alone; the layout %1 needs the open, high and low as well.")
+                .arg(layoutChoice.name));
     const bool adjustAll = parser.isSet(o.adjust);
     if (adjustAll && !source.offersAdjClose)
-        return usageError(QCoreApplication::translate(
-                              "CommandLine", "%1 gives no adjusted close to adjust the prices by (--adjust).")
-                              .arg(QLatin1String(source.name)));
+        return usageError(
+            QCoreApplication::translate("CommandLine", "%1 gives no adjusted close to adjust the prices by (--adjust).")
+                .arg(QLatin1String(source.name)));
     if (pelmora::adjCloseMeetsMetaStock(source, adjClose, adjustAll, mode))
         return usageError(QCoreApplication::translate(
             "CommandLine",
@@ -485,19 +471,15 @@ int runCommandLine(const QStringList& arguments, const pelmora::ClientFactory& m
     if (parser.isSet(o.start)) {
         start = QDate::fromString(parser.value(o.start), Qt::ISODate);
         if (!start.isValid())
-            return usageError(QCoreApplication::translate(
-                                  "CommandLine", "'%1' is no date; write it as yyyy-mm-dd.")
+            return usageError(QCoreApplication::translate("CommandLine", "'%1' is no date; write it as yyyy-mm-dd.")
                                   .arg(parser.value(o.start)));
         if (!starts.holds(start))
-            return usageError(QCoreApplication::translate(
-                                  "CommandLine", "the start date must lie between %1 and %2.")
-                                  .arg(starts.earliest.toString(Qt::ISODate),
-                                       starts.latest.toString(Qt::ISODate)));
+            return usageError(QCoreApplication::translate("CommandLine", "the start date must lie between %1 and %2.")
+                                  .arg(starts.earliest.toString(Qt::ISODate), starts.latest.toString(Qt::ISODate)));
     }
     if (startGivesWeeklyData(source, start, now))
-        say(err, QCoreApplication::translate(
-                     "CommandLine",
-                     "pelmora: warning: %1 sends weekly data for about five or more years.")
+        say(err, QCoreApplication::translate("CommandLine",
+                                             "pelmora: warning: %1 sends weekly data for about five or more years.")
                      .arg(QLatin1String(source.name)));
 
     // The tickers: the source's own list, or the file given.
@@ -505,9 +487,8 @@ int runCommandLine(const QStringList& arguments, const pelmora::ClientFactory& m
                                    ? parser.value(o.tickers)
                                    : QDir(folders.tickerDir).filePath(QLatin1String(source.tickerFile));
     if (!QFileInfo(tickerFile).isFile())
-        return usageError(
-            QCoreApplication::translate("CommandLine", "there is no ticker list '%1'.")
-                .arg(QDir::toNativeSeparators(tickerFile)));
+        return usageError(QCoreApplication::translate("CommandLine", "there is no ticker list '%1'.")
+                              .arg(QDir::toNativeSeparators(tickerFile)));
     TickerList list;
     try {
         list.loadFromFile(tickerFile);
@@ -515,14 +496,12 @@ int runCommandLine(const QStringList& arguments, const pelmora::ClientFactory& m
         return usageError(error.message());
     }
     if (list.isEmpty())
-        return usageError(
-            QCoreApplication::translate("CommandLine", "You need some symbols to download."));
+        return usageError(QCoreApplication::translate("CommandLine", "You need some symbols to download."));
 
     const QString saveTo = parser.isSet(o.saveTo) ? parser.value(o.saveTo) : folders.dataDirs.value(sourceIndex);
     if (!canMakeFolder(saveTo))
-        return usageError(
-            QCoreApplication::translate("CommandLine", "the save folder '%1' cannot be made.")
-                .arg(QDir::toNativeSeparators(saveTo)));
+        return usageError(QCoreApplication::translate("CommandLine", "the save folder '%1' cannot be made.")
+                              .arg(QDir::toNativeSeparators(saveTo)));
 
     const pelmora::RegionalSettings regional = regionalSettingsOf(QLocale::system());
     QString updateName;
@@ -535,8 +514,7 @@ int runCommandLine(const QStringList& arguments, const pelmora::ClientFactory& m
         if (!problem.empty())
             return usageError(shownCoreText(problem));
         if (QFileInfo::exists(QDir(saveTo).filePath(updateName)) && !parser.isSet(o.replace))
-            return usageError(QCoreApplication::translate(
-                                  "CommandLine", "%1 already exists; --replace replaces it.")
+            return usageError(QCoreApplication::translate("CommandLine", "%1 already exists; --replace replaces it.")
                                   .arg(updateName));
     }
 
@@ -546,35 +524,29 @@ int runCommandLine(const QStringList& arguments, const pelmora::ClientFactory& m
         break;
     case PreparedRun::Refusal::NoTemporaryFolder:
         return usageError(
-            QCoreApplication::translate("CommandLine",
-                                        "no private temporary folder could be made in '%1': %2.")
+            QCoreApplication::translate("CommandLine", "no private temporary folder could be made in '%1': %2.")
                 .arg(QDir::toNativeSeparators(QDir::tempPath()), prepared.tempProblem));
     case PreparedRun::Refusal::SaveFolderInTemporaryFolder:
         return usageError(
-            QCoreApplication::translate(
-                "CommandLine",
-                "the save folder '%1' is Pelmora's temporary folder '%2' or lies in it, where "
-                "files are deleted; choose another.")
+            QCoreApplication::translate("CommandLine",
+                                        "the save folder '%1' is Pelmora's temporary folder '%2' or lies in it, where "
+                                        "files are deleted; choose another.")
                 .arg(QDir::toNativeSeparators(saveTo), QDir::toNativeSeparators(prepared.tempDir)));
     case PreparedRun::Refusal::AnotherRunGoing:
         return usageError(
             prepared.lock->holder() > 0
-                ? QCoreApplication::translate(
-                      "CommandLine", "another Pelmora download is running (process %1); try "
-                                     "again when it has ended.")
+                ? QCoreApplication::translate("CommandLine", "another Pelmora download is running (process %1); try "
+                                                             "again when it has ended.")
                       .arg(prepared.lock->holder())
-                : QCoreApplication::translate(
-                      "CommandLine",
-                      "another Pelmora download is running; try again when it has ended."));
+                : QCoreApplication::translate("CommandLine",
+                                              "another Pelmora download is running; try again when it has ended."));
     case PreparedRun::Refusal::LockNotWritable:
-        return usageError(
-            QCoreApplication::translate("CommandLine", "the run lock '%1' cannot be written: %2.")
-                .arg(QDir::toNativeSeparators(prepared.lock->path()), prepared.lock->failure()));
+        return usageError(QCoreApplication::translate("CommandLine", "the run lock '%1' cannot be written: %2.")
+                              .arg(QDir::toNativeSeparators(prepared.lock->path()), prepared.lock->failure()));
     }
     if (!QDir().mkpath(saveTo))
-        return usageError(
-            QCoreApplication::translate("CommandLine", "the save folder '%1' cannot be made.")
-                .arg(QDir::toNativeSeparators(saveTo)));
+        return usageError(QCoreApplication::translate("CommandLine", "the save folder '%1' cannot be made.")
+                              .arg(QDir::toNativeSeparators(saveTo)));
 
     if (mode == pelmora::OutputMode::MStockFolder) {
         // A folder whose index cannot be read is never written: refused before any download.
@@ -616,11 +588,10 @@ int runCommandLine(const QStringList& arguments, const pelmora::ClientFactory& m
     }
     host.finish();
     const int status = host.savedCount() == host.entryCount() ? AllSaved
-                       : host.savedCount() == 0              ? NothingSaved
-                                                             : SomeFailed;
+                       : host.savedCount() == 0               ? NothingSaved
+                                                              : SomeFailed;
     if (parser.isSet(o.report) && !writeRunReport(parser.value(o.report), host.outcomes())) {
-        say(err, QCoreApplication::translate("CommandLine",
-                                             "pelmora: the report '%1' could not be written.")
+        say(err, QCoreApplication::translate("CommandLine", "pelmora: the report '%1' could not be written.")
                      .arg(parser.value(o.report)));
         return std::max(status, SomeFailed);
     }

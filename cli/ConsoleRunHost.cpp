@@ -55,8 +55,7 @@ ConsoleRunHost::ConsoleRunHost(const QStringList& tickers, std::FILE* progress,
                                std::function<QString(const std::string&)> outputOf, bool holdSaved)
     : m_states(std::size_t(tickers.size()), pelmora::EntryState::Unchecked),
       m_outcomes(tickers, std::move(outputOf), holdSaved), m_progress(progress)
-{
-}
+{}
 
 int ConsoleRunHost::entryCount() const
 {
@@ -97,7 +96,7 @@ void ConsoleRunHost::tellEnded()
     const std::vector<TickerOutcome>& outcomes = m_outcomes.outcomes();
     for (; m_nextToTell < entryCount() && m_outcomes.hasEnded(m_nextToTell); ++m_nextToTell) {
         const TickerOutcome& outcome = outcomes[std::size_t(m_nextToTell)];
-        const QString told = !outcome.saved              ? tr("failed: %1").arg(outcome.reason)
+        const QString told = !outcome.saved               ? tr("failed: %1").arg(outcome.reason)
                              : outcome.warnings.isEmpty() ? tr("saved")
                                                           : tr("saved; warnings: %1").arg(outcome.warnings);
         const QString line =
@@ -118,8 +117,7 @@ void ConsoleRunHost::entryChecked(int index, const std::vector<std::string>& war
     m_outcomes.checked(index, warnings);
 }
 
-void ConsoleRunHost::entryConverted(int index, const std::string& downloadPath, bool saved,
-                                    const std::string& failure)
+void ConsoleRunHost::entryConverted(int index, const std::string& downloadPath, bool saved, const std::string& failure)
 {
     m_outcomes.converted(index, downloadPath, saved, failure);
     tellEnded();

@@ -16,8 +16,7 @@
 #include <cstring>
 #include <vector>
 
-static_assert(std::endian::native == std::endian::little,
-              "the record file is little-endian as written");
+static_assert(std::endian::native == std::endian::little, "the record file is little-endian as written");
 
 namespace pelmora {
 
@@ -93,10 +92,9 @@ std::int64_t toVolume(std::string_view text, char decimalSeparator)
 
 } // namespace
 
-AsciiFileReader::AsciiFileReader(const RegionalSettings& regional, std::string tempDir,
-                                   int* runSerial)
-    : m_formatSettings(regional), m_userDecimalSeparator(regional.decimalSeparator),
-      m_tempDir(std::move(tempDir)), m_runSerial(runSerial ? runSerial : &m_ownSerial)
+AsciiFileReader::AsciiFileReader(const RegionalSettings& regional, std::string tempDir, int* runSerial)
+    : m_formatSettings(regional), m_userDecimalSeparator(regional.decimalSeparator), m_tempDir(std::move(tempDir)),
+      m_runSerial(runSerial ? runSerial : &m_ownSerial)
 {
     m_formatSettings.decimalSeparator = '.';
 }
@@ -234,8 +232,8 @@ bool AsciiFileReader::convertToRecords()
                         year += 2000;
                     else if (year >= 9 && year <= 99)
                         year += 1900;
-                    const auto made = year > 9999 ? std::nullopt
-                                                  : makeDate(int(year), int(n / 100 % 100), int(n % 100));
+                    const auto made =
+                        year > 9999 ? std::nullopt : makeDate(int(year), int(n / 100 % 100), int(n % 100));
                     if (!made)
                         throw BadLine("no such day");
                     date = *made;
@@ -355,8 +353,7 @@ bool AsciiFileReader::writeOutput()
     return true;
 }
 
-bool convertAsciiFile(const std::string& path, const ConversionContext& context,
-                      const std::string& symbolPath)
+bool convertAsciiFile(const std::string& path, const ConversionContext& context, const std::string& symbolPath)
 {
     AsciiFileReader reader(context.regional, context.tempDir, context.runSerial);
     reader.m_mode = context.outputMode;

@@ -78,7 +78,6 @@ bool isRecordFileName(std::string_view name);
 // Rewrites the file at path for the context's output mode; true when it is in its final
 // form (see AsciiFileReader::Execute). The MetaStock lines carry the ticker of
 // symbolPath's name, or of path's when it is empty.
-bool convertAsciiFile(const std::string& path, const ConversionContext& context,
-                      const std::string& symbolPath = {});
+bool convertAsciiFile(const std::string& path, const ConversionContext& context, const std::string& symbolPath = {});
 
 } // namespace pelmora

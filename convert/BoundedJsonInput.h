@@ -90,8 +90,8 @@ private:
         } else if ((c == '-' || (c >= '0' && c <= '9')) && !m_inNumber) {
             m_inNumber = true;
             m_run = 0;
-        } else if (m_inNumber && !((c >= '0' && c <= '9') || c == '.' || c == 'e' || c == 'E' || c == '+' ||
-                                   c == '-')) {
+        } else if (m_inNumber &&
+                   !((c >= '0' && c <= '9') || c == '.' || c == 'e' || c == 'E' || c == '+' || c == '-')) {
             m_inNumber = false;
         }
         return ++m_run <= m_longestRun;

@@ -84,8 +84,8 @@ public:
         std::size_t series = 0;
         const Place place = takePlace(series);
         if (place == Place::Value)
-            return append(series, series == Timestamp ? std::uint64_t(value)
-                                                      : std::bit_cast<std::uint64_t>(double(value)));
+            return append(series,
+                          series == Timestamp ? std::uint64_t(value) : std::bit_cast<std::uint64_t>(double(value)));
         if (place == Place::PriceHint && value >= 0 && value <= 10)
             m_priceHint = int(value);
         return notASeries(place, series);
@@ -98,8 +98,8 @@ public:
         const Place place = takePlace(series);
         // A timestamp beyond the signed range wraps, as reading it as one would.
         if (place == Place::Value)
-            return append(series, series == Timestamp ? std::uint64_t(value)
-                                                      : std::bit_cast<std::uint64_t>(double(value)));
+            return append(series,
+                          series == Timestamp ? std::uint64_t(value) : std::bit_cast<std::uint64_t>(double(value)));
         if (place == Place::PriceHint && value <= 10)
             m_priceHint = int(value);
         return notASeries(place, series);
@@ -291,13 +291,35 @@ public:
 private:
     // What the next value is to the conversion.
     enum class Place {
-        Other, Root, Chart, Result, FirstResult, Meta, Zone, PriceHint, Indicators, Quote, FirstQuote,
-        AdjCloseList, FirstAdjClose, Series, Value,
+        Other,
+        Root,
+        Chart,
+        Result,
+        FirstResult,
+        Meta,
+        Zone,
+        PriceHint,
+        Indicators,
+        Quote,
+        FirstQuote,
+        AdjCloseList,
+        FirstAdjClose,
+        Series,
+        Value,
     };
     // The containers on the way to what is kept.
     enum class Frame {
-        RootObject, ChartObject, ResultArray, ResultObject, MetaObject, IndicatorsObject, QuoteArray,
-        QuoteObject, AdjCloseArray, AdjCloseObject, SeriesArray,
+        RootObject,
+        ChartObject,
+        ResultArray,
+        ResultObject,
+        MetaObject,
+        IndicatorsObject,
+        QuoteArray,
+        QuoteObject,
+        AdjCloseArray,
+        AdjCloseObject,
+        SeriesArray,
     };
     struct Container {
         Frame frame;

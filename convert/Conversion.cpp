@@ -82,14 +82,13 @@ std::string conversionOutputPath(const std::string& inputPath, const ConversionC
     }
 }
 
-bool convertWith(const SourceFormat& source, const std::string& inputPath,
-                 const ConversionContext& context)
+bool convertWith(const SourceFormat& source, const std::string& inputPath, const ConversionContext& context)
 {
     return convertWith(source, inputPath, context, conversionOutputPath(inputPath, context));
 }
 
-bool convertWith(const SourceFormat& source, const std::string& inputPath,
-                 const ConversionContext& context, const std::string& outputPath)
+bool convertWith(const SourceFormat& source, const std::string& inputPath, const ConversionContext& context,
+                 const std::string& outputPath)
 {
     if (!fileExists(inputPath))
         return false;

@@ -66,12 +66,11 @@ public:
 // where that is due. True when at least one record was written and kept. A failure
 // never touches an earlier result of the same name. Throws IoError for a failure the
 // source's error scope leaves to the caller, or one the MetaStock rewrite cannot handle.
-bool convertWith(const SourceFormat& source, const std::string& inputPath,
-                 const ConversionContext& context);
+bool convertWith(const SourceFormat& source, const std::string& inputPath, const ConversionContext& context);
 // The same for a table made from a download: it is read from tablePath and the result
 // goes to outputPath (the file conversionOutputPath gives for the download).
-bool convertWith(const SourceFormat& source, const std::string& tablePath,
-                 const ConversionContext& context, const std::string& outputPath);
+bool convertWith(const SourceFormat& source, const std::string& tablePath, const ConversionContext& context,
+                 const std::string& outputPath);
 
 // The file a conversion writes for the given input, by output mode.
 std::string conversionOutputPath(const std::string& inputPath, const ConversionContext& context);

@@ -9,7 +9,7 @@
 namespace pelmora {
 
 std::optional<std::vector<ConvertedDay>> readConvertedTable(const std::string& path, const RegionalSettings& regional,
-                                                  std::string& problem)
+                                                            std::string& problem)
 {
     LineReader input(path, false);
     if (!input.isOpen()) {

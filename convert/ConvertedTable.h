@@ -23,7 +23,7 @@ inline constexpr std::size_t MaxConvertedDays = 65534;
 // regional short-date form it was written in), in its own order. Nothing when a line
 // breaks that form or the table is longer than MaxConvertedDays; problem says why.
 std::optional<std::vector<ConvertedDay>> readConvertedTable(const std::string& path, const RegionalSettings& regional,
-                                                  std::string& problem);
+                                                            std::string& problem);
 
 // The ticker and the company name a download's name carries: "IBM = International
 // Business Machines Corp.csv" gives IBM and the name; "CON_.csv" gives CON and none.

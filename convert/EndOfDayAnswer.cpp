@@ -132,8 +132,9 @@ public:
     Days(const EndOfDayColumns& columns, const ConversionContext& context)
         : m_adjusted(context.saveAdjClose), m_context(context)
     {
-        m_names = {columns.date,   columns.open,     columns.high,
-                   columns.low,    columns.close,    columns.volume,
+        m_names = {columns.date,     columns.open,
+                   columns.high,     columns.low,
+                   columns.close,    columns.volume,
                    columns.adjClose, columns.adjVolume.empty() ? columns.volume : columns.adjVolume};
     }
 
@@ -364,8 +365,7 @@ char firstByte(std::FILE* file)
 
 } // namespace
 
-bool convertEndOfDay(const std::string& inputPath, const ConversionContext& context,
-                     const EndOfDayColumns& columns)
+bool convertEndOfDay(const std::string& inputPath, const ConversionContext& context, const EndOfDayColumns& columns)
 {
     if (!fileExists(inputPath))
         return false;

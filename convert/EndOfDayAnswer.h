@@ -30,7 +30,6 @@ std::optional<std::string> plainNumber(std::string_view text);
 // first, the values as the service wrote them. Then it goes the way of a Yahoo table.
 // False for an answer without days and for one that is not such an answer (an error
 // object, a web page, a cut-off body, a date that is no day).
-bool convertEndOfDay(const std::string& inputPath, const ConversionContext& context,
-                     const EndOfDayColumns& columns);
+bool convertEndOfDay(const std::string& inputPath, const ConversionContext& context, const EndOfDayColumns& columns);
 
 } // namespace pelmora

@@ -7,8 +7,7 @@ namespace pelmora {
 bool convertEodhd(const std::string& inputPath, const ConversionContext& context)
 {
     // The service has one volume only.
-    static constexpr EndOfDayColumns columns{"date", "open", "high", "low", "close", "volume",
-                                             "adjusted_close", {}};
+    static constexpr EndOfDayColumns columns{"date", "open", "high", "low", "close", "volume", "adjusted_close", {}};
     return convertEndOfDay(inputPath, context, columns);
 }
 

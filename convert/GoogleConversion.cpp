@@ -43,8 +43,8 @@ CivilDate GoogleFormat::readDate(std::string_view field) const
     return realDate(yearOfTwoDigits(int(*year), currentYear), month, int(*day));
 }
 
-bool GoogleFormat::recordFields(const Fields& fields, const CivilDate&, const LineState&,
-                                const ConversionContext&, std::string& out) const
+bool GoogleFormat::recordFields(const Fields& fields, const CivilDate&, const LineState&, const ConversionContext&,
+                                std::string& out) const
 {
     auto add = [&](std::string_view value) {
         out += ',';

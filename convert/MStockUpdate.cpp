@@ -44,12 +44,10 @@ std::string updateFileNameProblem(const std::string& saveToDir, const std::strin
         return QT_TRANSLATE_NOOP("Core", "The MStock Update File Name is empty.");
     if (name == "." || name == "..")
         return "\"" + name + "\" is not a file name.";
-    if (name.find_first_of(platform::pathSeparators) != std::string::npos ||
-        name.find('\0') != std::string::npos)
+    if (name.find_first_of(platform::pathSeparators) != std::string::npos || name.find('\0') != std::string::npos)
         return "\"" + name + "\": a file name cannot hold \"/\" or \"\\\".";
     if (!isPlainFileName(name))
-        return "\"" + name +
-               "\": a file name cannot hold a control character or any of : * ? \" < > |.";
+        return "\"" + name + "\": a file name cannot hold a control character or any of : * ? \" < > |.";
     // Windows drops them: "..." would be the folder itself, "update." would be "update".
     if (platform::dropsTrailingDotsAndBlanks && (name.back() == '.' || name.back() == ' '))
         return "\"" + name + "\": a file name cannot end with \".\" or a blank.";
@@ -84,9 +82,7 @@ void writeMStockUpdate(std::vector<std::string>& updateWorkList, const std::stri
         if (!isDownloadInTempDir(slot, context.tempDir))
             continue;
         // A ticker listed twice was fetched into one file: its records go in once.
-        const auto sameFile = [&](const std::string& done) {
-            return platform::sameFileName(done, slot);
-        };
+        const auto sameFile = [&](const std::string& done) { return platform::sameFileName(done, slot); };
         if (std::any_of(used.begin(), used.end(), sameFile))
             continue;
         const std::string ascPath = changeExtension(slot, ".asc");

@@ -26,8 +26,7 @@ std::optional<MbfBytes> toMbf(double value)
     if (exponent < 1)
         return MbfBytes{0, 0, 0, 0};
     return MbfBytes{std::uint8_t(mantissa & 0xFF), std::uint8_t((mantissa >> 8) & 0xFF),
-                    std::uint8_t(((mantissa >> 16) & 0x7F) | (negative ? 0x80 : 0)),
-                    std::uint8_t(exponent)};
+                    std::uint8_t(((mantissa >> 16) & 0x7F) | (negative ? 0x80 : 0)), std::uint8_t(exponent)};
 }
 
 double fromMbf(const std::uint8_t* bytes)
@@ -35,8 +34,8 @@ double fromMbf(const std::uint8_t* bytes)
     const int exponent = bytes[3];
     if (exponent == 0)
         return 0;
-    const std::uint32_t mantissa = 0x800000u | (std::uint32_t(bytes[2] & 0x7F) << 16) |
-                                   (std::uint32_t(bytes[1]) << 8) | bytes[0];
+    const std::uint32_t mantissa =
+        0x800000u | (std::uint32_t(bytes[2] & 0x7F) << 16) | (std::uint32_t(bytes[1]) << 8) | bytes[0];
     const double magnitude = std::ldexp(double(mantissa), exponent - 128 - 24);
     return (bytes[2] & 0x80) ? -magnitude : magnitude;
 }

@@ -37,9 +37,13 @@ bool isPriceFileName(std::string_view name)
 
 bool isOurFileName(const std::string& name)
 {
-    static const std::set<std::string> fixed = {
-        "MASTER", "EMASTER", "XMASTER", upper(JournalFileName),
-        "MASTER" + upper(BackupSuffix), "EMASTER" + upper(BackupSuffix), "XMASTER" + upper(BackupSuffix)};
+    static const std::set<std::string> fixed = {"MASTER",
+                                                "EMASTER",
+                                                "XMASTER",
+                                                upper(JournalFileName),
+                                                "MASTER" + upper(BackupSuffix),
+                                                "EMASTER" + upper(BackupSuffix),
+                                                "XMASTER" + upper(BackupSuffix)};
     return fixed.count(name) || isPriceFileName(name);
 }
 
@@ -195,9 +199,8 @@ void cleanUp(Folder& folder, FolderIndex& index, const std::vector<std::string>&
             unnamed.push_back(number);
     }
     const std::vector<int> extra = emasterOnlyNumbers(index);
-    const bool emasterHasThem = std::any_of(unnamed.begin(), unnamed.end(), [&](int n) {
-        return std::count(extra.begin(), extra.end(), n) != 0;
-    });
+    const bool emasterHasThem = std::any_of(unnamed.begin(), unnamed.end(),
+                                            [&](int n) { return std::count(extra.begin(), extra.end(), n) != 0; });
     if (emasterHasThem) {
         dropEMasterOnly(index, unnamed);
         folder.write("EMASTER", emasterBytes(index));
@@ -242,12 +245,10 @@ std::string dateText(const CivilDate& date)
 }
 
 // The records of the days in date order, one a day (the later of two); or why not.
-std::optional<std::string> encodeDays(std::vector<DailyPrice> days, std::uint8_t fields,
-                                      std::string& problem)
+std::optional<std::string> encodeDays(std::vector<DailyPrice> days, std::uint8_t fields, std::string& problem)
 {
-    std::stable_sort(days.begin(), days.end(), [](const DailyPrice& a, const DailyPrice& b) {
-        return dayNumber(a.date) < dayNumber(b.date);
-    });
+    std::stable_sort(days.begin(), days.end(),
+                     [](const DailyPrice& a, const DailyPrice& b) { return dayNumber(a.date) < dayNumber(b.date); });
     std::string records;
     for (std::size_t i = 0; i < days.size(); ++i) {
         if (i + 1 < days.size() && days[i + 1].date == days[i].date)
@@ -287,8 +288,8 @@ struct Plan {
     std::vector<std::string> newFiles;
 };
 
-Outcome planOne(const History& history, const Folder& folder, FolderIndex& index, Plan& plan,
-                std::set<int>& taken, Merge merge)
+Outcome planOne(const History& history, const Folder& folder, FolderIndex& index, Plan& plan, std::set<int>& taken,
+                Merge merge)
 {
     Outcome outcome;
     outcome.symbol = history.symbol;

@@ -28,8 +28,8 @@
 namespace pelmora::metastock {
 
 struct History {
-    std::string symbol; // up to 14 characters, no blanks
-    std::string name;   // the company name; the symbol when empty. Up to 45 characters
+    std::string symbol;           // up to 14 characters, no blanks
+    std::string name;             // the company name; the symbol when empty. Up to 45 characters
     std::vector<DailyPrice> days; // any order; of two for one day the later counts
 };
 

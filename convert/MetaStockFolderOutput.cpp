@@ -53,8 +53,8 @@ std::string writeMetaStockFolder(std::vector<FolderEntry>& entries, const Conver
         for (const ConvertedDay& day : *days) {
             const auto price = priceOf(day);
             if (!price) {
-                problem = "the day " + std::to_string(day.date.year) + "-" + std::to_string(day.date.month) +
-                          "-" + std::to_string(day.date.day) + " holds a value that is not a number";
+                problem = "the day " + std::to_string(day.date.year) + "-" + std::to_string(day.date.month) + "-" +
+                          std::to_string(day.date.day) + " holds a value that is not a number";
                 break;
             }
             history.days.push_back(*price);

@@ -60,8 +60,7 @@ std::string textAt(const std::string& bytes, std::size_t at, std::size_t length)
     return text;
 }
 
-void putText(std::string& bytes, std::size_t at, std::size_t length, std::string_view text,
-             char pad)
+void putText(std::string& bytes, std::size_t at, std::size_t length, std::string_view text, char pad)
 {
     const std::size_t used = std::min(length, text.size());
     std::memcpy(bytes.data() + at, text.data(), used);
@@ -81,16 +80,15 @@ bool isPeriod(char c)
 
 // Splits a file into its header and records; refuses a size that is no whole number of
 // records or a count that does not match.
-IndexFile splitFile(const std::string& name, const std::string& bytes, std::size_t size,
-                    unsigned count)
+IndexFile splitFile(const std::string& name, const std::string& bytes, std::size_t size, unsigned count)
 {
     if (bytes.size() < size || bytes.size() % size != 0)
-        refuse(name, std::to_string(bytes.size()) + " bytes are no whole number of " +
-                         std::to_string(size) + "-byte records");
+        refuse(name, std::to_string(bytes.size()) + " bytes are no whole number of " + std::to_string(size) +
+                         "-byte records");
     const std::size_t records = bytes.size() / size - 1;
     if (count != records)
-        refuse(name, "its header counts " + std::to_string(count) + " securities, but it holds " +
-                         std::to_string(records));
+        refuse(name,
+               "its header counts " + std::to_string(count) + " securities, but it holds " + std::to_string(records));
     IndexFile file;
     file.present = true;
     file.header = bytes.substr(0, size);
@@ -115,44 +113,44 @@ std::string joined(const IndexFile& file)
 std::string newMasterRecord(int fileNumber, std::string_view symbol, std::string_view name)
 {
     std::string r(MasterRecordSize, '\0');
-    r[0] = char(fileNumber);                // price file number
-    putU16(r, 1, 101);                      // file type
-    r[3] = char(4 * 7);                     // bytes of a price record
-    r[4] = 7;                               // fields of a price record
-    putText(r, 7, 16, name, ' ');           // name, blank-padded
-    r[33] = 'D';                            // period; 34-35: intraday minutes, none
-    putText(r, 36, 14, symbol, ' ');        // symbol, blank-padded
+    r[0] = char(fileNumber);         // price file number
+    putU16(r, 1, 101);               // file type
+    r[3] = char(4 * 7);              // bytes of a price record
+    r[4] = 7;                        // fields of a price record
+    putText(r, 7, 16, name, ' ');    // name, blank-padded
+    r[33] = 'D';                     // period; 34-35: intraday minutes, none
+    putText(r, 36, 14, symbol, ' '); // symbol, blank-padded
     r[50] = ' ';
-    r[51] = ' ';                            // not charted at start ("*" would be)
-    return r;                               // 25-32: the dates, set apart
+    r[51] = ' '; // not charted at start ("*" would be)
+    return r;    // 25-32: the dates, set apart
 }
 
 std::string newEMasterRecord(int fileNumber, std::string_view symbol, std::string_view name)
 {
     std::string r(EMasterRecordSize, '\0');
-    r[0] = '6';                             // record version, as MetaStock's own folders have it
+    r[0] = '6'; // record version, as MetaStock's own folders have it
     r[1] = '6';
-    r[2] = char(fileNumber);                // price file number
-    r[6] = 7;                               // fields of a price record
-    r[7] = char(field::Seven);              // which fields
-    r[9] = ' ';                             // not charted at start
-    putText(r, 11, 14, symbol, '\0');       // symbol
-    putText(r, 32, 16, name, '\0');         // name, its first 16 characters
-    r[60] = 'D';                            // period; 62-63: intraday minutes, none
-    putText(r, 139, 45, name, '\0');        // the whole name
-    return r;                               // 64-79, 126-129: the dates, set apart
+    r[2] = char(fileNumber);          // price file number
+    r[6] = 7;                         // fields of a price record
+    r[7] = char(field::Seven);        // which fields
+    r[9] = ' ';                       // not charted at start
+    putText(r, 11, 14, symbol, '\0'); // symbol
+    putText(r, 32, 16, name, '\0');   // name, its first 16 characters
+    r[60] = 'D';                      // period; 62-63: intraday minutes, none
+    putText(r, 139, 45, name, '\0');  // the whole name
+    return r;                         // 64-79, 126-129: the dates, set apart
 }
 
 std::string newXMasterRecord(int fileNumber, std::string_view symbol, std::string_view name)
 {
     std::string r(XMasterRecordSize, '\0');
-    r[0] = 1;                               // a security
-    putText(r, 1, 14, symbol, '\0');        // symbol; 15 stays zero
-    putText(r, 16, 45, name, '\0');         // name; 61 stays zero
-    r[62] = 'D';                            // period; 63-64: intraday minutes, none
-    putU16(r, 65, unsigned(fileNumber));    // price file number
-    r[70] = char(field::Seven);             // which fields
-    return r;                               // 104-119: the dates, set apart
+    r[0] = 1;                            // a security
+    putText(r, 1, 14, symbol, '\0');     // symbol; 15 stays zero
+    putText(r, 16, 45, name, '\0');      // name; 61 stays zero
+    r[62] = 'D';                         // period; 63-64: intraday minutes, none
+    putU16(r, 65, unsigned(fileNumber)); // price file number
+    r[70] = char(field::Seven);          // which fields
+    return r;                            // 104-119: the dates, set apart
 }
 
 } // namespace
@@ -205,8 +203,7 @@ int FolderIndex::highestMwdNumber() const
     return highest;
 }
 
-FolderIndex parseIndex(const std::optional<std::string>& master,
-                       const std::optional<std::string>& emaster,
+FolderIndex parseIndex(const std::optional<std::string>& master, const std::optional<std::string>& emaster,
                        const std::optional<std::string>& xmaster)
 {
     FolderIndex index;
@@ -284,8 +281,8 @@ FolderIndex parseIndex(const std::optional<std::string>& master,
         }
         for (const Security& s : index.securities)
             if (s.emasterRow < 0)
-                refuse("EMASTER", "it holds no record of F" + std::to_string(s.fileNumber) +
-                                      ".DAT, which MASTER names");
+                refuse("EMASTER",
+                       "it holds no record of F" + std::to_string(s.fileNumber) + ".DAT, which MASTER names");
     }
 
     if (xmaster) {
@@ -293,7 +290,9 @@ FolderIndex parseIndex(const std::optional<std::string>& master,
         // next file number.
         if (xmaster->size() < XMasterRecordSize)
             refuse("XMASTER", "it is shorter than its header");
-        if (xmaster->compare(0, 4, "\x5D\xFE" "XM") != 0)
+        if (xmaster->compare(0, 4,
+                             "\x5D\xFE"
+                             "XM") != 0)
             refuse("XMASTER", "it does not start as XMASTER does");
         index.xmaster = splitFile("XMASTER", *xmaster, XMasterRecordSize, u16At(*xmaster, 10));
         for (std::size_t row = 0; row < index.xmaster.records.size(); ++row) {
@@ -352,8 +351,8 @@ std::string xmasterBytes(const FolderIndex& index)
     return joined(file);
 }
 
-Security& addSecurity(FolderIndex& index, int fileNumber, std::string_view symbol,
-                      std::string_view name, const CivilDate& first, const CivilDate& last)
+Security& addSecurity(FolderIndex& index, int fileNumber, std::string_view symbol, std::string_view name,
+                      const CivilDate& first, const CivilDate& last)
 {
     Security s;
     s.fileNumber = fileNumber;
@@ -378,7 +377,9 @@ Security& addSecurity(FolderIndex& index, int fileNumber, std::string_view symbo
         if (!index.xmaster.present) {
             index.xmaster.present = true;
             index.xmaster.header.assign(XMasterRecordSize, '\0');
-            index.xmaster.header.replace(0, 4, "\x5D\xFE" "XM");
+            index.xmaster.header.replace(0, 4,
+                                         "\x5D\xFE"
+                                         "XM");
         }
         s.xmasterRow = int(index.xmaster.records.size());
         std::string record = newXMasterRecord(fileNumber, symbol, name);
@@ -390,8 +391,7 @@ Security& addSecurity(FolderIndex& index, int fileNumber, std::string_view symbo
     return index.securities.back();
 }
 
-void setDates(FolderIndex& index, const Security& security, const CivilDate& first,
-              const CivilDate& last)
+void setDates(FolderIndex& index, const Security& security, const CivilDate& first, const CivilDate& last)
 {
     const int firstNumber = *dateNumber(first);
     const int lastNumber = *dateNumber(last);
@@ -435,8 +435,8 @@ void dropEMasterOnly(FolderIndex& index, const std::vector<int>& numbers)
     std::vector<std::string> kept;
     for (const std::string& r : index.emaster.records) {
         const int number = int(byteAt(r, 2));
-        const bool drop = std::count(extra.begin(), extra.end(), number) &&
-                          std::count(numbers.begin(), numbers.end(), number);
+        const bool drop =
+            std::count(extra.begin(), extra.end(), number) && std::count(numbers.begin(), numbers.end(), number);
         if (!drop)
             kept.push_back(r);
     }

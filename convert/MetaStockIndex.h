@@ -62,12 +62,12 @@ int fullDateNumber(const CivilDate& date);
 
 // One security as the index names it.
 struct Security {
-    int fileNumber = 0;        // the n of F<n>.DAT or F<n>.MWD
+    int fileNumber = 0; // the n of F<n>.DAT or F<n>.MWD
     std::string symbol;
     std::string name;
     char period = 'D';
-    std::uint8_t fields = 0;   // which fields its price records hold
-    int masterRow = -1;        // its record in MASTER, EMASTER, XMASTER, or -1
+    std::uint8_t fields = 0; // which fields its price records hold
+    int masterRow = -1;      // its record in MASTER, EMASTER, XMASTER, or -1
     int emasterRow = -1;
     int xmasterRow = -1;
 
@@ -100,8 +100,7 @@ struct FolderIndex {
 // a price file named twice, or a MASTER security that EMASTER does not hold. EMASTER
 // may hold records MASTER does not name (a run can stop between the two files); they
 // are kept as they are.
-FolderIndex parseIndex(const std::optional<std::string>& master,
-                       const std::optional<std::string>& emaster,
+FolderIndex parseIndex(const std::optional<std::string>& master, const std::optional<std::string>& emaster,
                        const std::optional<std::string>& xmaster);
 
 // The bytes of each index file, with the counts of its header brought up to date.
@@ -112,12 +111,11 @@ std::string xmasterBytes(const FolderIndex& index);
 // Adds a daily security of seven fields to the index: to MASTER and EMASTER (made when
 // the folder has none) while file numbers up to 255 are free, else to XMASTER with an
 // .MWD number. symbol and name are cut to the room the records have.
-Security& addSecurity(FolderIndex& index, int fileNumber, std::string_view symbol,
-                      std::string_view name, const CivilDate& first, const CivilDate& last);
+Security& addSecurity(FolderIndex& index, int fileNumber, std::string_view symbol, std::string_view name,
+                      const CivilDate& first, const CivilDate& last);
 
 // Sets the first and last day of a security in every record that holds it.
-void setDates(FolderIndex& index, const Security& security, const CivilDate& first,
-              const CivilDate& last);
+void setDates(FolderIndex& index, const Security& security, const CivilDate& first, const CivilDate& last);
 
 // Removes EMASTER's records of file numbers that MASTER does not name, among numbers.
 void dropEMasterOnly(FolderIndex& index, const std::vector<int>& numbers);

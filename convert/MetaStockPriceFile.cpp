@@ -11,8 +11,7 @@ namespace {
 
 unsigned u16At(const std::string& bytes, std::size_t at)
 {
-    return unsigned(static_cast<unsigned char>(bytes[at])) |
-           (unsigned(static_cast<unsigned char>(bytes[at + 1])) << 8);
+    return unsigned(static_cast<unsigned char>(bytes[at])) | (unsigned(static_cast<unsigned char>(bytes[at + 1])) << 8);
 }
 
 bool append(std::string& out, double value)
@@ -44,14 +43,13 @@ PriceFile emptyPriceFile(std::uint8_t fields)
     return file;
 }
 
-std::optional<PriceFile> parsePriceFile(const std::string& bytes, std::uint8_t fields,
-                                        std::string& problem)
+std::optional<PriceFile> parsePriceFile(const std::string& bytes, std::uint8_t fields, std::string& problem)
 {
     PriceFile file = emptyPriceFile(fields);
     const std::size_t size = file.recordSize();
     if (bytes.size() < size || bytes.size() % size != 0) {
-        problem = std::to_string(bytes.size()) + " bytes are no whole number of " +
-                  std::to_string(size) + "-byte records";
+        problem =
+            std::to_string(bytes.size()) + " bytes are no whole number of " + std::to_string(size) + "-byte records";
         return std::nullopt;
     }
     const unsigned last = u16At(bytes, 2);
@@ -59,8 +57,8 @@ std::optional<PriceFile> parsePriceFile(const std::string& bytes, std::uint8_t f
     // Some programs keep room for more records than they use; what the header counts is
     // what the file holds.
     if (last == 0 || last - 1 > records) {
-        problem = "its header counts " + std::to_string(last ? last - 1 : 0) +
-                  " days, but it holds " + std::to_string(records);
+        problem = "its header counts " + std::to_string(last ? last - 1 : 0) + " days, but it holds " +
+                  std::to_string(records);
         return std::nullopt;
     }
     file.header = bytes.substr(0, size);

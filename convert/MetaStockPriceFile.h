@@ -41,8 +41,7 @@ PriceFile emptyPriceFile(std::uint8_t fields);
 
 // Reads the bytes of a price file of the given fields; on failure nothing, and problem
 // says why (a size that is no whole number of records, a count that does not match).
-std::optional<PriceFile> parsePriceFile(const std::string& bytes, std::uint8_t fields,
-                                        std::string& problem);
+std::optional<PriceFile> parsePriceFile(const std::string& bytes, std::uint8_t fields, std::string& problem);
 
 // The file's bytes, its header counting its records.
 std::string priceFileBytes(const PriceFile& file);

@@ -37,8 +37,8 @@ void appendTwoDecimals(std::string& out, std::string_view field, char decimalSep
 
 } // namespace
 
-bool MsnFormat::recordFields(const Fields& fields, const CivilDate&, const LineState&,
-                             const ConversionContext& context, std::string& out) const
+bool MsnFormat::recordFields(const Fields& fields, const CivilDate&, const LineState&, const ConversionContext& context,
+                             std::string& out) const
 {
     // A day without an open, high or low is left out, though its date still counts for
     // the order of the file.

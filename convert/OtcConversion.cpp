@@ -34,8 +34,8 @@ CivilDate OtcFormat::readDate(std::string_view field) const
     return realDate(datePartNumber(parts[2]), datePartNumber(parts[0]), datePartNumber(parts[1]));
 }
 
-bool OtcFormat::recordFields(const Fields& fields, const CivilDate&, const LineState&,
-                             const ConversionContext&, std::string& out) const
+bool OtcFormat::recordFields(const Fields& fields, const CivilDate&, const LineState&, const ConversionContext&,
+                             std::string& out) const
 {
     const std::string_view volume = fieldAt(fields, 6);
     // A day without trades has "-" for its prices: the close stands for all four.

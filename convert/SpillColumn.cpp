@@ -67,8 +67,7 @@ SpillColumn::Reader SpillColumn::read()
 
 SpillColumn::Reader::Reader(const SpillColumn& column, FilePtr file)
     : m_column(&column), m_file(std::move(file)), m_left(column.m_spilled)
-{
-}
+{}
 
 bool SpillColumn::Reader::fill()
 {

@@ -40,10 +40,10 @@ public:
 
         const SpillColumn* m_column;
         FilePtr m_file;
-        std::uint64_t m_left;                 // values still to come from the file
-        std::vector<std::uint64_t> m_buffer;  // a block of the file
+        std::uint64_t m_left;                // values still to come from the file
+        std::vector<std::uint64_t> m_buffer; // a block of the file
         std::size_t m_pos = 0;
-        std::size_t m_tailPos = 0;            // in the column's block in memory
+        std::size_t m_tailPos = 0; // in the column's block in memory
     };
     // Starts reading; the values written out so far are read back from the file.
     Reader read();
@@ -52,8 +52,8 @@ private:
     bool spill();
 
     std::string m_path;
-    FilePtr m_file;         // open while values are written to it
-    bool m_onDisk = false;  // the file holds the first m_spilled values
+    FilePtr m_file;        // open while values are written to it
+    bool m_onDisk = false; // the file holds the first m_spilled values
     bool m_failed = false;
     std::uint64_t m_size = 0;
     std::uint64_t m_spilled = 0;

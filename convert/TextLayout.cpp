@@ -87,15 +87,24 @@ std::optional<LayoutField> fieldNamed(std::string_view name)
 const char* fieldName(LayoutField field)
 {
     switch (field) {
-    case F::Ticker: return "Ticker";
-    case F::Date: return "Date";
-    case F::Time: return "Time";
-    case F::Open: return "Open";
-    case F::High: return "High";
-    case F::Low: return "Low";
-    case F::Close: return "Close";
-    case F::Volume: return "Volume";
-    case F::Zero: return "Zero";
+    case F::Ticker:
+        return "Ticker";
+    case F::Date:
+        return "Date";
+    case F::Time:
+        return "Time";
+    case F::Open:
+        return "Open";
+    case F::High:
+        return "High";
+    case F::Low:
+        return "Low";
+    case F::Close:
+        return "Close";
+    case F::Volume:
+        return "Volume";
+    case F::Zero:
+        return "Zero";
     }
     return "";
 }
@@ -163,7 +172,8 @@ std::optional<TextLayout> customLayout(char separator, const std::string& dateFo
             name.remove_suffix(1);
         const auto field = fieldNamed(name);
         if (!field)
-            return fail("\"" + std::string(name) + "\" is no field; the fields are Ticker, Date, Open, High, Low, Close, Volume");
+            return fail("\"" + std::string(name) +
+                        "\" is no field; the fields are Ticker, Date, Open, High, Low, Close, Volume");
         if (std::count(layout.fields.begin(), layout.fields.end(), *field))
             return fail("the field " + std::string(fieldName(*field)) + " is named twice");
         layout.fields.push_back(*field);
@@ -211,8 +221,7 @@ std::string formatLayoutDate(const CivilDate& date, const std::string& dateForm)
     return out;
 }
 
-std::string layoutFilePath(const std::string& downloadPath, const std::string& saveToDir,
-                           const TextLayout& layout)
+std::string layoutFilePath(const std::string& downloadPath, const std::string& saveToDir, const TextLayout& layout)
 {
     return joinPath(saveToDir, deviceSafeFileName(tickerAndNameOf(downloadPath).ticker + layout.extension));
 }
@@ -227,8 +236,9 @@ bool writeLayoutFile(const std::string& downloadPath, const std::string& tablePa
     if (days->empty())
         return false;
     // Oldest day first, a day once: of two, the later line.
-    std::stable_sort(days->begin(), days->end(),
-                     [](const ConvertedDay& a, const ConvertedDay& b) { return dayNumber(a.date) < dayNumber(b.date); });
+    std::stable_sort(days->begin(), days->end(), [](const ConvertedDay& a, const ConvertedDay& b) {
+        return dayNumber(a.date) < dayNumber(b.date);
+    });
     const std::string ticker = tickerAndNameOf(downloadPath).ticker;
 
     if (!layout.formatFileName.empty()) {
@@ -260,15 +270,33 @@ bool writeLayoutFile(const std::string& downloadPath, const std::string& tablePa
             if (f)
                 line += layout.separator;
             switch (layout.fields[f]) {
-            case F::Ticker: line += ticker; break;
-            case F::Date: line += formatLayoutDate(day.date, layout.dateForm); break;
-            case F::Time: line += "00:00:00"; break;
-            case F::Open: line += day.open; break;
-            case F::High: line += day.high; break;
-            case F::Low: line += day.low; break;
-            case F::Close: line += day.close; break;
-            case F::Volume: line += day.volume; break;
-            case F::Zero: line += '0'; break;
+            case F::Ticker:
+                line += ticker;
+                break;
+            case F::Date:
+                line += formatLayoutDate(day.date, layout.dateForm);
+                break;
+            case F::Time:
+                line += "00:00:00";
+                break;
+            case F::Open:
+                line += day.open;
+                break;
+            case F::High:
+                line += day.high;
+                break;
+            case F::Low:
+                line += day.low;
+                break;
+            case F::Close:
+                line += day.close;
+                break;
+            case F::Volume:
+                line += day.volume;
+                break;
+            case F::Zero:
+                line += '0';
+                break;
             }
         }
         line += "\r\n";

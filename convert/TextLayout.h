@@ -20,9 +20,9 @@ struct TextLayout {
     // Letters yyyy, yy, MM, M, dd, d; any other character stands as it is.
     std::string dateForm = "yyyy-MM-dd";
     std::vector<LayoutField> fields;
-    std::string header;          // the first line, without its line end; empty for none
+    std::string header; // the first line, without its line end; empty for none
     std::string extension = ".csv";
-    std::string formatFileName;  // written beside the files when not empty (AmiBroker's)
+    std::string formatFileName; // written beside the files when not empty (AmiBroker's)
     std::string formatFileText;
 
     bool isStandard() const { return name == "csv"; }
@@ -44,8 +44,7 @@ std::string formatLayoutDate(const CivilDate& date, const std::string& dateForm)
 
 // The file the layout writes for a download in the save-to folder: the ticker and the
 // layout's extension (IBM.txt), whatever company name the download's name carries.
-std::string layoutFilePath(const std::string& downloadPath, const std::string& saveToDir,
-                           const TextLayout& layout);
+std::string layoutFilePath(const std::string& downloadPath, const std::string& saveToDir, const TextLayout& layout);
 
 // Writes the converted table of a download (in the temporary folder) in the layout,
 // oldest day first, into the save-to folder, beside a format file where the layout has

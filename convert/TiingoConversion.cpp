@@ -7,8 +7,7 @@ namespace pelmora {
 bool convertTiingo(const std::string& inputPath, const ConversionContext& context)
 {
     // The volume adjusted for splits goes with the close adjusted for them.
-    static constexpr EndOfDayColumns columns{"date", "open", "high", "low", "close", "volume",
-                                             "adjClose", "adjVolume"};
+    static constexpr EndOfDayColumns columns{"date", "open", "high", "low", "close", "volume", "adjClose", "adjVolume"};
     return convertEndOfDay(inputPath, context, columns);
 }
 

@@ -23,10 +23,9 @@ std::string formatDecimals(double value, int places)
         return {};
     char text[400];
     const float single = float(value);
-    const std::to_chars_result written =
-        std::isfinite(single) && double(single) == value
-            ? std::to_chars(text, text + sizeof text, single, std::chars_format::fixed)
-            : std::to_chars(text, text + sizeof text, value, std::chars_format::fixed);
+    const std::to_chars_result written = std::isfinite(single) && double(single) == value
+                                             ? std::to_chars(text, text + sizeof text, single, std::chars_format::fixed)
+                                             : std::to_chars(text, text + sizeof text, value, std::chars_format::fixed);
     if (written.ec != std::errc())
         return {};
     std::string_view digits(text, std::size_t(written.ptr - text));
@@ -106,8 +105,7 @@ std::optional<std::string> recordOf(const ChartBar& bar, int places, bool adjClo
 // calendar day at that instant. Of two complete bars of one day (a day still trading comes
 // with the time of its last price) the later one stays. The days lie within the years an
 // exchange day is known for, so the map stays small whatever the number of bars.
-bool readDays(const std::string& inputPath, const ConversionContext& context,
-              DayRecords& days)
+bool readDays(const std::string& inputPath, const ConversionContext& context, DayRecords& days)
 {
     // The answer's series wait in columns beside the download, in files only when they
     // outgrow memory; they go with the answer.

@@ -17,9 +17,8 @@ CivilDate YahooFormat::readDate(std::string_view field) const
     return realDate(datePartNumber(parts[0]), datePartNumber(parts[1]), datePartNumber(parts[2]));
 }
 
-bool YahooFormat::recordFields(const Fields& fields, const CivilDate& date,
-                               const LineState& state, const ConversionContext& context,
-                               std::string& out) const
+bool YahooFormat::recordFields(const Fields& fields, const CivilDate& date, const LineState& state,
+                               const ConversionContext& context, std::string& out) const
 {
     // The first day is sometimes sent twice; only its first line counts.
     if (date == state.firstDate && !state.isFirstDateLine)

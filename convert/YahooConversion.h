@@ -13,9 +13,8 @@ public:
     std::string headerLine(const ConversionContext& context) const override;
     std::string_view separator() const override { return ","; }
     CivilDate readDate(std::string_view field) const override;
-    bool recordFields(const Fields& fields, const CivilDate& date,
-                      const LineState& state, const ConversionContext& context,
-                      std::string& out) const override;
+    bool recordFields(const Fields& fields, const CivilDate& date, const LineState& state,
+                      const ConversionContext& context, std::string& out) const override;
 };
 
 bool convertYahoo(const std::string& inputPath, const ConversionContext& context);

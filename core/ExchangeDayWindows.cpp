@@ -92,8 +92,8 @@ bool skipName(std::string_view& text)
         return true;
     }
     std::size_t length = 0;
-    while (length < text.size() && ((text[length] >= 'A' && text[length] <= 'Z') ||
-                                    (text[length] >= 'a' && text[length] <= 'z')))
+    while (length < text.size() &&
+           ((text[length] >= 'A' && text[length] <= 'Z') || (text[length] >= 'a' && text[length] <= 'z')))
         ++length;
     text.remove_prefix(length);
     return length >= 3;
@@ -129,8 +129,7 @@ bool readChangeRule(std::string_view& text, ChangeRule& rule)
         if (!readClock(text, rule.seconds))
             return false;
     }
-    return rule.month >= 1 && rule.month <= 12 && rule.week >= 1 && rule.week <= 5 &&
-           rule.weekday <= 6;
+    return rule.month >= 1 && rule.month <= 12 && rule.week >= 1 && rule.week <= 5 && rule.weekday <= 6;
 }
 
 FooterRule readFooter(std::string_view text)
@@ -176,8 +175,7 @@ std::int64_t footerOffset(const FooterRule& rule, std::int64_t instant)
     const int year = dateOfDayNumber(25569 + floorDiv(instant, 86400)).year;
     const std::int64_t start = changeInYear(rule.start, year) - rule.standardOffset;
     const std::int64_t end = changeInYear(rule.end, year) - rule.daylightOffset;
-    const bool daylight =
-        start < end ? instant >= start && instant < end : !(instant >= end && instant < start);
+    const bool daylight = start < end ? instant >= start && instant < end : !(instant >= end && instant < start);
     return daylight ? rule.daylightOffset : rule.standardOffset;
 }
 
@@ -204,8 +202,7 @@ std::optional<Zone> readZone(const std::string& path)
         return std::nullopt;
     // isutcnt, isstdcnt, leapcnt, timecnt, typecnt, charcnt
     const auto blockSize = [&](const std::int64_t n[6], int timeSize) {
-        return std::size_t(n[3] * timeSize + n[3] + n[4] * 6 + n[5] + n[2] * (timeSize + 4) + n[1] +
-                           n[0]);
+        return std::size_t(n[3] * timeSize + n[3] + n[4] * 6 + n[5] + n[2] * (timeSize + 4) + n[1] + n[0]);
     };
     std::size_t at = 44;
     int timeSize = 4;
@@ -242,8 +239,7 @@ std::optional<Zone> readZone(const std::string& path)
 std::int64_t offsetAt(const Zone& zone, std::int64_t instant)
 {
     if (zone.changes.empty() || instant < zone.changes.front())
-        return zone.changes.empty() && zone.footer.valid ? footerOffset(zone.footer, instant)
-                                                         : zone.offsets.front();
+        return zone.changes.empty() && zone.footer.valid ? footerOffset(zone.footer, instant) : zone.offsets.front();
     if (instant >= zone.changes.back() && zone.footer.valid)
         return footerOffset(zone.footer, instant);
     std::size_t low = 0, high = zone.changes.size();
@@ -258,12 +254,12 @@ std::int64_t offsetAt(const Zone& zone, std::int64_t instant)
 // joined by "/"; nothing that could lead out of the zone folder.
 bool isZoneName(const std::string& name)
 {
-    if (name.empty() || name.front() == '/' || name.back() == '/' ||
-        name.find("..") != std::string::npos || name.find("//") != std::string::npos)
+    if (name.empty() || name.front() == '/' || name.back() == '/' || name.find("..") != std::string::npos ||
+        name.find("//") != std::string::npos)
         return false;
     for (const char c : name)
-        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-              c == '_' || c == '-' || c == '+' || c == '/'))
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
+              c == '+' || c == '/'))
             return false;
     return true;
 }

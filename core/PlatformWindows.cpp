@@ -81,8 +81,7 @@ std::FILE* openForWriting(const std::string& path)
 std::FILE* createNewFile(const std::string& path)
 {
     // The C library here takes no "x" in fopen's mode: it would open an existing file.
-    const int fd = _open(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
-                         _S_IREAD | _S_IWRITE);
+    const int fd = _open(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
     if (fd < 0)
         return nullptr;
     std::FILE* file = _fdopen(fd, "wb");
@@ -201,8 +200,7 @@ bool isDeviceName(std::string_view stem)
         return false;
     // COM0 to COM9 and the superscript ones, COM¹, COM², COM³; LPT alike.
     const wchar_t number = name[3];
-    return (number >= L'0' && number <= L'9') || number == L'\u00B9' || number == L'\u00B2' ||
-           number == L'\u00B3';
+    return (number >= L'0' && number <= L'9') || number == L'\u00B9' || number == L'\u00B2' || number == L'\u00B3';
 }
 
 bool sameFileName(std::string_view a, std::string_view b)
@@ -213,8 +211,7 @@ bool sameFileName(std::string_view a, std::string_view b)
         for (wchar_t& c : *path)
             if (c == L'/')
                 c = L'\\';
-    return CompareStringOrdinal(left.data(), int(left.size()), right.data(), int(right.size()),
-                                TRUE) == CSTR_EQUAL;
+    return CompareStringOrdinal(left.data(), int(left.size()), right.data(), int(right.size()), TRUE) == CSTR_EQUAL;
 }
 
 } // namespace pelmora::platform

@@ -41,8 +41,7 @@ std::string formatDayMonthYear(const RegionalSettings& settings, std::chrono::ye
     char year[12];
     std::snprintf(year, sizeof year, "%04d", int(date.year()));
     unsigned month = unsigned(date.month());
-    const std::string& name =
-        (month >= 1 && month <= 12) ? settings.shortMonthNames[month - 1] : std::string();
+    const std::string& name = (month >= 1 && month <= 12) ? settings.shortMonthNames[month - 1] : std::string();
     return std::string(day) + name + year;
 }
 

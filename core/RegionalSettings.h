@@ -31,8 +31,7 @@ std::string widenTwoDigitYear(const std::string& pattern);
 char dateSeparatorOf(const std::string& pattern);
 
 // Day as two digits, the locale's short month name, four-digit year: "05Mar2024".
-std::string formatDayMonthYear(const RegionalSettings& settings,
-                               std::chrono::year_month_day date);
+std::string formatDayMonthYear(const RegionalSettings& settings, std::chrono::year_month_day date);
 
 // The user's short-date pattern, ready to write and read dates with.
 class ShortDateFormat {

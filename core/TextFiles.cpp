@@ -15,7 +15,7 @@ constexpr std::size_t ChunkSize = 1 << 16;
 // Far longer than any line of an answer or a quote file. Past it the rest of a line is
 // read over, so that an answer without line ends never has to fit in memory.
 constexpr std::size_t MaxLineLength = 1 << 20;
-}
+} // namespace
 
 IoError IoError::cannotOpen(const std::string& path)
 {

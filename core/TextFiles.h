@@ -87,7 +87,7 @@ private:
     std::string m_target;
     std::string m_temp;
     FilePtr m_file;
-    bool m_created = false;   // the temporary file exists and is ours
+    bool m_created = false; // the temporary file exists and is ours
     bool m_failed = false;
     bool m_durable = false;
     int m_error = 0;

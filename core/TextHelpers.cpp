@@ -77,8 +77,7 @@ std::size_t findIgnoringCase(std::string_view s, std::string_view what)
     return std::string_view::npos;
 }
 
-std::string replaceIgnoringCase(std::string_view s, std::string_view what, std::string_view with,
-                                bool everyOccurrence)
+std::string replaceIgnoringCase(std::string_view s, std::string_view what, std::string_view with, bool everyOccurrence)
 {
     std::string out;
     while (!what.empty()) {

@@ -23,8 +23,7 @@ std::string replaceFirst(std::string_view s, std::string_view what, std::string_
 // Every occurrence, case as given.
 std::string replaceAll(std::string_view s, std::string_view what, std::string_view with);
 // Case is ignored for a-z; every occurrence, or the first only.
-std::string replaceIgnoringCase(std::string_view s, std::string_view what, std::string_view with,
-                                bool everyOccurrence);
+std::string replaceIgnoringCase(std::string_view s, std::string_view what, std::string_view with, bool everyOccurrence);
 std::size_t findIgnoringCase(std::string_view s, std::string_view what);
 
 // One literal replacement of a name-cleaning sequence.

@@ -25,7 +25,8 @@ std::string hostOf(const std::string& url)
     if (const std::size_t at = host.rfind('@'); at != std::string::npos)
         host.erase(0, at + 1);
     // Without its port; an IPv6 address keeps its brackets.
-    if (const std::size_t colon = host.rfind(':'); colon != std::string::npos && host.find(']', colon) == std::string::npos)
+    if (const std::size_t colon = host.rfind(':');
+        colon != std::string::npos && host.find(']', colon) == std::string::npos)
         host.erase(colon);
     return host;
 }
@@ -259,8 +260,7 @@ bool checkConnection(const SourceRow& row, const ServiceAddresses& addresses, co
     if (const RequestPacing pacing = source->pacing(); pacing.paced())
         client = std::make_unique<PacedClient>(std::move(client), pacing, [&](std::chrono::milliseconds pause) {
             if (tellingClient->lastWasBusy())
-                say("Rate limit: Pelmora waits " + std::to_string((pause.count() + 999) / 1000) +
-                    " s and asks again.");
+                say("Rate limit: Pelmora waits " + std::to_string((pause.count() + 999) / 1000) + " s and asks again.");
             return request.wait(pause);
         });
     SayingSteps steps(say);

@@ -20,7 +20,13 @@ const std::vector<ServiceSetting> EodhdSource::Settings = {
 
 namespace {
 const KeyedSource::Service eodhd = {
-    "EODHD", "Eodhd", &EodhdSource::Endpoints, EodhdSource::Key, "EodhdRequestsPerHour", "1000", "EodhdBusyPause",
+    "EODHD",
+    "Eodhd",
+    &EodhdSource::Endpoints,
+    EodhdSource::Key,
+    "EodhdRequestsPerHour",
+    "1000",
+    "EodhdBusyPause",
     "its daily quota is used up (a free key may ask 20 times a day); it renews at midnight GMT"};
 } // namespace
 
@@ -28,8 +34,8 @@ EodhdSource::EodhdSource(ServiceAddresses addresses) : KeyedSource(std::move(add
 
 std::string EodhdSource::historyUrl(const std::string& symbol, const DateRange& range) const
 {
-    return addresses().of("Eodhd") + "/api/eod/" + symbol + "?from=" + isoDate(range.start) + "&to=" +
-           isoDate(range.end) + "&period=d&fmt=json&api_token=" + percentEncoded(key());
+    return addresses().of("Eodhd") + "/api/eod/" + symbol + "?from=" + isoDate(range.start) +
+           "&to=" + isoDate(range.end) + "&period=d&fmt=json&api_token=" + percentEncoded(key());
 }
 
 } // namespace pelmora

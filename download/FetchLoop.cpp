@@ -26,8 +26,7 @@ void WorkList::clear()
     recorded.clear();
 }
 
-std::string downloadPath(const std::string& tempDir, const std::string& fileSymbol,
-                         const std::string& name)
+std::string downloadPath(const std::string& tempDir, const std::string& fileSymbol, const std::string& name)
 {
     if (fileSymbol.empty() || fileSymbol == "." || fileSymbol == ".." || tempDir.empty())
         return {};
@@ -112,8 +111,8 @@ std::string remainingText(const RunHost& host, int index)
 
 } // namespace
 
-void fetchLoop(const FetchSource& source, RunHost& host, const ClientFactory& makeClient,
-               const FetchSettings& settings, WorkList& updateWorkList, WorkList& convertWorkList)
+void fetchLoop(const FetchSource& source, RunHost& host, const ClientFactory& makeClient, const FetchSettings& settings,
+               WorkList& updateWorkList, WorkList& convertWorkList)
 {
     updateWorkList.fillFrom(host);
     convertWorkList.fillFrom(host);
@@ -133,10 +132,8 @@ void fetchLoop(const FetchSource& source, RunHost& host, const ClientFactory& ma
     clientSettings.browserSession = source.browserSession();
     std::unique_ptr<HttpClient> client = makeClient(clientSettings);
     if (const RequestPacing pacing = source.pacing(); pacing.paced())
-        client = std::make_unique<PacedClient>(std::move(client), pacing,
-                                               [&host](std::chrono::milliseconds pause) {
-                                                   return waitAnswering(host, pause);
-                                               });
+        client = std::make_unique<PacedClient>(
+            std::move(client), pacing, [&host](std::chrono::milliseconds pause) { return waitAnswering(host, pause); });
 
     for (int i = 0; i < count; ++i) {
         host.processMessages();
@@ -146,8 +143,7 @@ void fetchLoop(const FetchSource& source, RunHost& host, const ClientFactory& ma
             client->disconnect();
             break;
         }
-        if (i >= MaxFetchedEntries || i >= host.entryCount() ||
-            host.entryState(i) != EntryState::Unchecked)
+        if (i >= MaxFetchedEntries || i >= host.entryCount() || host.entryState(i) != EntryState::Unchecked)
             continue;
 
         const std::string entry = host.entryText(i);
@@ -162,13 +158,14 @@ void fetchLoop(const FetchSource& source, RunHost& host, const ClientFactory& ma
             const std::string name = settings.addName ? source.lookupName(*client, entry) : std::string();
             // The CSV files carry the name in their file names, the MetaStock folder in
             // its securities.
-            const bool withName = (settings.mode == OutputMode::Csv || settings.mode == OutputMode::MStockFolder) && !name.empty();
+            const bool withName =
+                (settings.mode == OutputMode::Csv || settings.mode == OutputMode::MStockFolder) && !name.empty();
             const std::string symbol = source.fileSymbol(entry, withName);
             path = downloadPath(settings.tempDir, symbol, withName ? name : std::string());
             if (path.empty())
                 throw std::runtime_error("Cannot create file \"" + settings.tempDir + symbol +
-                                         (withName ? " = " + name : std::string()) +
-                                         std::string(DownloadSuffix) + "\". Invalid file name");
+                                         (withName ? " = " + name : std::string()) + std::string(DownloadSuffix) +
+                                         "\". Invalid file name");
             file.create(path);
             DateRange asked = range;
             const std::optional<CivilDate> from = settings.newDays ? settings.newDays->askFrom(path) : std::nullopt;

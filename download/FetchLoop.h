@@ -43,15 +43,14 @@ constexpr int MaxFetchedEntries = 125;
 // file of that folder (a path separator or a character the file system refuses in it, or
 // a symbol that is empty, "." or ".."). A name that would be a device gets a "_" (see
 // deviceSafeFileName).
-std::string downloadPath(const std::string& tempDir, const std::string& fileSymbol,
-                         const std::string& name);
+std::string downloadPath(const std::string& tempDir, const std::string& fileSymbol, const std::string& name);
 // How every download's name ends.
 inline constexpr std::string_view DownloadSuffix = ".csv";
 
 // The fetch loop every source shares: every unchecked entry among the first 125 gets
 // its history saved in a temporary file, turns grayed, and has the file's path recorded
 // in the work list of the run's mode.
-void fetchLoop(const FetchSource& source, RunHost& host, const ClientFactory& makeClient,
-               const FetchSettings& settings, WorkList& updateWorkList, WorkList& convertWorkList);
+void fetchLoop(const FetchSource& source, RunHost& host, const ClientFactory& makeClient, const FetchSettings& settings,
+               WorkList& updateWorkList, WorkList& convertWorkList);
 
 } // namespace pelmora

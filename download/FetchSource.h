@@ -42,10 +42,10 @@ struct FetchSettings {
     bool addName = false;
     CivilDate today;
     CivilDate pickerDate;
-    std::string tempDir; // ends with a separator
+    std::string tempDir;                                             // ends with a separator
     std::chrono::seconds requestTimeLimit = DefaultRequestTimeLimit; // of each request
-    std::string proxy;   // the "Proxy" setting (ProxySetting.h)
-    NewDaysPlan* newDays = nullptr; // "Add New Days"; null for whole histories
+    std::string proxy;                                               // the "Proxy" setting (ProxySetting.h)
+    NewDaysPlan* newDays = nullptr;                                  // "Add New Days"; null for whole histories
 };
 
 // What a source's session met on its way, in plain words, step by step (the connection

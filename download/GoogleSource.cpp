@@ -39,12 +39,10 @@ std::string GoogleSource::historyUrl(const std::string& symbol, const DateRange&
 {
     // English month names whatever the user's language: the service reads no other.
     auto date = [](const CivilDate& d) {
-        return std::string(monthAbbreviation(d.month)) + "+" + std::to_string(d.day) + ",+" +
-               std::to_string(d.year);
+        return std::string(monthAbbreviation(d.month)) + "+" + std::to_string(d.day) + ",+" + std::to_string(d.year);
     };
-    return m_addresses.of("GoogleFinance") + "/finance/historical?q=" + symbol +
-           "&startdate=" + date(range.start) + "&enddate=" + date(range.end) +
-           "&histperiod=daily&output=csv";
+    return m_addresses.of("GoogleFinance") + "/finance/historical?q=" + symbol + "&startdate=" + date(range.start) +
+           "&enddate=" + date(range.end) + "&histperiod=daily&output=csv";
 }
 
 std::string GoogleSource::cutName(const std::string& answer, const std::string& bare)

@@ -22,8 +22,7 @@ HttpStatusError::HttpStatusError(const std::string& statusLine, std::optional<st
                                  std::string excerpt)
     : HttpFailure(statusLine), m_statusCode(statusCodeOf(statusLine)), m_retryAfter(retryAfter),
       m_excerpt(std::move(excerpt))
-{
-}
+{}
 
 bool meansTooManyRequests(const HttpAnswer& answer)
 {

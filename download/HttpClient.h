@@ -57,8 +57,7 @@ public:
     // retryAfter: how long the server asked the client to wait (its Retry-After header).
     // excerpt: the start of the answer's body, which may say why (never kept otherwise).
     explicit HttpStatusError(const std::string& statusLine,
-                             std::optional<std::chrono::seconds> retryAfter = std::nullopt,
-                             std::string excerpt = {});
+                             std::optional<std::chrono::seconds> retryAfter = std::nullopt, std::string excerpt = {});
     int statusCode() const { return m_statusCode; }
     std::optional<std::chrono::seconds> retryAfter() const { return m_retryAfter; }
     const std::string& excerpt() const { return m_excerpt; }

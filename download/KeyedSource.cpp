@@ -49,8 +49,7 @@ bool keepsKeysPrivate(const std::string& address)
 
 } // namespace
 
-KeyProblem keyProblem(const ServiceKey& key, const std::vector<Endpoint>& endpoints,
-                      const ServiceAddresses& addresses)
+KeyProblem keyProblem(const ServiceKey& key, const std::vector<Endpoint>& endpoints, const ServiceAddresses& addresses)
 {
     const std::string text = keyOf(key, addresses);
     if (text.empty())
@@ -79,8 +78,7 @@ std::string withoutKey(std::string text, const std::string& key)
 
 KeyedSource::KeyedSource(ServiceAddresses addresses, const Service& service)
     : m_addresses(std::move(addresses)), m_service(service)
-{
-}
+{}
 
 int KeyedSource::settingNumber(const char* name, const char* fallback, int most) const
 {
@@ -131,8 +129,8 @@ void KeyedSource::requestHistory(HttpClient& client, const std::string& entry, c
                                  std::FILE* file) const
 {
     const std::string name = m_service.name;
-    const std::string where = std::string("\"") + m_service.key.setting + "\" in the group [Services] of the settings, or " +
-                              m_service.key.environment;
+    const std::string where = std::string("\"") + m_service.key.setting +
+                              "\" in the group [Services] of the settings, or " + m_service.key.environment;
     switch (keyProblem(m_service.key, *m_service.endpoints, m_addresses)) {
     case KeyProblem::None:
         break;
@@ -157,8 +155,10 @@ void KeyedSource::requestHistory(HttpClient& client, const std::string& entry, c
         switch (error.statusCode()) {
         case 401:
         case 403:
-            throw RunRefused(name + " refused the key (" + status + "): every further request would be refused too. "
-                             "Check the key: " + where + ".");
+            throw RunRefused(name + " refused the key (" + status +
+                             "): every further request would be refused too. "
+                             "Check the key: " +
+                             where + ".");
         case 402:
         case 429:
             // A 429 gets here when the waits after it did not help.

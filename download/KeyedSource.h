@@ -17,8 +17,7 @@ enum class KeyProblem {
 
 // The key as set, without the blanks around it.
 std::string keyOf(const ServiceKey& key, const ServiceAddresses& addresses);
-KeyProblem keyProblem(const ServiceKey& key, const std::vector<Endpoint>& endpoints,
-                      const ServiceAddresses& addresses);
+KeyProblem keyProblem(const ServiceKey& key, const std::vector<Endpoint>& endpoints, const ServiceAddresses& addresses);
 // text with every occurrence of key, as it stands or %XX-encoded, replaced by "***".
 std::string withoutKey(std::string text, const std::string& key);
 
@@ -34,7 +33,7 @@ public:
         const char* endpoint; // its address setting
         const std::vector<Endpoint>* endpoints;
         ServiceKey key;
-        const char* perHourSetting;  // requests in any hour, 0 to 1,000,000 (0: no limit)
+        const char* perHourSetting; // requests in any hour, 0 to 1,000,000 (0: no limit)
         const char* perHourDefault;
         const char* busyPauseSetting; // milliseconds, the first wait after a 429
         const char* quotaNote;        // what a quota used up means for the key

@@ -23,8 +23,7 @@ std::string MsnSource::fileSymbol(const std::string& entry, bool /*withName*/) c
 
 std::string MsnSource::lookupUrl(const std::string& symbol) const
 {
-    return m_addresses.of("MsnAutosuggest") + "/autosuggest?pattern=" + symbol +
-           "&callback=jsonp1371708008695";
+    return m_addresses.of("MsnAutosuggest") + "/autosuggest?pattern=" + symbol + "&callback=jsonp1371708008695";
 }
 
 namespace {

@@ -65,8 +65,7 @@ FormFields OtcSource::historyForm(const std::string& symbol, const DateRange& ra
 
 std::string OtcSource::matchFragment(const std::string& entry)
 {
-    return "[{\"symLen\":" + std::to_string(trimControls(entry).size()) + ",\"symbol\":\"" +
-           urlSymbol(entry) + "\",";
+    return "[{\"symLen\":" + std::to_string(trimControls(entry).size()) + ",\"symbol\":\"" + urlSymbol(entry) + "\",";
 }
 
 std::string OtcSource::cutName(const std::string& answer, const std::string& entry)

@@ -46,8 +46,8 @@ void PacedClient::send(const std::function<void()>& request)
         } catch (const HttpStatusError& error) {
             if (error.statusCode() != 429 || m_pacing.busyPause.count() <= 0 || retry == MostRetries)
                 throw;
-            const milliseconds pause = error.retryAfter() ? milliseconds(*error.retryAfter())
-                                                          : m_pacing.busyPause * (1 << retry);
+            const milliseconds pause =
+                error.retryAfter() ? milliseconds(*error.retryAfter()) : m_pacing.busyPause * (1 << retry);
             // Waiting longer than that would hold up the whole list: the 429 stands.
             if (waited + pause > MostWaiting)
                 throw;

@@ -92,7 +92,7 @@ bool visibleAscii(std::string_view text)
 }
 
 std::optional<std::string> firstSet(const Environment& environment, std::initializer_list<const char*> names,
-                                     std::string* which)
+                                    std::string* which)
 {
     for (const char* name : names) {
         const std::optional<std::string> value = environment(name);

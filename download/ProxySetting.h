@@ -26,9 +26,9 @@ std::optional<std::string> systemEnvironment(const char* name);
 
 // Which proxy one request goes through, and why.
 struct ProxyRoute {
-    std::string url;     // as libcurl takes it; empty: directly
-    std::string from;    // in words: "the Proxy setting", "the environment variable https_proxy"
-    std::string noProxy; // the hosts that go directly after a redirect (the environment's list)
+    std::string url;      // as libcurl takes it; empty: directly
+    std::string from;     // in words: "the Proxy setting", "the environment variable https_proxy"
+    std::string noProxy;  // the hosts that go directly after a redirect (the environment's list)
     bool invalid = false; // the setting is no proxy address: the request must not go out
 };
 

@@ -12,9 +12,8 @@
 
 namespace pelmora {
 
-void runDriver(const FetchSource& source, RunHost& host, const ClientFactory& makeClient,
-               const FetchSettings& settings, const RunSteps& steps, WorkList& updateWorkList,
-               WorkList& convertWorkList)
+void runDriver(const FetchSource& source, RunHost& host, const ClientFactory& makeClient, const FetchSettings& settings,
+               const RunSteps& steps, WorkList& updateWorkList, WorkList& convertWorkList)
 {
     fetchLoop(source, host, makeClient, settings, updateWorkList, convertWorkList);
 
@@ -102,9 +101,8 @@ void runDriver(const FetchSource& source, RunHost& host, const ClientFactory& ma
     host.endFetching();
 }
 
-void runSource(const SourceRow& row, const ServiceAddresses& addresses, RunHost& host,
-               const ClientFactory& makeClient, const RunRequest& request, WorkList& updateWorkList,
-               WorkList& convertWorkList)
+void runSource(const SourceRow& row, const ServiceAddresses& addresses, RunHost& host, const ClientFactory& makeClient,
+               const RunRequest& request, WorkList& updateWorkList, WorkList& convertWorkList)
 {
     const RunLeftovers leftovers(request.fetch.tempDir, request.conversion.saveToDir);
     const std::unique_ptr<FetchSource> fetch = row.makeFetch(addresses);
@@ -115,12 +113,12 @@ void runSource(const SourceRow& row, const ServiceAddresses& addresses, RunHost&
     // layout, the MetaStock folder and the daily update are written whole.
     std::optional<NewDaysRun> newDays;
     if (request.newDays && (request.fetch.mode == OutputMode::Csv ? request.layout.isStandard()
-                                                          : request.fetch.mode == OutputMode::MStockFormat)) {
+                                                                  : request.fetch.mode == OutputMode::MStockFormat)) {
         newDays.emplace(row, request.conversion);
         settings.newDays = &*newDays;
     }
     RunSteps steps;
-    int daysLeftOut = 0; // by the conversion just made
+    int daysLeftOut = 0;                                   // by the conversion just made
     std::optional<std::vector<std::string>> tableWarnings; // of a layout's table
     steps.convert = [&](const std::string& path, std::string& failure) {
         ConversionContext context = request.conversion;

@@ -28,9 +28,8 @@ struct RunSteps {
 // checked; in the CSV and history modes its download is deleted (the daily-update
 // writer deletes its own). In the folder mode an entry turns checked once the folder
 // holds it; a folder that could not be written ends the run with a FolderError.
-void runDriver(const FetchSource& source, RunHost& host, const ClientFactory& makeClient,
-               const FetchSettings& settings, const RunSteps& steps, WorkList& updateWorkList,
-               WorkList& convertWorkList);
+void runDriver(const FetchSource& source, RunHost& host, const ClientFactory& makeClient, const FetchSettings& settings,
+               const RunSteps& steps, WorkList& updateWorkList, WorkList& convertWorkList);
 
 // What a run fixes at its start, whoever starts it.
 struct RunRequest {
@@ -45,8 +44,7 @@ struct RunRequest {
 
 // The run of one source of the table: its fetch loop and its conversion pass. The caller
 // holds the run lock, so what earlier runs left goes first (RunLeftovers).
-void runSource(const SourceRow& row, const ServiceAddresses& addresses, RunHost& host,
-               const ClientFactory& makeClient, const RunRequest& request, WorkList& updateWorkList,
-               WorkList& convertWorkList);
+void runSource(const SourceRow& row, const ServiceAddresses& addresses, RunHost& host, const ClientFactory& makeClient,
+               const RunRequest& request, WorkList& updateWorkList, WorkList& convertWorkList);
 
 } // namespace pelmora

@@ -50,8 +50,7 @@ public:
     virtual void entryChecked(int /*index*/, const std::vector<std::string>& /*warnings*/) {}
     virtual void entryConverted(int /*index*/, const std::string& /*downloadPath*/, bool /*saved*/,
                                 const std::string& /*failure*/)
-    {
-    }
+    {}
 
 private:
     StopToken m_stop;

@@ -53,12 +53,10 @@ bool isTemporaryFolderLeftover(std::string_view name)
     // ".asc": the daily update's files, made beside the downloads (conversionOutputPath).
     // The chart conversion's spill files: "<download>.series-<name>".
     return endsWith(name, DownloadSuffix) || endsWith(name, ".asc") || endsWith(name, DayTableSuffix) ||
-           name.find(ChartSeriesMark) != std::string_view::npos || isRecordFileName(name) ||
-           isReplacingFileName(name);
+           name.find(ChartSeriesMark) != std::string_view::npos || isRecordFileName(name) || isReplacingFileName(name);
 }
 
-RunLeftovers::RunLeftovers(std::string tempDir, const std::string& saveToDir)
-    : m_note(joinPath(tempDir, NoteName))
+RunLeftovers::RunLeftovers(std::string tempDir, const std::string& saveToDir) : m_note(joinPath(tempDir, NoteName))
 {
     std::vector<std::string> saveFolders = foldersIn(m_note);
     saveFolders.push_back(saveToDir);

@@ -13,14 +13,14 @@ namespace pelmora {
 // Everything the program knows of one data source. Its place in the table is its index
 // in the source box and its stored "Server ID".
 struct SourceRow {
-    const char* name;              // as the source box lists it
-    const char* tickerFile;        // the source's ticker list, in the ticker folder
+    const char* name;                        // as the source box lists it
+    const char* tickerFile;                  // the source's ticker list, in the ticker folder
     std::vector<const char*> defaultTickers; // a new ticker list, in the order first added
-    const char* dataDirSetting;    // the source's save folder, group "Dirs"
-    const char* updateFilePattern; // the daily-update file's name; "%1" is today's date
-    bool offersAdjClose;           // "Save Adj Close" applies to it
-    bool weeklyForLongRanges;      // about five years back or more, it sends weekly data
-    const std::vector<Endpoint>* endpoints; // its service addresses, group "Services"
+    const char* dataDirSetting;              // the source's save folder, group "Dirs"
+    const char* updateFilePattern;           // the daily-update file's name; "%1" is today's date
+    bool offersAdjClose;                     // "Save Adj Close" applies to it
+    bool weeklyForLongRanges;                // about five years back or more, it sends weekly data
+    const std::vector<Endpoint>* endpoints;  // its service addresses, group "Services"
     // Null while the source cannot be downloaded from yet.
     std::unique_ptr<FetchSource> (*makeFetch)(const ServiceAddresses& addresses);
     bool (*convert)(const std::string& path, const ConversionContext& context);

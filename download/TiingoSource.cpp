@@ -17,9 +17,15 @@ const std::vector<ServiceSetting> TiingoSource::Settings = {
 
 namespace {
 const KeyedSource::Service tiingo = {
-    "Tiingo", "Tiingo", &TiingoSource::Endpoints, TiingoSource::Key, "TiingoRequestsPerHour", "50",
-    "TiingoBusyPause", "its hourly or daily allowance is used up (a free key may ask 50 times an hour and 1,000 "
-                       "times a day)"};
+    "Tiingo",
+    "Tiingo",
+    &TiingoSource::Endpoints,
+    TiingoSource::Key,
+    "TiingoRequestsPerHour",
+    "50",
+    "TiingoBusyPause",
+    "its hourly or daily allowance is used up (a free key may ask 50 times an hour and 1,000 "
+    "times a day)"};
 } // namespace
 
 TiingoSource::TiingoSource(ServiceAddresses addresses) : KeyedSource(std::move(addresses), tiingo) {}

@@ -27,12 +27,11 @@ const std::vector<ServiceSetting> YahooChartSource::Settings = {
 
 YahooChartSource::YahooChartSource(ServiceAddresses addresses)
     : m_addresses(std::move(addresses)),
-      m_session(std::make_shared<YahooSession>(
-          YahooSession::Addresses{m_addresses.of("YahooChartCookie"), m_addresses.of("YahooChartConsent"),
-                                  m_addresses.of("YahooChartPage")},
-          m_addresses.setting("YahooChartUserAgent")))
-{
-}
+      m_session(std::make_shared<YahooSession>(YahooSession::Addresses{m_addresses.of("YahooChartCookie"),
+                                                                       m_addresses.of("YahooChartConsent"),
+                                                                       m_addresses.of("YahooChartPage")},
+                                               m_addresses.setting("YahooChartUserAgent")))
+{}
 
 std::chrono::milliseconds YahooChartSource::millisecondsSetting(const char* key, const char* fallback) const
 {
@@ -148,7 +147,8 @@ void YahooChartSource::ask(HttpClient& client, const std::string& pathAndQuery,
                 continue;
             }
             if (code >= 500 && code <= 599 && another) {
-                note("Second host", hosts[host] + " answered " + error.what() + "; Pelmora asks " + hosts[host + 1] + ".");
+                note("Second host",
+                     hosts[host] + " answered " + error.what() + "; Pelmora asks " + hosts[host + 1] + ".");
                 ++host;
                 continue;
             }
@@ -169,7 +169,8 @@ void YahooChartSource::ask(HttpClient& client, const std::string& pathAndQuery,
 std::string YahooChartSource::lookupName(HttpClient& client, const std::string& entry) const
 {
     std::string text;
-    ask(client, namePath(urlSymbol(entry)), [&](const std::string& url) { text = client.getText(url); },
+    ask(
+        client, namePath(urlSymbol(entry)), [&](const std::string& url) { text = client.getText(url); },
         [] { return 0L; });
     return YahooSource::cleanName(cutName(text));
 }
@@ -177,7 +178,8 @@ std::string YahooChartSource::lookupName(HttpClient& client, const std::string& 
 void YahooChartSource::requestHistory(HttpClient& client, const std::string& entry, const DateRange& range,
                                       std::FILE* file) const
 {
-    ask(client, historyPath(urlSymbol(entry), range), [&](const std::string& url) { client.getToFile(url, file); },
+    ask(
+        client, historyPath(urlSymbol(entry), range), [&](const std::string& url) { client.getToFile(url, file); },
         [file] { return std::ftell(file); });
 }
 

@@ -60,7 +60,8 @@ std::string unescaped(std::string_view text)
         } else if (name.size() > 1 && name[0] == '#') {
             const bool hex = name[1] == 'x';
             const std::string digits = name.substr(hex ? 2 : 1);
-            if (!digits.empty() && digits.find_first_not_of(hex ? "0123456789abcdef" : "0123456789") == std::string::npos)
+            if (!digits.empty() &&
+                digits.find_first_not_of(hex ? "0123456789abcdef" : "0123456789") == std::string::npos)
                 code = std::stol(digits, nullptr, hex ? 16 : 10);
         }
         if (code > 0 && code < 128) {
@@ -174,8 +175,7 @@ std::string cookiesText(const std::vector<std::string>& names)
 
 YahooSession::YahooSession(Addresses addresses, std::string userAgent)
     : m_addresses(std::move(addresses)), m_userAgent(std::move(userAgent))
-{
-}
+{}
 
 bool YahooSession::isCrumb(std::string_view text)
 {

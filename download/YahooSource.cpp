@@ -30,9 +30,8 @@ std::string YahooSource::historyUrl(const std::string& symbol, const DateRange& 
 {
     auto n = [](int value) { return std::to_string(value); };
     return m_addresses.of("YahooHistory") + "/table.csv?s=" + symbol + "&d=" + n(range.end.month - 1) +
-           "&e=" + n(range.end.day) + "&f=" + n(range.end.year) + "&g=d&a=" +
-           n(range.start.month - 1) + "&b=" + n(range.start.day) + "&c=" + n(range.start.year) +
-           "&ignore=.csv";
+           "&e=" + n(range.end.day) + "&f=" + n(range.end.year) + "&g=d&a=" + n(range.start.month - 1) +
+           "&b=" + n(range.start.day) + "&c=" + n(range.start.year) + "&ignore=.csv";
 }
 
 std::string YahooSource::cutName(const std::string& answer, const std::string& symbol)

@@ -60,9 +60,9 @@ void fuzzConversion(const std::uint8_t* data, std::size_t size, Conversion conve
         context.runSerial = &runSerial;
 
         const bool updateMode = mode.outputMode == pelmora::OutputMode::MStockUpdate;
-        const fs::path result = updateMode ? temp / "IBM.asc"
+        const fs::path result = updateMode                                             ? temp / "IBM.asc"
                                 : mode.outputMode == pelmora::OutputMode::MStockFormat ? save / "IBM.asc"
-                                                                             : save / "IBM.csv";
+                                                                                       : save / "IBM.csv";
         if (!updateMode)
             writeFile(result, Earlier);
 
@@ -92,8 +92,9 @@ void fuzzConversion(const std::uint8_t* data, std::size_t size, Conversion conve
         // Only the download, the result and nothing else: no record file (~TEM), no
         // half-written file beside the target.
         const std::vector<std::string> tempNames = namesIn(temp);
-        const std::vector<std::string> expectTemp =
-            updateMode && converted ? std::vector<std::string>{"IBM.asc", "IBM.csv"} : std::vector<std::string>{"IBM.csv"};
+        const std::vector<std::string> expectTemp = updateMode && converted
+                                                        ? std::vector<std::string>{"IBM.asc", "IBM.csv"}
+                                                        : std::vector<std::string>{"IBM.csv"};
         require(tempNames == expectTemp, what + ": unexpected files in the temporary folder");
         const std::vector<std::string> saveNames = namesIn(save);
         const std::vector<std::string> expectSave =

@@ -108,8 +108,7 @@ std::vector<std::string_view> crlfLines(std::string_view text, const std::string
         const std::size_t end = text.find("\r\n", start);
         require(end != std::string_view::npos, what + ": a line without CR LF at its end");
         const std::string_view line = text.substr(start, end - start);
-        require(line.find_first_of("\r\n") == std::string_view::npos,
-                what + ": a line break inside a line");
+        require(line.find_first_of("\r\n") == std::string_view::npos, what + ": a line break inside a line");
         lines.push_back(line);
         start = end + 2;
     }
@@ -155,15 +154,14 @@ bool isMetaStockDate(std::string_view text)
             if (c < '0' || c > '9')
                 return false;
     const bool shortForm = parts[0].size() == 2 && parts[1].size() == 2 && parts[2].size() == 2;
-    const bool longForm = parts[0].size() <= 2 && parts[1].size() <= 2 && parts[2].size() == 4 &&
-                          parts[0][0] != '0' && parts[1][0] != '0';
+    const bool longForm = parts[0].size() <= 2 && parts[1].size() <= 2 && parts[2].size() == 4 && parts[0][0] != '0' &&
+                          parts[1][0] != '0';
     return shortForm || longForm;
 }
 
 } // namespace
 
-void requireQuoteFile(const std::string& text, const pelmora::RegionalSettings& regional,
-                      const std::string& what)
+void requireQuoteFile(const std::string& text, const pelmora::RegionalSettings& regional, const std::string& what)
 {
     const std::vector<std::string_view> lines = crlfLines(text, what);
     require(lines.size() >= 2, what + ": no record under the header");

@@ -53,12 +53,10 @@ const std::vector<pelmora::RegionalSettings>& regionalVariants();
 // A quote file as the conversions and the rewrite write it: one of the known headers,
 // then at least one line, each ended by CR LF, with the header's number of fields, the
 // first a date in the user's short form.
-void requireQuoteFile(const std::string& text, const pelmora::RegionalSettings& regional,
-                      const std::string& what);
+void requireQuoteFile(const std::string& text, const pelmora::RegionalSettings& regional, const std::string& what);
 // A MetaStock ASCII history file: its header, then at least one line of nine fields:
 // the ticker, "D", a MetaStock date, four prices, the volume and "0".
-void requireMetaStockFile(const std::string& text, const std::string& ticker,
-                          const std::string& what);
+void requireMetaStockFile(const std::string& text, const std::string& ticker, const std::string& what);
 // One MetaStock line (without CR LF); false when it is not one.
 bool isMetaStockLine(std::string_view line, std::string_view ticker, bool numbersOnly);
 

@@ -53,8 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         expected.append(upperedLatin1(line));
     require(entries == expected, "the pasted entries differ from the lines of the text");
     for (const QString& entry : entries) {
-        require(!entry.contains(QLatin1Char('\r')) && !entry.contains(QLatin1Char('\n')) &&
-                    !entry.contains(QChar(0)),
+        require(!entry.contains(QLatin1Char('\r')) && !entry.contains(QLatin1Char('\n')) && !entry.contains(QChar(0)),
                 "an entry holds a line break or a zero byte");
         for (QChar c : entry)
             require(!(c >= u'a' && c <= u'z'), "a lower-case letter was left");

@@ -59,8 +59,8 @@ void ConnectionCheckDialog::check(const pelmora::SourceRow& source, const pelmor
     // The check's lines and its end come back to the dialog's thread.
     m_thread = QThread::create([this, &source, services, makeClient, request] {
         auto say = [this](const std::string& line) {
-            QMetaObject::invokeMethod(this, [this, text = QString::fromStdString(line)] { this->say(text); },
-                                      Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this, text = QString::fromStdString(line)] { this->say(text); }, Qt::QueuedConnection);
         };
         bool arrived = false;
         try {
@@ -68,7 +68,8 @@ void ConnectionCheckDialog::check(const pelmora::SourceRow& source, const pelmor
         } catch (const std::exception& error) {
             say(error.what());
         }
-        QMetaObject::invokeMethod(this, [this, arrived] { finish(arrived); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, arrived] { finish(arrived); }, Qt::QueuedConnection);
     });
     m_thread->start();
 }

@@ -39,8 +39,7 @@ QString titleOf(MessageIcon icon)
 
 } // namespace
 
-MessageAnswer QtDialogs::message(QWidget* owner, MessageIcon icon, const QString& text,
-                                 MessageButtons buttons)
+MessageAnswer QtDialogs::message(QWidget* owner, MessageIcon icon, const QString& text, MessageButtons buttons)
 {
     QMessageBox box(boxIconOf(icon), titleOf(icon), text, QMessageBox::NoButton, owner);
     box.setTextFormat(Qt::PlainText);
@@ -57,8 +56,7 @@ MessageAnswer QtDialogs::message(QWidget* owner, MessageIcon icon, const QString
     return result == QMessageBox::Yes ? MessageAnswer::Yes : MessageAnswer::No;
 }
 
-std::optional<QString> QtDialogs::chooseFolder(QWidget* owner, const QString& title,
-                                               const QString& prompt,
+std::optional<QString> QtDialogs::chooseFolder(QWidget* owner, const QString& title, const QString& prompt,
                                                const QString& initialFolder)
 {
     QFileDialog dialog(owner, title, initialFolder);

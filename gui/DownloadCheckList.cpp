@@ -15,8 +15,7 @@ DownloadCheckList::DownloadCheckList(QWidget* parent) : QListWidget(parent)
 QListWidgetItem* DownloadCheckList::newItem(const QString& text) const
 {
     auto* item = new QListWidgetItem(text);
-    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable |
-                   Qt::ItemIsUserTristate);
+    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable | Qt::ItemIsUserTristate);
     item->setCheckState(Qt::Unchecked);
     return item;
 }
@@ -87,7 +86,6 @@ void DownloadCheckList::setState(int row, pelmora::EntryState state)
     }
 }
 
-
 namespace {
 constexpr int ResultRole = Qt::UserRole + 1;
 constexpr int FileRole = Qt::UserRole + 2;
@@ -105,8 +103,9 @@ void DownloadCheckList::setResult(int row, Result result, const QString& reason,
         entry->setData(Qt::ForegroundRole, QVariant());
         break;
     case Result::Saved:
-        entry->setToolTip(warnings.isEmpty() ? tr("Saved: %1").arg(QDir::toNativeSeparators(file))
-                                             : tr("Saved: %1\nWarnings: %2").arg(QDir::toNativeSeparators(file), warnings));
+        entry->setToolTip(warnings.isEmpty()
+                              ? tr("Saved: %1").arg(QDir::toNativeSeparators(file))
+                              : tr("Saved: %1\nWarnings: %2").arg(QDir::toNativeSeparators(file), warnings));
         entry->setData(Qt::ForegroundRole, QVariant());
         break;
     case Result::Failed:

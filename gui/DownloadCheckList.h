@@ -26,8 +26,7 @@ public:
     // that fetches it. The tooltip tells it: the file saved, or why it failed.
     enum class Result { None, Saved, Failed };
     // warnings: the data checks' on a saved file, "; " between; empty for none.
-    void setResult(int row, Result result, const QString& reason, const QString& file,
-                   const QString& warnings = {});
+    void setResult(int row, Result result, const QString& reason, const QString& file, const QString& warnings = {});
     Result result(int row) const;
     QString resultFile(int row) const;
 

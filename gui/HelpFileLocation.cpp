@@ -16,7 +16,6 @@ QString helpFileFor(const QString& programDir)
     const QString beside = dir.filePath(name);
     if (QFileInfo(beside).isFile())
         return beside;
-    const QString installed =
-        QDir::cleanPath(dir.filePath(QStringLiteral(PELMORA_DATA_FROM_PROGRAM "/") + name));
+    const QString installed = QDir::cleanPath(dir.filePath(QStringLiteral(PELMORA_DATA_FROM_PROGRAM "/") + name));
     return QFileInfo(installed).isFile() ? installed : beside;
 }

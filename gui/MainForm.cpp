@@ -58,9 +58,8 @@ QString joinPath(const QString& folder, const QString& name)
 } // namespace
 
 MainForm::MainForm(const MainFormServices& services, QWidget* parent)
-    : QWidget(parent,
-              Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                  Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowCloseButtonHint),
       m_services(services)
 {
     setObjectName(QStringLiteral("MainForm"));
@@ -81,8 +80,8 @@ MainForm::MainForm(const MainFormServices& services, QWidget* parent)
     runControls.done = m_btnDone;
     runControls.tickerEdit = m_edSymbol;
     // Everything a run reads at its start stays as it was until the run ends.
-    runControls.locked = {m_btnGetData,  m_cbSource,     m_datePicker1,   m_btnSaveTo,  m_edFileName,
-                          m_ckSaveAdjCls, m_ckAddName,   m_ckAscending,   m_ckMStokUpdate, m_ckMStokHist,
+    runControls.locked = {m_btnGetData,    m_cbSource,   m_datePicker1, m_btnSaveTo,     m_edFileName,
+                          m_ckSaveAdjCls,  m_ckAddName,  m_ckAscending, m_ckMStokUpdate, m_ckMStokHist,
                           m_ckMStokFolder, m_chkNewDays, m_chkAdjustAll};
     m_run = std::make_unique<RunController>(runControls, m_services.dialogs, m_services.esc);
     connect(m_run.get(), &RunController::ended, this, &MainForm::runEnded);
@@ -214,8 +213,7 @@ void MainForm::buildControls()
     for (QPushButton* button : {m_btnSaveTo, m_btnGetData, m_btnDone})
         button->setAutoDefault(false);
     // Labels grow to their caption, never shrink below their place.
-    for (QLabel* label : {m_label3, m_label1, m_label4, m_label5, m_edSymbol->editLabel(),
-                          m_edFileName->editLabel()})
+    for (QLabel* label : {m_label3, m_label1, m_label4, m_label5, m_edSymbol->editLabel(), m_edFileName->editLabel()})
         label->resize(qMax(label->width(), label->sizeHint().width()), label->height());
 
     connect(m_edSymbol, &QLineEdit::returnPressed, this, &MainForm::addSymbol);
@@ -278,16 +276,15 @@ void MainForm::setHints()
     m_cbSource->setToolTip(tr("Pick a data source"));
     m_ckSaveAdjCls->setToolTip(tr("With Yahoo save only adjusted Close & Volume"));
     m_ckAddName->setToolTip(tr("Add the Symbol Name for the Ticker/Symbol to the file name. "
-                             "Recommended\nfor Vantrel6 users."));
+                               "Recommended\nfor Vantrel6 users."));
     m_ckAscending->setToolTip(tr("Save in Ascending order so recent data is at the end of the file."));
-    m_ckMStokUpdate->setToolTip(
-        tr("Save as a single file in ASCII csv format suitable for Metastock update file."));
+    m_ckMStokUpdate->setToolTip(tr("Save as a single file in ASCII csv format suitable for Metastock update file."));
     m_ckMStokHist->setToolTip(tr("Save each symbol in it's own file as  ASCII csv data suitable for "
-                               "conversion to MetaStock format"));
+                                 "conversion to MetaStock format"));
     m_ckMStokFolder->setToolTip(tr("Save every symbol into the folder selected by Save To as a MetaStock "
                                    "data folder,\nready to chart in MetaStock."));
     m_edFileName->setToolTip(tr("The name you want for the MetaStock daily update file.\n"
-                              "It is saved in the folder selected by Save To "));
+                                "It is saved in the folder selected by Save To "));
     m_btnGetData->setToolTip(tr("Fetch the data"));
     m_btnDone->setToolTip(tr("Quit program"));
     m_chkNewDays->setToolTip(tr("Fetch only the days since each saved file's newest day and add them to it"));
@@ -297,14 +294,14 @@ void MainForm::setHints()
 
 void MainForm::setTabOrder()
 {
-    const QList<QWidget*> order = {m_btnSaveTo,   m_datePicker1,   m_cbSource,    m_ckSaveAdjCls,
-                                   m_ckAddName,   m_ckAscending,   m_ckMStokUpdate, m_ckMStokHist,
-                                   m_ckMStokFolder, m_chkNewDays, m_chkAdjustAll, m_edFileName,  m_edSymbol,      m_downloadChkList, m_btnGetData,
-                                   m_btnDone};
+    const QList<QWidget*> order = {m_btnSaveTo,     m_datePicker1,     m_cbSource,      m_ckSaveAdjCls,
+                                   m_ckAddName,     m_ckAscending,     m_ckMStokUpdate, m_ckMStokHist,
+                                   m_ckMStokFolder, m_chkNewDays,      m_chkAdjustAll,  m_edFileName,
+                                   m_edSymbol,      m_downloadChkList, m_btnGetData,    m_btnDone};
     for (qsizetype i = 0; i + 1 < order.size(); ++i)
         QWidget::setTabOrder(order[i], order[i + 1]);
-    for (QWidget* w : {static_cast<QWidget*>(m_label3), static_cast<QWidget*>(m_lblVantrelCom),
-                       static_cast<QWidget*>(m_pbDownload)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(m_label3), static_cast<QWidget*>(m_lblVantrelCom), static_cast<QWidget*>(m_pbDownload)})
         w->setFocusPolicy(Qt::NoFocus);
 }
 
@@ -415,8 +412,7 @@ bool MainForm::saveSettings()
     QString error;
     bool ok = store.writeDirs(m_tickerDir, m_dataDirs, error);
     ok = ok && store.writeOptions(m_ckSaveAdjCls->isChecked() ? 1 : 0, m_cbSource->currentIndex(),
-                                  m_ckAscending->isChecked() ? 1 : 0, m_ckAddName->isChecked() ? 1 : 0,
-                                  error);
+                                  m_ckAscending->isChecked() ? 1 : 0, m_ckAddName->isChecked() ? 1 : 0, error);
     if (!ok)
         showError(error);
     return ok;
@@ -500,4 +496,3 @@ void MainForm::showError(const QString& text)
 {
     showMessage(MessageIcon::Error, text, MessageButtons::Ok);
 }
-

@@ -188,8 +188,8 @@ private:
     QCheckBox* m_ckMStokUpdate = nullptr;
     QCheckBox* m_ckMStokHist = nullptr;
     QCheckBox* m_ckMStokFolder = nullptr; // "MetaStock Folder", below the list
-    QCheckBox* m_chkNewDays = nullptr;   // "Add New Days"
-    QCheckBox* m_chkAdjustAll = nullptr; // "Adjust All Prices"
+    QCheckBox* m_chkNewDays = nullptr;    // "Add New Days"
+    QCheckBox* m_chkAdjustAll = nullptr;  // "Adjust All Prices"
     LabeledLineEdit* m_edFileName = nullptr;
     QPushButton* m_btnGetData = nullptr;
     QPushButton* m_btnDone = nullptr;

@@ -55,8 +55,7 @@ void MainForm::downloadChkListExit()
 void MainForm::downloadChkListMouseDown(Qt::MouseButtons buttons)
 {
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-    m_paste->setEnabled(!m_run->isRunning() && buttons.testFlag(Qt::RightButton) && data &&
-                      data->hasText());
+    m_paste->setEnabled(!m_run->isRunning() && buttons.testFlag(Qt::RightButton) && data && data->hasText());
 }
 
 void MainForm::setAllStates(pelmora::EntryState state)
@@ -174,8 +173,7 @@ void MainForm::cbSourceChange()
             } catch (const FileError& error) {
                 // The new source is shown with an empty list, and whatever is added to it
                 // is never saved over the file that could not be read whole.
-                loadError = error.message() +
-                            tr("\nThat file is left as it is: the list shown is not written to it.");
+                loadError = error.message() + tr("\nThat file is left as it is: the list shown is not written to it.");
                 m_shownListUnread = true;
                 m_tickerList->clear();
             }

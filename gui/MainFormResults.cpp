@@ -93,10 +93,9 @@ void MainForm::showRunOutcomes()
     for (const RunController::RowOutcome& row : rows) {
         const TickerOutcome& outcome = row.outcome;
         if (row.row < m_downloadChkList->count())
-            m_downloadChkList->setResult(row.row,
-                                         outcome.saved ? DownloadCheckList::Result::Saved
-                                                       : DownloadCheckList::Result::Failed,
-                                         outcome.reason, outcome.file, outcome.warnings);
+            m_downloadChkList->setResult(
+                row.row, outcome.saved ? DownloadCheckList::Result::Saved : DownloadCheckList::Result::Failed,
+                outcome.reason, outcome.file, outcome.warnings);
         saved += outcome.saved;
         warned += outcome.saved && !outcome.warnings.isEmpty();
         outcomes.push_back(outcome);

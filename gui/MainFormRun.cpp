@@ -20,8 +20,7 @@
 void MainForm::btnGetDataClick()
 {
     if (m_downloadChkList->count() == 0) {
-        showMessage(MessageIcon::Warning, tr("You need some symbols to download."),
-                    MessageButtons::Ok);
+        showMessage(MessageIcon::Warning, tr("You need some symbols to download."), MessageButtons::Ok);
         return;
     }
     if (!hasEntryToFetch()) {
@@ -33,11 +32,12 @@ void MainForm::btnGetDataClick()
         setAllStates(pelmora::EntryState::Unchecked);
     }
     const pelmora::OutputMode mode = m_ckMStokUpdate->isChecked()   ? pelmora::OutputMode::MStockUpdate
-                                      : m_ckMStokHist->isChecked()   ? pelmora::OutputMode::MStockFormat
-                                      : m_ckMStokFolder->isChecked() ? pelmora::OutputMode::MStockFolder
-                                                                     : pelmora::OutputMode::Csv;
+                                     : m_ckMStokHist->isChecked()   ? pelmora::OutputMode::MStockFormat
+                                     : m_ckMStokFolder->isChecked() ? pelmora::OutputMode::MStockFolder
+                                                                    : pelmora::OutputMode::Csv;
     const pelmora::SourceRow* source = selectedSource();
-    if (source && pelmora::adjCloseMeetsMetaStock(*source, m_ckSaveAdjCls->isChecked(), m_chkAdjustAll->isChecked(), mode)) {
+    if (source &&
+        pelmora::adjCloseMeetsMetaStock(*source, m_ckSaveAdjCls->isChecked(), m_chkAdjustAll->isChecked(), mode)) {
         showMessage(MessageIcon::Warning,
                     tr("Save Adj Close keeps only the adjusted close, and MStock Update and MStock "
                        "Format need the open, high and low as well. Untick Save Adj Close, or save "
@@ -110,7 +110,8 @@ void MainForm::btnGetDataClick()
     case PreparedRun::Refusal::NoTemporaryFolder:
         showMessage(MessageIcon::Warning,
                     tr("There is no private temporary folder to download into: none could be made "
-                       "in \"%1\": %2.").arg(QDir::toNativeSeparators(QDir::tempPath()), prepared.tempProblem),
+                       "in \"%1\": %2.")
+                        .arg(QDir::toNativeSeparators(QDir::tempPath()), prepared.tempProblem),
                     MessageButtons::Ok);
         return;
     case PreparedRun::Refusal::SaveFolderInTemporaryFolder:
@@ -124,7 +125,8 @@ void MainForm::btnGetDataClick()
         showMessage(MessageIcon::Warning,
                     prepared.lock->holder() > 0
                         ? tr("Another Pelmora download is running (process %1). Try again when it has "
-                             "ended.").arg(prepared.lock->holder())
+                             "ended.")
+                              .arg(prepared.lock->holder())
                         : tr("Another Pelmora download is running. Try again when it has ended."),
                     MessageButtons::Ok);
         return;

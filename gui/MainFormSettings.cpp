@@ -22,7 +22,8 @@ namespace {
 bool settingsOrCheckOpen(const QWidget* form)
 {
     for (const QDialog* dialog : form->findChildren<QDialog*>())
-        if (dialog->isVisible() && (qobject_cast<const SettingsDialog*>(dialog) || qobject_cast<const ConnectionCheckDialog*>(dialog)))
+        if (dialog->isVisible() &&
+            (qobject_cast<const SettingsDialog*>(dialog) || qobject_cast<const ConnectionCheckDialog*>(dialog)))
             return true;
     return false;
 }
@@ -86,7 +87,8 @@ void MainForm::checkConnectionClick()
     if (tempDir.isEmpty()) {
         showMessage(MessageIcon::Warning,
                     tr("There is no private temporary folder to download into: none could be made "
-                       "in \"%1\": %2.").arg(QDir::toNativeSeparators(QDir::tempPath()), tempProblem),
+                       "in \"%1\": %2.")
+                        .arg(QDir::toNativeSeparators(QDir::tempPath()), tempProblem),
                     MessageButtons::Ok);
         return;
     }

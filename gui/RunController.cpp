@@ -33,8 +33,7 @@ class RunController::WorkerHost : public pelmora::RunHost, public std::enable_sh
 public:
     WorkerHost(RunController* controller, std::vector<std::string> texts, std::vector<pelmora::EntryState> states)
         : m_controller(controller), m_texts(std::move(texts)), m_states(std::move(states))
-    {
-    }
+    {}
 
     // Done or a close: no more questions, and a question waiting is answered No.
     void stopFinally()
@@ -101,9 +100,9 @@ public:
     bool askTryRemaining(const std::string& problem, bool transportFault) override
     {
         const bool stopped = stopRequested();
-        return ask([problem, transportFault, stopped](RunController* c) {
-            return c->tryRemainingText(problem, transportFault, stopped);
-        }, true);
+        return ask([problem, transportFault,
+                    stopped](RunController* c) { return c->tryRemainingText(problem, transportFault, stopped); },
+                   true);
     }
     void runStopped(const std::string& reason) override
     {
@@ -131,7 +130,8 @@ private:
     void show(F&& f)
     {
         RunController* c = m_controller;
-        QMetaObject::invokeMethod(c, [c, f = std::forward<F>(f)] { f(c); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            c, [c, f = std::forward<F>(f)] { f(c); }, Qt::QueuedConnection);
     }
 
     // Asked on the window's thread, the text made there; the run waits for the answer
@@ -238,8 +238,8 @@ void RunController::start(RunJob job, const pelmora::ClientFactory& makeClient, 
             failure = shownCoreText(error.what());
         }
         const int serial = job.runSerial;
-        QMetaObject::invokeMethod(this, [this, serial, failure] { finish(serial, failure); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, serial, failure] { finish(serial, failure); }, Qt::QueuedConnection);
     });
     m_thread->start();
 }

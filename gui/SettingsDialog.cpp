@@ -79,8 +79,8 @@ SettingsDialog::SettingsDialog(Dialogs* dialogs, QWidget* parent)
     buildKeysTab();
     buildLayoutTab();
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel |
-                                             QDialogButtonBox::RestoreDefaults, this);
+    auto* buttons =
+        new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::RestoreDefaults, this);
     buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("btnOk"));
     buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("btnCancel"));
     QPushButton* defaults = buttons->button(QDialogButtonBox::RestoreDefaults);
@@ -149,7 +149,8 @@ void SettingsDialog::buildRequestsTab()
     heading->setFont(bold);
     form->addRow(heading);
     m_interval = field(QStringLiteral("edYahooChartRequestInterval"), tr("Yahoo Chart request interval"), page);
-    m_interval->setToolTip(tr("Milliseconds from one request to the next, from 0 to %1").arg(pelmora::YahooChartSource::MaxPause));
+    m_interval->setToolTip(
+        tr("Milliseconds from one request to the next, from 0 to %1").arg(pelmora::YahooChartSource::MaxPause));
     form->addRow(tr("Request &interval (ms):"), m_interval);
     m_userAgent = field(QStringLiteral("edYahooChartUserAgent"), tr("Yahoo Chart User-Agent"), page);
     form->addRow(tr("&User-Agent:"), m_userAgent);
@@ -223,7 +224,8 @@ void SettingsDialog::showLayout(const LayoutChoice& choice)
     if (index < 0)
         m_layoutName->addItem(choice.name); // an unknown name is shown, and refused on OK
     m_layoutName->setCurrentIndex(index < 0 ? m_layoutName->count() - 1 : index);
-    m_separator->setText(choice.separator == u'\t' ? QStringLiteral("tab") : choice.separator); // not translated: the setting's own word
+    m_separator->setText(choice.separator == u'\t' ? QStringLiteral("tab")
+                                                   : choice.separator); // not translated: the setting's own word
     m_dateForm->setText(choice.dateForm);
     m_fields->setText(choice.fields);
     m_header->setChecked(choice.header);
@@ -293,7 +295,8 @@ bool SettingsDialog::collect(pelmora::ServiceAddresses& services, LayoutChoice& 
                                                       ? pelmora::withProxyPassword(address, password)
                                                       : std::nullopt;
         if (!joined)
-            return refuse(m_proxyPassword, tr("a password needs a proxy address with a user name (http://name@host:port)."));
+            return refuse(m_proxyPassword,
+                          tr("a password needs a proxy address with a user name (http://name@host:port)."));
         proxy = *joined;
     }
     services.setSetting(ProxyKey, proxy);
@@ -313,8 +316,9 @@ bool SettingsDialog::collect(pelmora::ServiceAddresses& services, LayoutChoice& 
         // Never the key itself in the message.
         if (!edit->text().trimmed().isEmpty() &&
             pelmora::keyProblem(*source.key, *source.endpoints, services) == pelmora::KeyProblem::NotAKey)
-            return refuse(edit, tr("the key holds blanks or characters that no key has. Enter it again, as %1 shows it.")
-                                    .arg(QLatin1String(source.name)));
+            return refuse(edit,
+                          tr("the key holds blanks or characters that no key has. Enter it again, as %1 shows it.")
+                              .arg(QLatin1String(source.name)));
     }
 
     layout.name = m_layoutName->currentText();

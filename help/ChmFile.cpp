@@ -22,8 +22,7 @@ QString textOf(const QByteArray& bytes)
 std::uint32_t dwordAt(const QByteArray& bytes, qsizetype offset)
 {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData()) + offset;
-    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
-           std::uint32_t(p[3]) << 24;
+    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
 }
 
 std::uint16_t wordAt(const QByteArray& bytes, qsizetype offset)
@@ -78,8 +77,8 @@ std::optional<QByteArray> ChmFile::read(const QString& path) const
         return std::nullopt;
     QByteArray bytes(qsizetype(unit.length), Qt::Uninitialized);
     if (unit.length > 0) {
-        const LONGINT64 got = chm_retrieve_object(
-            m_handle, &unit, reinterpret_cast<unsigned char*>(bytes.data()), 0, unit.length);
+        const LONGINT64 got =
+            chm_retrieve_object(m_handle, &unit, reinterpret_cast<unsigned char*>(bytes.data()), 0, unit.length);
         if (got != LONGINT64(unit.length))
             return std::nullopt;
     }
@@ -90,8 +89,7 @@ bool ChmFile::contains(const QString& path) const
 {
     const QByteArray name = normalPath(path).toUtf8();
     chmUnitInfo unit{};
-    return !name.endsWith('/') &&
-           chm_resolve_object(m_handle, name.constData(), &unit) == CHM_RESOLVE_SUCCESS;
+    return !name.endsWith('/') && chm_resolve_object(m_handle, name.constData(), &unit) == CHM_RESOLVE_SUCCESS;
 }
 
 QStringList ChmFile::files() const
@@ -99,8 +97,7 @@ QStringList ChmFile::files() const
     QStringList all;
     auto collect = [](struct chmFile*, chmUnitInfo* unit, void* context) -> int {
         const QString path = QString::fromUtf8(unit->path);
-        if (!path.endsWith(u'/') && !path.startsWith(QLatin1String("/#")) &&
-            !path.startsWith(QLatin1String("/$")))
+        if (!path.endsWith(u'/') && !path.startsWith(QLatin1String("/#")) && !path.startsWith(QLatin1String("/$")))
             static_cast<QStringList*>(context)->append(path);
         return CHM_ENUMERATOR_CONTINUE;
     };
@@ -121,11 +118,20 @@ void ChmFile::readSystem()
             break;
         const QString text = zeroEnded(system.mid(at, length));
         switch (code) {
-        case 0: m_contentsFile = normalPath(text); break;
-        case 1: m_indexFile = normalPath(text); break;
-        case 2: m_defaultTopic = normalPath(text); break;
-        case 3: m_title = text; break;
-        default: break;
+        case 0:
+            m_contentsFile = normalPath(text);
+            break;
+        case 1:
+            m_indexFile = normalPath(text);
+            break;
+        case 2:
+            m_defaultTopic = normalPath(text);
+            break;
+        case 3:
+            m_title = text;
+            break;
+        default:
+            break;
         }
         at += length;
     }

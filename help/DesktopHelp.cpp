@@ -18,8 +18,7 @@ bool desktopOpensChm()
     // The registered type and the older name some viewers still list.
     for (const char* type : {"application/vnd.ms-htmlhelp", "application/x-chm"}) {
         QProcess query;
-        query.start(xdgMime, {QStringLiteral("query"), QStringLiteral("default"),
-                              QString::fromLatin1(type)});
+        query.start(xdgMime, {QStringLiteral("query"), QStringLiteral("default"), QString::fromLatin1(type)});
         if (!query.waitForFinished(5000)) {
             query.kill();
             query.waitForFinished();

@@ -83,8 +83,7 @@ void HtmlHelpViewer::showHelp(const QString& helpString)
     link.pszMsgTitle = nullptr;
     link.pszWindow = nullptr;
     link.fIndexOnFail = -1; // true, all bits set
-    m_htmlHelp(handle(), helpFile().constData(), HH_KEYWORD_LOOKUP,
-               reinterpret_cast<std::uintptr_t>(&link));
+    m_htmlHelp(handle(), helpFile().constData(), HH_KEYWORD_LOOKUP, reinterpret_cast<std::uintptr_t>(&link));
 }
 
 void HtmlHelpViewer::notifyId(int viewerId)

@@ -9,8 +9,7 @@ namespace pelmora::help {
 
 // The program's help viewer: it takes the requests on a help file ending in ".chm" and
 // turns each into one call of the HTML Help engine.
-class HtmlHelpViewer : public ExtendedHelpViewer,
-                        public std::enable_shared_from_this<HtmlHelpViewer> {
+class HtmlHelpViewer : public ExtendedHelpViewer, public std::enable_shared_from_this<HtmlHelpViewer> {
 public:
     explicit HtmlHelpViewer(HtmlHelpFunction htmlHelp = HtmlHelpA);
 

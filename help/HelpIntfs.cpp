@@ -86,8 +86,7 @@ std::vector<std::shared_ptr<ExtendedHelpViewer>> extendedViewers(const HelpManag
 
 } // namespace
 
-int registerViewer(const std::shared_ptr<CustomHelpViewer>& viewer,
-                   std::shared_ptr<HelpManagerCallbacks>& manager)
+int registerViewer(const std::shared_ptr<CustomHelpViewer>& viewer, std::shared_ptr<HelpManagerCallbacks>& manager)
 {
     auto& theOne = theManager();
     if (!theOne)

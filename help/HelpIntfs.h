@@ -52,8 +52,7 @@ public:
 // Adds a viewer to the help manager's list, creating the manager at the first
 // registration; tells the viewer its number through notifyId and hands the manager back
 // in `manager`. Returns the viewer's number.
-int registerViewer(const std::shared_ptr<CustomHelpViewer>& viewer,
-                   std::shared_ptr<HelpManagerCallbacks>& manager);
+int registerViewer(const std::shared_ptr<CustomHelpViewer>& viewer, std::shared_ptr<HelpManagerCallbacks>& manager);
 
 // The application's help requests, each with the help file and the window asking. The
 // manager hands a request to the first registered viewer that takes it; false when none

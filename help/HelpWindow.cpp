@@ -33,17 +33,15 @@ QString withoutFragment(const QString& path)
 
 QString notFoundPage(const QString& path)
 {
-    return QCoreApplication::translate("HelpWindow",
-                                       "<html><body><h2>Page not found</h2>"
-                                       "<p>The page <b>%1</b> is not in this help file.</p>"
-                                       "</body></html>")
+    return QCoreApplication::translate("HelpWindow", "<html><body><h2>Page not found</h2>"
+                                                     "<p>The page <b>%1</b> is not in this help file.</p>"
+                                                     "</body></html>")
         .arg(path.toHtmlEscaped());
 }
 
 } // namespace
 
-HelpBrowser::HelpBrowser(const ChmFile& file, QWidget* parent)
-    : QTextBrowser(parent), m_file(file)
+HelpBrowser::HelpBrowser(const ChmFile& file, QWidget* parent) : QTextBrowser(parent), m_file(file)
 {
     setObjectName(QStringLiteral("browser"));
     setOpenLinks(false);
@@ -111,8 +109,7 @@ HelpWindow::HelpWindow(std::unique_ptr<ChmFile> file, const QString& fileName, Q
     auto* toolBar = new QToolBar(this);
     toolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     QAction* back = toolBar->addAction(style()->standardIcon(QStyle::SP_ArrowBack), tr("Back"));
-    QAction* forward =
-        toolBar->addAction(style()->standardIcon(QStyle::SP_ArrowForward), tr("Forward"));
+    QAction* forward = toolBar->addAction(style()->standardIcon(QStyle::SP_ArrowForward), tr("Forward"));
     QAction* home = toolBar->addAction(style()->standardIcon(QStyle::SP_DirHomeIcon), tr("Home"));
     back->setObjectName(QStringLiteral("back"));
     forward->setObjectName(QStringLiteral("forward"));
@@ -167,8 +164,7 @@ void HelpWindow::addContents(QTreeWidgetItem* parent, const QList<SiteMapEntry>&
         auto* item = new QTreeWidgetItem(parent, {entry.name});
         if (!entry.topics.isEmpty())
             item->setData(0, LocalRole, ChmFile::normalPath(entry.topics.first().local));
-        item->setIcon(0, style()->standardIcon(entry.children.isEmpty() ? QStyle::SP_FileIcon
-                                                                        : QStyle::SP_DirIcon));
+        item->setIcon(0, style()->standardIcon(entry.children.isEmpty() ? QStyle::SP_FileIcon : QStyle::SP_DirIcon));
         addContents(item, entry.children);
     }
 }
@@ -199,13 +195,11 @@ void HelpWindow::buildIndex()
                 for (const SiteMapEntry& entry : entries) {
                     auto* item = new QTreeWidgetItem(parent, {entry.name});
                     if (!entry.topics.isEmpty())
-                        item->setData(0, LocalRole,
-                                      ChmFile::normalPath(entry.topics.first().local));
+                        item->setData(0, LocalRole, ChmFile::normalPath(entry.topics.first().local));
                     if (entry.topics.size() > 1) {
                         for (const SiteMapEntry::Topic& topic : entry.topics) {
                             auto* page = new QTreeWidgetItem(
-                                item, {topic.title.isEmpty() ? pageTitle(topic.local)
-                                                             : topic.title});
+                                item, {topic.title.isEmpty() ? pageTitle(topic.local) : topic.title});
                             page->setData(0, LocalRole, ChmFile::normalPath(topic.local));
                         }
                         item->setExpanded(true);
@@ -216,8 +210,7 @@ void HelpWindow::buildIndex()
         add(m_index->invisibleRootItem(), parseSiteMap(*text));
     }
     connect(m_indexEdit, &QLineEdit::textEdited, this, &HelpWindow::indexTextEdited);
-    connect(m_indexEdit, &QLineEdit::returnPressed, this,
-            [this] { showItem(m_index->currentItem()); });
+    connect(m_indexEdit, &QLineEdit::returnPressed, this, [this] { showItem(m_index->currentItem()); });
     connect(display, &QPushButton::clicked, this, [this] { showItem(m_index->currentItem()); });
     connect(m_index, &QTreeWidget::itemActivated, this, &HelpWindow::showItem);
     m_tabs->addTab(page, tr("Index"));
@@ -322,12 +315,10 @@ void HelpWindow::pageChanged(const QUrl& url)
 {
     // The contents follow the page, as the user walks its links.
     const QString path = url.path();
-    std::function<QTreeWidgetItem*(QTreeWidgetItem*)> find =
-        [&](QTreeWidgetItem* parent) -> QTreeWidgetItem* {
+    std::function<QTreeWidgetItem*(QTreeWidgetItem*)> find = [&](QTreeWidgetItem* parent) -> QTreeWidgetItem* {
         for (int i = 0; i < parent->childCount(); ++i) {
             QTreeWidgetItem* item = parent->child(i);
-            if (withoutFragment(item->data(0, LocalRole).toString())
-                    .compare(path, Qt::CaseInsensitive) == 0)
+            if (withoutFragment(item->data(0, LocalRole).toString()).compare(path, Qt::CaseInsensitive) == 0)
                 return item;
             if (QTreeWidgetItem* inner = find(item))
                 return inner;

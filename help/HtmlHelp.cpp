@@ -105,8 +105,8 @@ HelpWindow* keywordLookup(QWidget* caller, const Target& target, const HH_AKLINK
     if (!link || link->cbStruct < std::int32_t(sizeof(HH_AKLINK)))
         return nullptr;
     QStringList keywords;
-    for (const QString& k : QString::fromLocal8Bit(link->pszKeywords ? link->pszKeywords : "")
-                                .split(u';', Qt::SkipEmptyParts))
+    for (const QString& k :
+         QString::fromLocal8Bit(link->pszKeywords ? link->pszKeywords : "").split(u';', Qt::SkipEmptyParts))
         if (!k.trimmed().isEmpty())
             keywords.append(k.trimmed());
     HelpWindow* w = windowFor(target.file, caller);
@@ -137,9 +137,8 @@ HelpWindow* helpContext(QWidget* caller, const Target& target, std::uintptr_t co
         return nullptr;
     const std::optional<QString> topic = w->file().topicOfContext(std::uint32_t(contextId));
     if (!topic) {
-        tell(caller, QObject::tr("The help file %1 has no topic for the context number %2.")
-                         .arg(target.file)
-                         .arg(contextId));
+        tell(caller,
+             QObject::tr("The help file %1 has no topic for the context number %2.").arg(target.file).arg(contextId));
         if (w->currentTopic().isEmpty())
             w->close();
         return nullptr;

@@ -26,7 +26,7 @@ struct HH_AKLINK {
     std::int32_t fReserved;
     const char* pszKeywords; // keywords separated by ";"
     const char* pszUrl;
-    const char* pszMsgText;  // shown when nothing is found and the index is not wanted
+    const char* pszMsgText; // shown when nothing is found and the index is not wanted
     const char* pszMsgTitle;
     const char* pszWindow;
     std::int32_t fIndexOnFail;

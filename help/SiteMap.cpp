@@ -10,9 +10,8 @@ namespace {
 
 QString attribute(const QString& tag, const QString& name)
 {
-    const QRegularExpression re(
-        QStringLiteral("\\b%1\\s*=\\s*(?:\"([^\"]*)\"|'([^']*)'|([^\\s>]+))").arg(name),
-        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpression re(QStringLiteral("\\b%1\\s*=\\s*(?:\"([^\"]*)\"|'([^']*)'|([^\\s>]+))").arg(name),
+                                QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch m = re.match(tag);
     if (!m.hasMatch())
         return {};
@@ -59,9 +58,8 @@ QList<SiteMapEntry> parseSiteMap(const QByteArray& bytes)
         } else if (name == QLatin1String("object")) {
             if (!closing) {
                 inObject = true;
-                isSiteMap =
-                    attribute(rest, QStringLiteral("type")).compare(
-                        QLatin1String("text/sitemap"), Qt::CaseInsensitive) == 0;
+                isSiteMap = attribute(rest, QStringLiteral("type"))
+                                .compare(QLatin1String("text/sitemap"), Qt::CaseInsensitive) == 0;
                 current = SiteMapEntry();
             } else if (inObject) {
                 inObject = false;

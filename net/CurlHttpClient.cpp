@@ -21,9 +21,9 @@ struct CurlHttpClient::Transfer {
     bool anyStatus = false;      // the body is kept whatever the status
     std::string statusLine;
     std::optional<std::chrono::seconds> retryAfter; // of the last answer
-    std::string excerpt;         // the start of an error body, which may say why
-    std::vector<std::string> cookiesSet; // names
-    std::string tls, alpn;       // from libcurl's notes, when they are asked for
+    std::string excerpt;                            // the start of an error body, which may say why
+    std::vector<std::string> cookiesSet;            // names
+    std::string tls, alpn;                          // from libcurl's notes, when they are asked for
     bool writeFailed = false;
     std::uint64_t limit = 0; // the most body bytes kept
     std::uint64_t received = 0;
@@ -44,7 +44,7 @@ struct CurlHttpClient::Transfer {
 namespace {
 constexpr std::size_t ExcerptBytes = 512;
 constexpr std::size_t MostCookieNames = 64;
-}
+} // namespace
 
 namespace {
 
@@ -504,7 +504,8 @@ void CurlHttpClient::perform(const std::string& url, Transfer& transfer, const s
     }
     if (transfer.tooLarge) {
         m_freshConnection = true;
-        throw fail(TransferFacts::Stage::Answer, "The answer is larger than " + std::to_string(transfer.limit) + " bytes.");
+        throw fail(TransferFacts::Stage::Answer,
+                   "The answer is larger than " + std::to_string(transfer.limit) + " bytes.");
     }
     if (transfer.writeFailed) {
         m_facts.failure = "The answer could not be written to the download file.";
@@ -575,8 +576,8 @@ void CurlHttpClient::keepCookies()
 
 ClientFactory curlClientFactory(std::function<void()> pump, std::string cookieFile)
 {
-    return [pump = std::move(pump), cookieFile = std::move(cookieFile)](
-               const ClientSettings& settings) -> std::unique_ptr<HttpClient> {
+    return [pump = std::move(pump),
+            cookieFile = std::move(cookieFile)](const ClientSettings& settings) -> std::unique_ptr<HttpClient> {
         CurlHttpClient::Options options;
         options.followRedirects = settings.followRedirects;
         options.requestTimeLimit = settings.requestTimeLimit;

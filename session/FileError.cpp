@@ -6,14 +6,12 @@
 
 FileError FileError::cannotCreate(const QString& path, const QString& reason)
 {
-    return FileError(QCoreApplication::translate("FileError", "Cannot create file \"%1\". %2")
-                         .arg(path, reason));
+    return FileError(QCoreApplication::translate("FileError", "Cannot create file \"%1\". %2").arg(path, reason));
 }
 
 FileError FileError::cannotOpen(const QString& path, const QString& reason)
 {
-    return FileError(QCoreApplication::translate("FileError", "Cannot open file \"%1\". %2")
-                         .arg(path, reason));
+    return FileError(QCoreApplication::translate("FileError", "Cannot open file \"%1\". %2").arg(path, reason));
 }
 
 FileError FileError::controlCharacterInList(const QString& path, qint64 lineNumber, const QString& line)

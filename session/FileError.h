@@ -7,10 +7,7 @@
 // A file the program could not open or write, with the system's reason in its text.
 class FileError : public std::runtime_error {
 public:
-    explicit FileError(const QString& message)
-        : std::runtime_error(message.toStdString()), m_message(message)
-    {
-    }
+    explicit FileError(const QString& message) : std::runtime_error(message.toStdString()), m_message(message) {}
     const QString& message() const { return m_message; }
 
     static FileError cannotCreate(const QString& path, const QString& reason);

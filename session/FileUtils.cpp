@@ -143,10 +143,9 @@ QString getTempDirectory(QString* reason)
             return QFile::decodeName(name) + QLatin1Char('/');
     }
     if (reason)
-        *reason =
-            QCoreApplication::translate("FileUtils", "%1 and the next %2 names are taken by others")
-                .arg(QFile::decodeName(own))
-                .arg(FallbackNames);
+        *reason = QCoreApplication::translate("FileUtils", "%1 and the next %2 names are taken by others")
+                      .arg(QFile::decodeName(own))
+                      .arg(FallbackNames);
     return {};
 }
 

@@ -41,7 +41,8 @@ bool write(const LayoutChoice& choice, QString& error)
     settings.setValue(LayoutGroup + u'/' + HeaderKey, choice.header ? 1 : 0);
     settings.sync();
     if (settings.status() != QSettings::NoError) {
-        error = QCoreApplication::translate("LayoutSetting", "The settings file \"%1\" could not be written.").arg(settings.fileName());
+        error = QCoreApplication::translate("LayoutSetting", "The settings file \"%1\" could not be written.")
+                    .arg(settings.fileName());
         return false;
     }
     return true;
@@ -54,14 +55,16 @@ std::optional<pelmora::TextLayout> layoutOf(const LayoutChoice& choice, QString&
                                       ? QStringLiteral("\t")
                                       : choice.separator;
         if (separator.size() != 1 || separator.at(0).unicode() > 0x7E) {
-            problem = QCoreApplication::translate("LayoutSetting", "The layout's separator must be one plain character, or \"tab\".");
+            problem = QCoreApplication::translate("LayoutSetting",
+                                                  "The layout's separator must be one plain character, or \"tab\".");
             return std::nullopt;
         }
         std::string why;
         const auto layout = pelmora::customLayout(char(separator.at(0).unicode()), choice.dateForm.toStdString(),
                                                   choice.fields.toStdString(), choice.header, why);
         if (!layout)
-            problem = QCoreApplication::translate("LayoutSetting", "The layout of your own cannot be used: %1.").arg(QString::fromStdString(why));
+            problem = QCoreApplication::translate("LayoutSetting", "The layout of your own cannot be used: %1.")
+                          .arg(QString::fromStdString(why));
         return layout;
     }
     const auto layout = pelmora::namedLayout(choice.name.toStdString());
@@ -69,7 +72,8 @@ std::optional<pelmora::TextLayout> layoutOf(const LayoutChoice& choice, QString&
         QStringList names;
         for (const std::string& name : pelmora::layoutNames())
             names.append(QString::fromStdString(name));
-        problem = QCoreApplication::translate("LayoutSetting", "There is no layout \"%1\"; the layouts are %2.").arg(choice.name, names.join(QStringLiteral(", ")));
+        problem = QCoreApplication::translate("LayoutSetting", "There is no layout \"%1\"; the layouts are %2.")
+                      .arg(choice.name, names.join(QStringLiteral(", ")));
     }
     return layout;
 }

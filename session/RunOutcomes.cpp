@@ -138,8 +138,9 @@ int RunOutcomes::warnedCount() const
 
 QString runSummary(int saved, int failed, int warned)
 {
-    QString summary = failed == 0 ? QCoreApplication::translate("RunOutcomes", "%1 saved").arg(saved)
-                                  : QCoreApplication::translate("RunOutcomes", "%1 saved, %2 failed").arg(saved).arg(failed);
+    QString summary = failed == 0
+                          ? QCoreApplication::translate("RunOutcomes", "%1 saved").arg(saved)
+                          : QCoreApplication::translate("RunOutcomes", "%1 saved, %2 failed").arg(saved).arg(failed);
     if (warned > 0)
         summary += QCoreApplication::translate("RunOutcomes", ", %1 with warnings").arg(warned);
     return summary;
@@ -152,8 +153,7 @@ bool writeRunReport(const QString& path, const std::vector<TickerOutcome>& outco
         return false;
     QByteArray text = "Ticker,Result,Reason,File,Warnings\r\n";
     for (const TickerOutcome& o : outcomes) {
-        const QStringList fields = {csvField(o.ticker),
-                                    o.saved ? QStringLiteral("saved") : QStringLiteral("failed"),
+        const QStringList fields = {csvField(o.ticker), o.saved ? QStringLiteral("saved") : QStringLiteral("failed"),
                                     csvField(o.reason), csvField(QDir::toNativeSeparators(o.file)),
                                     csvField(o.saved ? o.warnings : QString())};
         text += fields.join(u',').toLocal8Bit() + "\r\n";

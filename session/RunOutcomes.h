@@ -11,8 +11,8 @@
 struct TickerOutcome {
     QString ticker;
     bool saved = false;
-    QString reason; // why it failed
-    QString file;   // the file written
+    QString reason;   // why it failed
+    QString file;     // the file written
     QString warnings; // the data checks' warnings on the saved history, "; " between
 };
 

@@ -32,7 +32,8 @@ pelmora::RunRequest runRequestFor(const pelmora::SourceRow& source, const RunCho
     // The option rules take the name away from the MetaStock files; a MetaStock folder
     // keeps it as its securities' names.
     request.fetch.addName =
-        (choices.mode == pelmora::OutputMode::Csv || choices.mode == pelmora::OutputMode::MStockFolder) && choices.addName;
+        (choices.mode == pelmora::OutputMode::Csv || choices.mode == pelmora::OutputMode::MStockFolder) &&
+        choices.addName;
     request.fetch.today = civil(today);
     request.fetch.pickerDate = civil(choices.start);
     request.fetch.tempDir = localPath(tempDir);

@@ -20,7 +20,7 @@ struct RunChoices {
     bool ascending = false;
     QDate start;
     QString saveToDir;
-    QString updateFileName; // the daily-update file, in the save folder
+    QString updateFileName;     // the daily-update file, in the save folder
     pelmora::TextLayout layout; // of the per-ticker text files (CSV form only)
 };
 

@@ -47,16 +47,14 @@ std::optional<int> readInt(const QSettings& settings, const QString& name, QStri
     default:
         break;
     }
-    if (!ok || number < std::numeric_limits<int>::min() ||
-        number > std::numeric_limits<int>::max()) {
+    if (!ok || number < std::numeric_limits<int>::min() || number > std::numeric_limits<int>::max()) {
         errors.append(invalidType(name));
         return std::nullopt;
     }
     return int(number);
 }
 
-std::optional<QString> readString(const QSettings& settings, const QString& name,
-                                  QStringList& errors)
+std::optional<QString> readString(const QSettings& settings, const QString& name, QStringList& errors)
 {
     if (!settings.contains(name))
         return std::nullopt;
@@ -115,8 +113,7 @@ WorkFolders SettingsStore::readFolders(QStringList& errors) const
     auto orDefault = [](const std::optional<QString>& value, const QString& fallback) {
         return value && !value->isEmpty() ? *value : fallback;
     };
-    folders.tickerDir = orDefault(stored.tickerDir,
-                                  QDir::toNativeSeparators(QFileInfo(folders.defaultSaveDir).path()));
+    folders.tickerDir = orDefault(stored.tickerDir, QDir::toNativeSeparators(QFileInfo(folders.defaultSaveDir).path()));
     for (const std::optional<QString>& dataDir : stored.dataDirs)
         folders.dataDirs.append(orDefault(dataDir, folders.defaultSaveDir));
     return folders;
@@ -195,20 +192,22 @@ QString SettingsStore::keyMessage(const pelmora::SourceRow& source, const pelmor
     if (!source.key)
         return {};
     const QString name = QLatin1String(source.name);
-    const QString where = QCoreApplication::translate("SettingsStore", "Pelmora's settings (%1), group %2, as the value %3, "
-                                                                       "or in the environment variable %4")
-                              .arg(QDir::toNativeSeparators(QSettings(Organization, Application).fileName()), Services,
-                                   QLatin1String(source.key->setting), QLatin1String(source.key->environment));
+    const QString where =
+        QCoreApplication::translate("SettingsStore", "Pelmora's settings (%1), group %2, as the value %3, "
+                                                     "or in the environment variable %4")
+            .arg(QDir::toNativeSeparators(QSettings(Organization, Application).fileName()), Services,
+                 QLatin1String(source.key->setting), QLatin1String(source.key->environment));
     switch (pelmora::keyProblem(source, services)) {
     case pelmora::KeyProblem::None:
         return {};
     case pelmora::KeyProblem::Missing:
-        return QCoreApplication::translate("SettingsStore", "%1 needs your key before it downloads anything. Enter it in %2.")
+        return QCoreApplication::translate("SettingsStore",
+                                           "%1 needs your key before it downloads anything. Enter it in %2.")
             .arg(name, where);
     case pelmora::KeyProblem::NotAKey:
-        return QCoreApplication::translate("SettingsStore",
-                                           "The %1 key holds blanks or characters that no key has. Enter it again, as %1 "
-                                           "shows it, in %2.")
+        return QCoreApplication::translate(
+                   "SettingsStore", "The %1 key holds blanks or characters that no key has. Enter it again, as %1 "
+                                    "shows it, in %2.")
             .arg(name, where);
     case pelmora::KeyProblem::NotPrivate:
         break;
@@ -231,7 +230,9 @@ void SettingsStore::protectKeys() const
     bool holdsKey = false;
     for (const pelmora::SourceRow& source : pelmora::sourceTable())
         if (source.key)
-            holdsKey = holdsKey || !settings.value(Services + u'/' + QLatin1String(source.key->setting)).toString().trimmed().isEmpty();
+            holdsKey =
+                holdsKey ||
+                !settings.value(Services + u'/' + QLatin1String(source.key->setting)).toString().trimmed().isEmpty();
     const std::string proxy = settings.value(Services + QStringLiteral("/Proxy")).toString().toStdString();
     holdsKey = holdsKey || pelmora::maskedProxy(proxy) != proxy;
     const QFileDevice::Permissions own = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
@@ -243,7 +244,8 @@ QString SettingsStore::cookieFilePath() const
 {
 #ifdef Q_OS_WIN
     // The settings live in the registry; the file goes to the user's local application data.
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Vantrel");
+    const QString folder =
+        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Vantrel");
 #else
     const QString folder = QFileInfo(QSettings(Organization, Application).fileName()).absolutePath();
 #endif
@@ -262,8 +264,7 @@ bool SettingsStore::writeDirs(const QString& tickerDir, const QStringList& dataD
     return finish(settings, error) == QSettings::NoError;
 }
 
-bool SettingsStore::writeOptions(int adjClose, int serverId, int ascending, int addSymbolName,
-                                 QString& error)
+bool SettingsStore::writeOptions(int adjClose, int serverId, int ascending, int addSymbolName, QString& error)
 {
     QSettings settings(Organization, Application);
     settings.beginGroup(Options);

@@ -88,8 +88,7 @@ public:
     // False when the settings could not be written; the reason goes to error.
     // dataDirs: one per source, in table order.
     bool writeDirs(const QString& tickerDir, const QStringList& dataDirs, QString& error);
-    bool writeOptions(int adjClose, int serverId, int ascending, int addSymbolName,
-                      QString& error);
+    bool writeOptions(int adjClose, int serverId, int ascending, int addSymbolName, QString& error);
     // Every service address and setting of group "Services"; a value at its default is
     // taken out of the file, so that the program's default holds for it.
     bool writeServices(const pelmora::ServiceAddresses& services, QString& error);

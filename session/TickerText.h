@@ -16,10 +16,7 @@ QByteArray toAnsi(const QString& text);
 // Fed in pieces, so a file of any size is read without holding it whole.
 class LineSplitter {
 public:
-    explicit LineSplitter(std::function<void(const QString&)> onLine)
-        : m_onLine(std::move(onLine))
-    {
-    }
+    explicit LineSplitter(std::function<void(const QString&)> onLine) : m_onLine(std::move(onLine)) {}
     void feed(const char* data, qsizetype size);
     void finish();
 

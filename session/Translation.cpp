@@ -13,8 +13,7 @@ bool installTranslation(QCoreApplication& app, const QLocale& locale)
 {
     auto* translator = new QTranslator(&app);
     // Tries each of the user's languages in turn (de_CH, then de, ...).
-    if (!translator->load(locale, QStringLiteral("pelmora"), QStringLiteral("_"),
-                          QStringLiteral(":/i18n"))) {
+    if (!translator->load(locale, QStringLiteral("pelmora"), QStringLiteral("_"), QStringLiteral(":/i18n"))) {
         delete translator;
         return false;
     }

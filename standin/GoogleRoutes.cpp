@@ -13,8 +13,7 @@ namespace standin {
 namespace {
 
 // The service's own month names; the stand-in keeps its own copy.
-const char* const Months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                              "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+const char* const Months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
 // "May+21,+2012" (or with blanks): the day it names; a day that is not ok() otherwise.
 Day dayOf(const Request& request, const char* key)
@@ -125,7 +124,8 @@ Response historical(const Request& request)
     Response response;
     response.contentType = "text/csv; charset=utf-8";
     // The real answer starts with a UTF-8 byte-order mark.
-    response.body = "\xEF\xBB\xBF" "Date,Open,High,Low,Close,Volume\n";
+    response.body = "\xEF\xBB\xBF"
+                    "Date,Open,High,Low,Close,Volume\n";
     if (request.fault == Fault::Broken) {
         response.body += "21-Jun-13,35.10,35.80,34.90,35.50,1200\n30-Feb-13,1.00,2.00\n";
         return response;
@@ -138,16 +138,15 @@ Response historical(const Request& request)
         int n = 0;
         switch (gapOn(request.symbol, q.day)) {
         case DayGap::NoOpen:
-            n = std::snprintf(line, sizeof line, "%u-%s-%02d,-,%.2f,%.2f,%.2f,%lld\n", day, month, year, q.high,
-                              q.low, q.close, q.volume);
+            n = std::snprintf(line, sizeof line, "%u-%s-%02d,-,%.2f,%.2f,%.2f,%lld\n", day, month, year, q.high, q.low,
+                              q.close, q.volume);
             break;
         case DayGap::OnlyClose:
-            n = std::snprintf(line, sizeof line, "%u-%s-%02d,-,-,-,%.2f,%lld\n", day, month, year, q.close,
-                              q.volume);
+            n = std::snprintf(line, sizeof line, "%u-%s-%02d,-,-,-,%.2f,%lld\n", day, month, year, q.close, q.volume);
             break;
         case DayGap::NoVolume:
-            n = std::snprintf(line, sizeof line, "%u-%s-%02d,%.2f,%.2f,%.2f,%.2f,-\n", day, month, year, q.open,
-                              q.high, q.low, q.close);
+            n = std::snprintf(line, sizeof line, "%u-%s-%02d,%.2f,%.2f,%.2f,%.2f,-\n", day, month, year, q.open, q.high,
+                              q.low, q.close);
             break;
         case DayGap::NoTrades:
             n = std::snprintf(line, sizeof line, "%u-%s-%02d,%.2f,%.2f,%.2f,%.2f,0\n", day, month, year, q.close,

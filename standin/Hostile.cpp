@@ -35,7 +35,8 @@ void sendRepeated(int socket, const std::string& block, unsigned long long count
 {
     unsigned long long sent = 0;
     while (running && (count == 0 || sent < count)) {
-        const std::size_t size = count == 0 ? block.size() : std::size_t(std::min<unsigned long long>(block.size(), count - sent));
+        const std::size_t size =
+            count == 0 ? block.size() : std::size_t(std::min<unsigned long long>(block.size(), count - sent));
         if (!sendAll(socket, block.data(), size))
             return;
         sent += size;
@@ -89,7 +90,8 @@ const std::vector<HostileCase>& hostileCases()
         {"TRICKLE", Hostile::Trickle, "the answer, one byte a second"},
         {"DRIP", Hostile::Drip, "the answer, 10 bytes every 100 ms (100 bytes a second, minutes for a year's table)"},
         {"RESET", Hostile::Reset, "half the answer, then the connection reset"},
-        {"CUT", Hostile::Cut, "the whole Content-Length promised, the lines of half the body sent, then an orderly close"},
+        {"CUT", Hostile::Cut,
+         "the whole Content-Length promised, the lines of half the body sent, then an orderly close"},
         {"CHUNKRESET", Hostile::ChunkReset, "a chunked answer: the lines of half the body, then the connection reset"},
         {"CHUNKCUT", Hostile::ChunkCut,
          "a chunked answer: the lines of half the body, then an orderly close without the last chunk"},
@@ -213,10 +215,10 @@ void sendHostile(int socket, Hostile kind, const Request& request, const std::st
                              .bytes());
         break;
     case Hostile::Loop:
-        sendText(socket, Response{"HTTP/1.1 302 Found", "text/html",
-                                  "Location: " + sameTarget(request) + "\r\nConnection: close\r\n",
-                                  "<html>Moved here</html>"}
-                             .bytes());
+        sendText(socket,
+                 Response{"HTTP/1.1 302 Found", "text/html",
+                          "Location: " + sameTarget(request) + "\r\nConnection: close\r\n", "<html>Moved here</html>"}
+                     .bytes());
         break;
     case Hostile::NoReason:
         sendText(socket, "HTTP/1.1 200" + normal.substr(normal.find("\r\n")));

@@ -17,9 +17,9 @@ struct Request {
     std::map<std::string, std::string> query; // also the fields of a form post
     std::vector<std::string> lines;           // request line and header lines
     std::string body;
-    Fault fault{};                            // the fault its symbol asks for
-    std::string symbol;                       // as the route found it
-    YahooSessionState* yahoo = nullptr;       // the server's Yahoo session
+    Fault fault{};                      // the fault its symbol asks for
+    std::string symbol;                 // as the route found it
+    YahooSessionState* yahoo = nullptr; // the server's Yahoo session
 };
 
 struct Response {

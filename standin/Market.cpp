@@ -147,8 +147,7 @@ std::vector<Quote> quotes(const std::string& symbol, Day start, Day end, bool ev
         const auto key = std::uint64_t(n);
         // A slow swing plus a daily wobble, the same for a day whatever range is asked.
         const double t = double(n);
-        const double level = base * (1.0 + 0.25 * std::sin(t / 97.0 + double(seed % 100)) +
-                                     0.08 * std::sin(t / 13.0));
+        const double level = base * (1.0 + 0.25 * std::sin(t / 97.0 + double(seed % 100)) + 0.08 * std::sin(t / 13.0));
         Quote q;
         q.day = year_month_day{d};
         q.open = level * (1.0 + 0.01 * (unit(seed ^ key) - 0.5));

@@ -89,8 +89,7 @@ std::string listing(const std::string& ticker, const std::string& listedAs)
 {
     const std::string name = escaped(msnName(ticker));
     return "{\"Ticker\":\"" + listedAs + "\",\"Item\":\"" + listedAs + "\",\"Name\":\"" + name +
-           "\",\"LocalLongName\":\"" + name + "\",\"Type\":\"" + (ticker[0] == '$' ? "Index" : "Stock") +
-           "\"}";
+           "\",\"LocalLongName\":\"" + name + "\",\"Type\":\"" + (ticker[0] == '$' ? "Index" : "Stock") + "\"}";
 }
 
 // Tickers that start with the typed text, most asked for first; a more popular one is

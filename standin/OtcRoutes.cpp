@@ -54,9 +54,9 @@ std::string tightName(std::string name)
 
 std::string document(const std::string& symbol, const std::string& name, const char* tier)
 {
-    return "{\"symLen\":" + std::to_string(symbol.size()) + ",\"symbol\":\"" + symbol +
-           "\",\"companyname\":\"" + name + "\",\"companynameEdgyTight\":\"" + tightName(name) +
-           "\",\"tierCode\":\"" + tier + "\",\"isCaveatEmptor\":false}";
+    return "{\"symLen\":" + std::to_string(symbol.size()) + ",\"symbol\":\"" + symbol + "\",\"companyname\":\"" + name +
+           "\",\"companynameEdgyTight\":\"" + tightName(name) + "\",\"tierCode\":\"" + tier +
+           "\",\"isCaveatEmptor\":false}";
 }
 
 Response lookup(const Request& request)
@@ -142,16 +142,17 @@ Response tradeStatistics(const Request& request)
                                       "Date\tOpen\tHigh\tLow\tClose\tVolume\tDollar Vol\t# of Trades\r\n";
     const std::string note = "\r\nTrade data is delayed 15 minutes and covers OTC trades reported to FINRA.\r\n";
     if (request.fault == Fault::Broken) {
-        response.body = head + "6/21/2013\t0.0150\t0.0160\t0.0140\t0.0150\t1,250,000\t18,750\t12\r\n"
-                               "2/30/2013\t0.0150\t0.0160\t0.0140\t0.0150\t1,250,000\t18,750\t12\r\n"
-                               "6/19/2013\t0.0150\t0.0160\r\n" + note;
+        response.body = head +
+                        "6/21/2013\t0.0150\t0.0160\t0.0140\t0.0150\t1,250,000\t18,750\t12\r\n"
+                        "2/30/2013\t0.0150\t0.0160\t0.0140\t0.0150\t1,250,000\t18,750\t12\r\n"
+                        "6/19/2013\t0.0150\t0.0160\r\n" +
+                        note;
         return response;
     }
 
     // Index levels run in the thousands; the rest are thinly traded stocks below a dollar,
     // with days without a trade, whose prices show "-" and whose close is the day before's.
-    static const std::map<std::string, double> indexLevels = {
-        {"DJIA", 15000.0}, {"SPX", 1650.0}, {"NDX", 2950.0}};
+    static const std::map<std::string, double> indexLevels = {{"DJIA", 15000.0}, {"SPX", 1650.0}, {"NDX", 2950.0}};
     const bool isIndex = indexLevels.count(symbol) != 0;
     const std::uint64_t seed = hashOf(symbol);
     // The market's prices scaled so that one fixed day closes at the symbol's level.
@@ -181,8 +182,8 @@ Response tradeStatistics(const Request& request)
             line += "\t-\t-\t-\t" + price(quotes(symbol, before, before).at(0).close * scale) + "\t0\t0\t0";
         } else {
             const long long volume = isIndex ? q.volume * 20 : q.volume / 7;
-            line += "\t" + price(q.open * scale) + "\t" + price(q.high * scale) + "\t" + price(q.low * scale) +
-                    "\t" + price(q.close * scale) + "\t" + grouped(volume) + "\t" +
+            line += "\t" + price(q.open * scale) + "\t" + price(q.high * scale) + "\t" + price(q.low * scale) + "\t" +
+                    price(q.close * scale) + "\t" + grouped(volume) + "\t" +
                     grouped((long long)(double(volume) * q.close * scale)) + "\t" + grouped(volume / 9000 + 1);
         }
         lines.push_back(line + "\r\n");

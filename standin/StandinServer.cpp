@@ -248,8 +248,8 @@ std::string StandinServer::answer(Request& request, bool& slow, Hostile& hostile
         target = rest;
     request.path = target.substr(0, target.find('?'));
     const std::size_t mark = target.find('?');
-    request.query = mark == std::string::npos ? std::map<std::string, std::string>()
-                                              : fieldsOf(target.substr(mark + 1), false);
+    request.query =
+        mark == std::string::npos ? std::map<std::string, std::string>() : fieldsOf(target.substr(mark + 1), false);
     if (request.method == "POST")
         request.query.merge(fieldsOf(request.body, true));
 
@@ -260,9 +260,10 @@ std::string StandinServer::answer(Request& request, bool& slow, Hostile& hostile
         const std::size_t length = std::strlen(r.path);
         const std::size_t endLength = r.pathEnd ? std::strlen(r.pathEnd) : 0;
         if (request.method == r.method &&
-            (tickerInPath ? request.path.size() > length + endLength && request.path.compare(0, length, r.path) == 0 &&
-                                request.path.compare(request.path.size() - endLength, endLength, r.pathEnd ? r.pathEnd : "") == 0
-                          : request.path == r.path)) {
+            (tickerInPath
+                 ? request.path.size() > length + endLength && request.path.compare(0, length, r.path) == 0 &&
+                       request.path.compare(request.path.size() - endLength, endLength, r.pathEnd ? r.pathEnd : "") == 0
+                 : request.path == r.path)) {
             route = &r;
             tickerLength = request.path.size() - length - endLength;
         }
@@ -305,13 +306,11 @@ std::string StandinServer::answer(Request& request, bool& slow, Hostile& hostile
             hopsLeft = hops;
         if (hopsLeft > 0)
             return Response{"HTTP/1.1 302 Found", "text/html",
-                            "Location: /hop/" + std::to_string(hopsLeft - 1) + target + "\r\n",
-                            "<html>Moved</html>"}
+                            "Location: /hop/" + std::to_string(hopsLeft - 1) + target + "\r\n", "<html>Moved</html>"}
                 .bytes();
         break;
     case Fault::MovedToFile:
-        return Response{"HTTP/1.1 302 Found", "text/html", "Location: file:///etc/passwd\r\n",
-                        "<html>Moved</html>"}
+        return Response{"HTTP/1.1 302 Found", "text/html", "Location: file:///etc/passwd\r\n", "<html>Moved</html>"}
             .bytes();
     case Fault::Close:
         return {};

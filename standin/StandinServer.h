@@ -28,10 +28,10 @@ public:
     struct Options {
         int port = 0; // 0: any free port
         std::string logFile;
-        std::chrono::milliseconds stall{60000};  // how long STALL keeps quiet
-        std::chrono::milliseconds slowStep{50};  // SLOW: pause between pieces
-        bool hostile = false;                    // the answers of Hostile.h, by ticker
-        YahooSessionMode yahoo;                  // how Yahoo's session is played
+        std::chrono::milliseconds stall{60000}; // how long STALL keeps quiet
+        std::chrono::milliseconds slowStep{50}; // SLOW: pause between pieces
+        bool hostile = false;                   // the answers of Hostile.h, by ticker
+        YahooSessionMode yahoo;                 // how Yahoo's session is played
     };
 
     explicit StandinServer(Options options);

@@ -56,10 +56,13 @@ Exchange exchangeOf(const std::string& symbol)
     if (endsWith(symbol, ".T") || symbol == "^N225")
         return {"Asia/Tokyo", 540, 540, Summer::None, "JPX", "JPY", "JST", "JST", 2, false, false, true, 1.0};
     if (endsWith(symbol, ".AX") || symbol == "^AORD" || symbol == "^AXJO")
-        return {"Australia/Sydney", 600, 600, Summer::Australia, "ASX", "AUD", "AEST", "AEDT", 2, false, false, true, 1.0};
+        return {
+            "Australia/Sydney", 600, 600, Summer::Australia, "ASX", "AUD", "AEST", "AEDT", 2, false, false, true, 1.0};
     if (endsWith(symbol, ".TO") || symbol == "^GSPTSE")
-        return {"America/Toronto", 570, -300, Summer::UnitedStates, "TOR", "CAD", "EST", "EDT", 2, false, false, true, 1.0};
-    return {"America/New_York", 570, -300, Summer::UnitedStates, "NMS", "USD", "EST", "EDT", 2, false, false, true, 1.0};
+        return {
+            "America/Toronto", 570, -300, Summer::UnitedStates, "TOR", "CAD", "EST", "EDT", 2, false, false, true, 1.0};
+    return {
+        "America/New_York", 570, -300, Summer::UnitedStates, "NMS", "USD", "EST", "EDT", 2, false, false, true, 1.0};
 }
 
 sys_days nthSunday(year y, month m, int n)
@@ -189,8 +192,8 @@ Chart chartOf(const std::string& symbol, const Exchange& exchange, std::int64_t 
         if (dividendDay[i] && i > 0) {
             const double amount = roundTo(chart.bars[i - 1].close * 0.006, 2);
             dividendFactor *= 1.0 - amount / chart.bars[i - 1].close;
-            chart.dividends += std::string(chart.dividends.empty() ? "" : ",") + "\"" + at + "\":{\"amount\":" +
-                               wire(amount) + ",\"date\":" + at + "}";
+            chart.dividends += std::string(chart.dividends.empty() ? "" : ",") + "\"" + at +
+                               "\":{\"amount\":" + wire(amount) + ",\"date\":" + at + "}";
         }
         if (splitDay[i]) {
             splitFactor *= 2;
@@ -212,8 +215,8 @@ std::string series(const std::vector<Bar>& bars, const std::function<std::string
 bool carriesCookie(const Request& request)
 {
     for (std::size_t i = 1; i < request.lines.size(); ++i)
-        if (request.lines[i].size() > 7 && (request.lines[i].compare(0, 7, "Cookie:") == 0 ||
-                                            request.lines[i].compare(0, 7, "cookie:") == 0))
+        if (request.lines[i].size() > 7 &&
+            (request.lines[i].compare(0, 7, "Cookie:") == 0 || request.lines[i].compare(0, 7, "cookie:") == 0))
             return true;
     return false;
 }
@@ -229,8 +232,9 @@ Response json(const Request& request, std::string statusLine, std::string body)
 
 Response failure(const Request& request, const char* statusLine, const char* code, const std::string& description)
 {
-    return json(request, statusLine, "{\"chart\":{\"result\":null,\"error\":{\"code\":\"" + std::string(code) +
-                                         "\",\"description\":" + jsonText(description) + "}}}");
+    return json(request, statusLine,
+                "{\"chart\":{\"result\":null,\"error\":{\"code\":\"" + std::string(code) +
+                    "\",\"description\":" + jsonText(description) + "}}}");
 }
 
 std::optional<std::int64_t> secondsIn(const Request& request, const char* key)
@@ -253,7 +257,8 @@ Response chart(const Request& request)
     if (interval == request.query.end() || interval->second != "1d")
         return failure(request, "HTTP/1.1 400 Bad Request", "Bad Request", "Invalid input - interval");
     if (request.fault == Fault::Broken)
-        return json(request, "HTTP/1.1 200 OK", "{\"chart\":{\"result\":[{\"meta\":{\"currency\":\"USD\",\"symbol\":\"BROKEN\",");
+        return json(request, "HTTP/1.1 200 OK",
+                    "{\"chart\":{\"result\":[{\"meta\":{\"currency\":\"USD\",\"symbol\":\"BROKEN\",");
 
     // Either a period, or a range back from now (only the last day is given for it).
     const bool range = request.query.count("range") != 0;
@@ -278,8 +283,8 @@ Response chart(const Request& request)
                        "\",\"instrumentType\":\"EQUITY\",\"gmtoffset\":" + offset + ",\"timezone\":\"" +
                        (summer ? exchange.summerName : exchange.standardName) + "\",\"exchangeTimezoneName\":\"" +
                        exchange.zone + "\",\"longName\":" + jsonText(longNameOf(symbol)) +
-                       ",\"shortName\":" + jsonText(longNameOf(symbol)) + ",\"priceHint\":" +
-                       std::to_string(exchange.priceHint) + ",\"dataGranularity\":\"1d\"}";
+                       ",\"shortName\":" + jsonText(longNameOf(symbol)) +
+                       ",\"priceHint\":" + std::to_string(exchange.priceHint) + ",\"dataGranularity\":\"1d\"}";
     if (chart.bars.empty()) {
         body += ",\"indicators\":{\"quote\":[{}],\"adjclose\":[{}]}}],\"error\":null}}";
         return json(request, "HTTP/1.1 200 OK", body);
@@ -301,8 +306,8 @@ Response chart(const Request& request)
             ",\"low\":" + series(chart.bars, [](const Bar& b) { return wire(b.low); }) +
             ",\"close\":" + series(chart.bars, [](const Bar& b) { return wire(b.close); }) +
             ",\"volume\":" + series(chart.bars, [](const Bar& b) { return std::to_string(b.volume); }) +
-            "}],\"adjclose\":[{\"adjclose\":" +
-            series(chart.bars, [](const Bar& b) { return wire(b.adjClose); }) + "}]}}],\"error\":null}}";
+            "}],\"adjclose\":[{\"adjclose\":" + series(chart.bars, [](const Bar& b) { return wire(b.adjClose); }) +
+            "}]}}],\"error\":null}}";
     return json(request, "HTTP/1.1 200 OK", body);
 }
 

@@ -54,8 +54,8 @@ Response table(const Request& request)
     char line[160];
     for (const Quote& q : quotes(request.symbol, start, end)) {
         const int n = std::snprintf(line, sizeof line, "%04d-%02u-%02u,%.2f,%.2f,%.2f,%.2f,%lld,%.2f\n",
-                                    int(q.day.year()), unsigned(q.day.month()), unsigned(q.day.day()),
-                                    q.open, q.high, q.low, q.close, q.volume, q.adjustedClose);
+                                    int(q.day.year()), unsigned(q.day.month()), unsigned(q.day.day()), q.open, q.high,
+                                    q.low, q.close, q.volume, q.adjustedClose);
         response.body.append(line, std::size_t(n));
     }
     return response;

@@ -63,23 +63,24 @@ Response cookieAddress(const Request& request)
 
 Response consentForm(const Request&)
 {
-    return {"HTTP/1.1 200 OK", "text/html;charset=utf-8", "",
-            std::string("<!DOCTYPE html><html><head><title>Yahoo is part of the Yahoo family of brands</title></head>"
-                        "<body><div class=\"con-wizard\"><form method=\"post\" class=\"consent-form\" action=\"\">"
-                        "<h2>We, Yahoo, are part of the Yahoo family of brands</h2>"
-                        "<p>Click 'Accept all' to agree, or 'Reject all' to refuse.</p>"
-                        "<div class=\"actions couple\">"
-                        "<input type=\"hidden\" name=\"csrfToken\" value=\"") +
-                CsrfToken +
-                "\">"
-                "<input type=\"hidden\" name=\"sessionId\" value=\"" +
-                SessionId +
-                "\">"
-                "<input type=\"hidden\" name=\"originalDoneUrl\" value=\"/?guccounter&#x3D;1\">"
-                "<input type=\"hidden\" name=\"namespace\" value=\"yahoo\">"
-                "<button type=\"submit\" class=\"btn secondary accept-all\" name=\"agree\" value=\"agree\">Accept all</button>"
-                "<button type=\"submit\" class=\"btn secondary reject-all\" name=\"reject\" value=\"reject\">Reject all</button>"
-                "</div></form></div></body></html>"};
+    return {
+        "HTTP/1.1 200 OK", "text/html;charset=utf-8", "",
+        std::string("<!DOCTYPE html><html><head><title>Yahoo is part of the Yahoo family of brands</title></head>"
+                    "<body><div class=\"con-wizard\"><form method=\"post\" class=\"consent-form\" action=\"\">"
+                    "<h2>We, Yahoo, are part of the Yahoo family of brands</h2>"
+                    "<p>Click 'Accept all' to agree, or 'Reject all' to refuse.</p>"
+                    "<div class=\"actions couple\">"
+                    "<input type=\"hidden\" name=\"csrfToken\" value=\"") +
+            CsrfToken +
+            "\">"
+            "<input type=\"hidden\" name=\"sessionId\" value=\"" +
+            SessionId +
+            "\">"
+            "<input type=\"hidden\" name=\"originalDoneUrl\" value=\"/?guccounter&#x3D;1\">"
+            "<input type=\"hidden\" name=\"namespace\" value=\"yahoo\">"
+            "<button type=\"submit\" class=\"btn secondary accept-all\" name=\"agree\" value=\"agree\">Accept all</button>"
+            "<button type=\"submit\" class=\"btn secondary reject-all\" name=\"reject\" value=\"reject\">Reject all</button>"
+            "</div></form></div></body></html>"};
 }
 
 Response consentAnswer(const Request& request)
@@ -176,13 +177,15 @@ std::optional<Response> checkChart(const Request& request)
         return std::nullopt;
     const auto crumbField = request.query.find("crumb");
     const std::string given = crumbField == request.query.end() ? std::string() : pathDecoded(crumbField->second);
-    const char* why = !session.holdsCookie(request.lines) ? "Invalid Cookie" : given != session.crumb() ? "Invalid Crumb"
-                                                                                                       : nullptr;
+    const char* why = !session.holdsCookie(request.lines) ? "Invalid Cookie"
+                      : given != session.crumb()          ? "Invalid Crumb"
+                                                          : nullptr;
     if (!why)
         return std::nullopt;
-    return Response{"HTTP/1.1 401 Unauthorized", "application/json;charset=utf-8", "",
-                    std::string("{\"finance\":{\"result\":null,\"error\":{\"code\":\"Unauthorized\",\"description\":\"") +
-                        why + "\"}}}"};
+    return Response{
+        "HTTP/1.1 401 Unauthorized", "application/json;charset=utf-8", "",
+        std::string("{\"finance\":{\"result\":null,\"error\":{\"code\":\"Unauthorized\",\"description\":\"") + why +
+            "\"}}}"};
 }
 
 std::vector<Route> yahooSessionRoutes()

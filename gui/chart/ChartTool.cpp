@@ -24,19 +24,16 @@ int main(int argc, char** argv)
     parser.addHelpOption();
     parser.addPositionalArgument(QCoreApplication::translate("ChartTool", "FILE"),
                                  QCoreApplication::translate("ChartTool", "the saved file"));
-    const QCommandLineOption ohlc(
-        QStringLiteral("ohlc"),
-        QCoreApplication::translate("ChartTool", "OHLC bars instead of candlesticks"));
-    const QCommandLineOption days(
-        QStringLiteral("days"), QCoreApplication::translate("ChartTool", "the last N days in view"),
-        QCoreApplication::translate("ChartTool", "N"));
+    const QCommandLineOption ohlc(QStringLiteral("ohlc"),
+                                  QCoreApplication::translate("ChartTool", "OHLC bars instead of candlesticks"));
+    const QCommandLineOption days(QStringLiteral("days"),
+                                  QCoreApplication::translate("ChartTool", "the last N days in view"),
+                                  QCoreApplication::translate("ChartTool", "N"));
     const QCommandLineOption warning(
         QStringLiteral("warning"),
-        QCoreApplication::translate("ChartTool",
-                                    "a warning to mark, as YYYY-MM-DD=TEXT (repeatable)"),
+        QCoreApplication::translate("ChartTool", "a warning to mark, as YYYY-MM-DD=TEXT (repeatable)"),
         QCoreApplication::translate("ChartTool", "DATE=TEXT"));
-    const QCommandLineOption size(QStringLiteral("size"),
-                                  QCoreApplication::translate("ChartTool", "the window's size"),
+    const QCommandLineOption size(QStringLiteral("size"), QCoreApplication::translate("ChartTool", "the window's size"),
                                   QCoreApplication::translate("ChartTool", "WxH"));
     const QCommandLineOption screenshot(
         QStringLiteral("screenshot"),

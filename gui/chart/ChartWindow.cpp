@@ -98,7 +98,8 @@ void clearCategories(QCategoryAxis* axis)
 
 } // namespace
 
-ChartWindow::ChartWindow(SavedHistory history, QWidget* parent) : QWidget(parent, Qt::Window), m_history(std::move(history))
+ChartWindow::ChartWindow(SavedHistory history, QWidget* parent)
+    : QWidget(parent, Qt::Window), m_history(std::move(history))
 {
     setObjectName(QStringLiteral("ChartWindow"));
     setWindowTitle(tr("%1 - Chart").arg(m_history.fileName()));
@@ -190,8 +191,9 @@ void ChartWindow::buildControls()
     auto* title = new ElidedLabel(this);
     title->setObjectName(QStringLiteral("titleLabel"));
     title->setTextFormat(Qt::PlainText);
-    title->setText(m_history.companyName().isEmpty() ? m_history.ticker()
-                                                     : m_history.ticker() + QStringLiteral("  ") + m_history.companyName());
+    title->setText(m_history.companyName().isEmpty()
+                       ? m_history.ticker()
+                       : m_history.ticker() + QStringLiteral("  ") + m_history.companyName());
     QFont bold = title->font();
     bold.setBold(true);
     title->setFont(bold);
@@ -223,12 +225,12 @@ void ChartWindow::buildControls()
     connect(m_candlesButton, &QToolButton::clicked, this, [this] { setBarStyle(BarStyle::Candlesticks); });
     connect(m_ohlcButton, &QToolButton::clicked, this, [this] { setBarStyle(BarStyle::OhlcBars); });
 
-    QToolButton* zoomInButton = button(QStringLiteral("btnZoomIn"), tr("Zoom in"),
-                                       tr("Fewer days (+, or the mouse wheel)"));
-    QToolButton* zoomOutButton = button(QStringLiteral("btnZoomOut"), tr("Zoom out"),
-                                        tr("More days (-, or the mouse wheel)"));
-    QToolButton* allButton = button(QStringLiteral("btnAllDays"), tr("All days"),
-                                    tr("Every day of the file (0, or a double click)"));
+    QToolButton* zoomInButton =
+        button(QStringLiteral("btnZoomIn"), tr("Zoom in"), tr("Fewer days (+, or the mouse wheel)"));
+    QToolButton* zoomOutButton =
+        button(QStringLiteral("btnZoomOut"), tr("Zoom out"), tr("More days (-, or the mouse wheel)"));
+    QToolButton* allButton =
+        button(QStringLiteral("btnAllDays"), tr("All days"), tr("Every day of the file (0, or a double click)"));
     connect(zoomInButton, &QToolButton::clicked, this, &ChartWindow::zoomIn);
     connect(zoomOutButton, &QToolButton::clicked, this, &ChartWindow::zoomOut);
     connect(allButton, &QToolButton::clicked, this, &ChartWindow::showAll);
@@ -354,11 +356,11 @@ void ChartWindow::updateView()
     m_rangeBar->setValue(m_first);
 
     const QList<HistoryDay>& days = m_history.days();
-    m_rangeLabel->setText(tr("%1 to %2: %3 of %4 days")
-                              .arg(m_history.formatDate(days[m_first].date),
-                                   m_history.formatDate(days[lastVisibleDay()].date))
-                              .arg(m_count)
-                              .arg(days.size()));
+    m_rangeLabel->setText(
+        tr("%1 to %2: %3 of %4 days")
+            .arg(m_history.formatDate(days[m_first].date), m_history.formatDate(days[lastVisibleDay()].date))
+            .arg(m_count)
+            .arg(days.size()));
     m_priceBars->update();
     m_volumeBars->update();
 }
@@ -438,8 +440,9 @@ void ChartWindow::updatePlotAreas()
     for (const HistoryDay& day : m_history.days())
         largest = std::max({largest, std::fabs(day.high), std::fabs(day.close)});
     const QFontMetrics labels(m_priceY->labelsFont());
-    const int labelWidth = std::max(labels.horizontalAdvance(QString::number(-largest, 'f', m_history.priceDecimals() + 1)),
-                                    labels.horizontalAdvance(QStringLiteral("0000.0M")));
+    const int labelWidth =
+        std::max(labels.horizontalAdvance(QString::number(-largest, 'f', m_history.priceDecimals() + 1)),
+                 labels.horizontalAdvance(QStringLiteral("0000.0M")));
     const qreal left = 8;
     const qreal right = labelWidth + 16;
 

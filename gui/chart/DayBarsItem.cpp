@@ -7,8 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
-DayBarsItem::DayBarsItem(QChart* chart, QValueAxis* xAxis, QValueAxis* yAxis, const SavedHistory& history,
-                         Kind kind)
+DayBarsItem::DayBarsItem(QChart* chart, QValueAxis* xAxis, QValueAxis* yAxis, const SavedHistory& history, Kind kind)
     : QGraphicsItem(chart), m_chart(chart), m_xAxis(xAxis), m_yAxis(yAxis), m_history(history), m_kind(kind),
       m_rect(chart->plotArea())
 {

@@ -70,10 +70,7 @@ class SavedHistoryReader {
     Q_DECLARE_TR_FUNCTIONS(SavedHistory)
 
 public:
-    explicit SavedHistoryReader(SavedHistory& history)
-        : m_history(history), m_dates(history.m_regional)
-    {
-    }
+    explicit SavedHistoryReader(SavedHistory& history) : m_history(history), m_dates(history.m_regional) {}
 
     void run()
     {
@@ -99,8 +96,7 @@ public:
             if (line.endsWith('\n'))
                 line.chop(1);
             else if (!file.atEnd())
-                fail(lineNumber,
-                     tr("the line is longer than %1 characters").arg(SavedHistory::MaxLineLength));
+                fail(lineNumber, tr("the line is longer than %1 characters").arg(SavedHistory::MaxLineLength));
             if (line.endsWith('\r'))
                 line.chop(1);
             if (header) {
@@ -154,8 +150,7 @@ private:
     void checkFieldCount(const QList<QByteArray>& fields, int expected, int lineNumber)
     {
         if (fields.size() != expected)
-            fail(lineNumber,
-                 tr("%1 fields where %2 are expected").arg(fields.size()).arg(expected));
+            fail(lineNumber, tr("%1 fields where %2 are expected").arg(fields.size()).arg(expected));
     }
 
     double number(const QByteArray& field, const char* name, int lineNumber)
@@ -182,8 +177,7 @@ private:
         if (!date)
             fail(lineNumber,
                  tr("%1 is not a date in the regional short-date form %2")
-                     .arg(quoted(fields[0]),
-                          QString::fromStdString(m_history.m_regional.shortDatePattern)));
+                     .arg(quoted(fields[0]), QString::fromStdString(m_history.m_regional.shortDatePattern)));
         HistoryDay day;
         day.date = QDate(date->year, date->month, date->day);
         if (bars) {
@@ -217,10 +211,10 @@ private:
         // 6/21/2013, or 06/21/13 where the file was written oldest first.
         const QList<QByteArray> parts = fields[2].split('/');
         const bool shape = parts.size() == 3 && allDigits(parts[0]) && allDigits(parts[1]) && allDigits(parts[2]) &&
-                           parts[0].size() <= 2 && parts[1].size() <= 2 && (parts[2].size() == 2 || parts[2].size() == 4);
+                           parts[0].size() <= 2 && parts[1].size() <= 2 &&
+                           (parts[2].size() == 2 || parts[2].size() == 4);
         if (!shape)
-            fail(lineNumber,
-                 tr("%1 is not a MetaStock date (month/day/year)").arg(quoted(fields[2])));
+            fail(lineNumber, tr("%1 is not a MetaStock date (month/day/year)").arg(quoted(fields[2])));
         Origin origin{lineNumber, -1, parts[0].toInt(), parts[1].toInt()};
         HistoryDay day;
         if (parts[2].size() == 2) {
@@ -281,8 +275,9 @@ private:
         }
         std::vector<std::size_t> order(std::size_t(days.size()));
         std::iota(order.begin(), order.end(), 0);
-        std::stable_sort(order.begin(), order.end(),
-                         [&](std::size_t a, std::size_t b) { return days[qsizetype(a)].date < days[qsizetype(b)].date; });
+        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+            return days[qsizetype(a)].date < days[qsizetype(b)].date;
+        });
         for (std::size_t i = 1; i < order.size(); ++i) {
             const HistoryDay& earlier = days[qsizetype(order[i - 1])];
             if (earlier.date == days[qsizetype(order[i])].date) {

@@ -45,9 +45,9 @@ QByteArray quoteFile(bool adjClose)
         if (adjClose)
             line += ',' + QByteArray::number(close, 'f', 2);
         else
-            line += ',' + QByteArray::number(open, 'f', 2) + ',' + QByteArray::number(std::max(open, close) + 1, 'f', 2) +
-                    ',' + QByteArray::number(std::min(open, close) - 1, 'f', 2) + ',' +
-                    QByteArray::number(close, 'f', 2);
+            line += ',' + QByteArray::number(open, 'f', 2) + ',' +
+                    QByteArray::number(std::max(open, close) + 1, 'f', 2) + ',' +
+                    QByteArray::number(std::min(open, close) - 1, 'f', 2) + ',' + QByteArray::number(close, 'f', 2);
         text += line + ',' + QByteArray::number((i + 1) * 1000) + "\r\n";
     }
     return text;

@@ -195,11 +195,10 @@ TEST_F(SavedFiles, DaysInAnyOrderComeOutOldestFirst)
 {
     const auto us = regionalOf(QLocale::English, QLocale::UnitedStates);
     SavedHistory history;
-    ASSERT_TRUE(history.read(write(QStringLiteral("X.csv"),
-                                   "Date,Open,High,Low,Close,Volume\n"
-                                   "6/20/2013,2,2,2,2,20\n\n"
-                                   "6/21/2013,3,3,3,3,30\n"
-                                   "6/19/2013,1,1,1,1,10\n"),
+    ASSERT_TRUE(history.read(write(QStringLiteral("X.csv"), "Date,Open,High,Low,Close,Volume\n"
+                                                            "6/20/2013,2,2,2,2,20\n\n"
+                                                            "6/21/2013,3,3,3,3,30\n"
+                                                            "6/19/2013,1,1,1,1,10\n"),
                              us));
     ASSERT_EQ(history.days().size(), 3);
     EXPECT_EQ(history.days()[0].date, QDate(2013, 6, 19));
@@ -226,7 +225,8 @@ TEST_F(SavedFiles, SixtyYearsOfTwoDigitMetaStockYearsFindTheirCenturies)
             text += "SPX,D," + d.toString(QStringLiteral("MM/dd/yy")).toLatin1() + ",10,11,9,10.5,1000,0\r\n";
         }
         SavedHistory history;
-        ASSERT_TRUE(history.read(write(QStringLiteral("SPX.asc"), text), regionalOf(QLocale::English, QLocale::UnitedStates)))
+        ASSERT_TRUE(
+            history.read(write(QStringLiteral("SPX.asc"), text), regionalOf(QLocale::English, QLocale::UnitedStates)))
             << history.errorMessage().toStdString();
         ASSERT_EQ(history.days().size(), weekdays.size());
         for (qsizetype i = 0; i < weekdays.size(); i += 97)
@@ -304,7 +304,8 @@ TEST_F(SavedFiles, HugeFilesAreRefused)
     SavedHistory history;
     EXPECT_FALSE(history.read(huge.fileName(), us));
     EXPECT_EQ(history.errorLine(), 0);
-    EXPECT_TRUE(history.errorReason().contains(QLatin1String("larger than 64 MiB"))) << history.errorReason().toStdString();
+    EXPECT_TRUE(history.errorReason().contains(QLatin1String("larger than 64 MiB")))
+        << history.errorReason().toStdString();
 
     QByteArray many = "Date,AdjClose,Volume\r\n";
     QDate day(1700, 1, 1);
@@ -322,7 +323,8 @@ TEST_F(SavedFiles, DateLabelsTakeTheFinestStepThatFits)
         if (d.dayOfWeek() <= 5)
             text += d.toString(QStringLiteral("M/d/yyyy")).toLatin1() + ",1,1\r\n";
     SavedHistory history;
-    ASSERT_TRUE(history.read(write(QStringLiteral("X.csv"), text), regionalOf(QLocale::English, QLocale::UnitedStates)));
+    ASSERT_TRUE(
+        history.read(write(QStringLiteral("X.csv"), text), regionalOf(QLocale::English, QLocale::UnitedStates)));
     const int last = int(history.days().size()) - 1;
     const auto labels = [&](int first, int lastDay, int maxTicks) {
         QStringList out;

@@ -75,8 +75,8 @@ TEST_F(CommandLine, EachOutputFormFromTheStoredListAndSettings)
     sandbox.storeSetting(QStringLiteral("Options/AddSymbolName"), 1);
     Result r = run({"--get"});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
-    EXPECT_EQ(filesIn(saveDir()), (QStringList{"IBM = International Business Machines Corp.csv",
-                                               "MSFT = Microsoft Corp.csv"}));
+    EXPECT_EQ(filesIn(saveDir()),
+              (QStringList{"IBM = International Business Machines Corp.csv", "MSFT = Microsoft Corp.csv"}));
     EXPECT_EQ(r.err, QStringLiteral("1/2 IBM saved\n2/2 MSFT saved\n2 tickers: 2 saved, 0 failed\n"));
 
     const QString other = sandbox.root() + QStringLiteral("/other");
@@ -94,15 +94,16 @@ TEST_F(CommandLine, EachOutputFormFromTheStoredListAndSettings)
     const QByteArray update = readBytes(other + QStringLiteral("/daily.txt"));
     EXPECT_TRUE(update.contains("\r\nIBM,D,") && update.contains("\r\nMSFT,D,")) << update.toStdString();
     // Nothing of the runs is left in the temporary folder.
-    EXPECT_TRUE(filesIn(FileUtils::getTempDirectory()).isEmpty()) << filesIn(FileUtils::getTempDirectory()).join(u' ').toStdString();
+    EXPECT_TRUE(filesIn(FileUtils::getTempDirectory()).isEmpty())
+        << filesIn(FileUtils::getTempDirectory()).join(u' ').toStdString();
 }
 
 TEST_F(CommandLine, AFailingTickerIsReportedAndTheOthersAreSaved)
 {
     writeTickers(QStringLiteral("GOOD+BAD.txt"), {"IBM", "FAIL404", "FAIL500", "MSFT"});
     const QString report = sandbox.root() + QStringLiteral("/report.csv");
-    const Result r = run({"--get", "--tickers", sandbox.tickerFile(QStringLiteral("GOOD+BAD.txt")),
-                          "--report", report});
+    const Result r =
+        run({"--get", "--tickers", sandbox.tickerFile(QStringLiteral("GOOD+BAD.txt")), "--report", report});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_TRUE(r.err.contains(QStringLiteral("1/4 FAIL404 failed: HTTP/1.1 404 Not Found\n"))) << r.err.toStdString();
     EXPECT_TRUE(r.err.endsWith(QStringLiteral("4 tickers: 2 saved, 2 failed\n"))) << r.err.toStdString();
@@ -167,7 +168,8 @@ TEST_F(CommandLine, OneRunAtATimeWhateverItsTemporaryFolderAndADeadHoldersLockIs
         RunLock held(lockFolder);
         ASSERT_EQ(held.tryLock(), RunLock::Result::Locked);
         // A run with a temporary folder of its own is refused all the same.
-        for (const QString& tmp : {sandbox.root() + QStringLiteral("/tmp"), sandbox.root() + QStringLiteral("/other")}) {
+        for (const QString& tmp :
+             {sandbox.root() + QStringLiteral("/tmp"), sandbox.root() + QStringLiteral("/other")}) {
             QDir().mkpath(tmp);
             qputenv("TMPDIR", QFile::encodeName(tmp));
             const Result r = run({"--get"});
@@ -234,7 +236,8 @@ TEST_F(CommandLine, ALockThatCannotBeWrittenSaysWhy)
     ASSERT_TRUE(QDir().mkdir(lockFile));
     r = run({"--get"});
     EXPECT_EQ(r.exitCode, 2);
-    EXPECT_TRUE(r.err.startsWith(QStringLiteral("pelmora: the run lock '%1' cannot be written: Is a directory.").arg(lockFile)))
+    EXPECT_TRUE(
+        r.err.startsWith(QStringLiteral("pelmora: the run lock '%1' cannot be written: Is a directory.").arg(lockFile)))
         << r.err.toStdString();
     EXPECT_TRUE(server.requests().empty());
 
@@ -319,8 +322,8 @@ TEST_F(CommandLine, CheckAndGetThroughAProxyWithAYahooSessionThatLasts)
 
     Result r = run({"--check", "--source", "yahoo-chart", "--proxy", address, "IBM"});
     EXPECT_EQ(r.exitCode, 0) << r.out.toStdString() << r.err.toStdString();
-    for (const char* step : {"Request 1: GET ", "Session: ", "Cookie: ", "Crumb: received", "Answer: JSON, ",
-                             "Result: a history arrived"})
+    for (const char* step :
+         {"Request 1: GET ", "Session: ", "Cookie: ", "Crumb: received", "Answer: JSON, ", "Result: a history arrived"})
         EXPECT_TRUE(r.out.contains(QLatin1String(step))) << step << "\n" << r.out.toStdString();
     EXPECT_TRUE(r.out.contains(QStringLiteral("through the proxy http://bob:***@127.0.0.1:%1").arg(proxy.port())))
         << r.out.toStdString();
@@ -345,7 +348,8 @@ TEST_F(CommandLine, CheckAndGetThroughAProxyWithAYahooSessionThatLasts)
     EXPECT_EQ(proxy.targets().size(), throughProxy + asked.size());
 
     // A wrong login or address: refused, the password told nowhere.
-    r = run({"--check", "--source", "yahoo-chart", "--proxy", QStringLiteral("http://bob:s3cr3t@127.0.0.1:%1").arg(proxy.port())});
+    r = run({"--check", "--source", "yahoo-chart", "--proxy",
+             QStringLiteral("http://bob:s3cr3t@127.0.0.1:%1").arg(proxy.port())});
     EXPECT_EQ(r.exitCode, 3);
     EXPECT_TRUE(r.out.contains(QStringLiteral("407"))) << r.out.toStdString();
     EXPECT_FALSE(holdsPassword(r)) << r.out.toStdString();
@@ -382,10 +386,12 @@ TEST_F(CommandLine, EachTickersLineInListOrderAndTheExitStatusTellsWhatWasSaved)
     const Case cases[] = {
         {{"IBM", "MSFT"}, 0, "1/2 IBM saved\n2/2 MSFT saved\n2 tickers: 2 saved, 0 failed\n"},
         // A failure found while fetching waits for the tickers before it.
-        {{"ABC", "FAIL404", "IBM"}, 1,
+        {{"ABC", "FAIL404", "IBM"},
+         1,
          "1/3 ABC saved\n2/3 FAIL404 failed: HTTP/1.1 404 Not Found\n3/3 IBM saved\n"
          "3 tickers: 2 saved, 1 failed\n"},
-        {{"FAIL404", "FAIL500"}, 3,
+        {{"FAIL404", "FAIL500"},
+         3,
          "1/2 FAIL404 failed: HTTP/1.1 404 Not Found\n"
          "2/2 FAIL500 failed: HTTP/1.1 500 Internal Server Error\n2 tickers: 0 saved, 2 failed\n"},
     };
@@ -393,10 +399,12 @@ TEST_F(CommandLine, EachTickersLineInListOrderAndTheExitStatusTellsWhatWasSaved)
         writeTickers(QStringLiteral("list.txt"), c.tickers);
         for (const char* mode : {"--csv", "--update"}) {
             const QString folder = sandbox.root() + QStringLiteral("/out") + QLatin1String(mode);
-            QStringList arguments = {"--get", mode, "--tickers", sandbox.tickerFile(QStringLiteral("list.txt")),
+            QStringList arguments = {"--get",     mode,  "--tickers", sandbox.tickerFile(QStringLiteral("list.txt")),
                                      "--save-to", folder};
             if (QLatin1String(mode) == QLatin1String("--update"))
-                arguments << "--update-name" << "daily.txt" << "--replace";
+                arguments << "--update-name"
+                          << "daily.txt"
+                          << "--replace";
             const Result r = run(arguments);
             EXPECT_EQ(r.exitCode, c.exitCode) << mode << " " << c.tickers.join(u' ').toStdString();
             EXPECT_EQ(r.err.toStdString(), c.lines.toStdString()) << mode;
@@ -415,9 +423,9 @@ TEST_F(CommandLine, TickersPastTheFirst125AreReportedInAWholeSentence)
     writeTickers(QStringLiteral("long.txt"), tickers);
     const Result r = run({"--get", "--tickers", sandbox.tickerFile(QStringLiteral("long.txt"))});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_TRUE(r.err.endsWith(QStringLiteral(
-        "126/126 T125 failed: not fetched: only the first 125 tickers of a list are fetched in one run\n"
-        "126 tickers: 125 saved, 1 failed\n")))
+    EXPECT_TRUE(r.err.endsWith(
+        QStringLiteral("126/126 T125 failed: not fetched: only the first 125 tickers of a list are fetched in one run\n"
+                       "126 tickers: 125 saved, 1 failed\n")))
         << r.err.right(300).toStdString();
 }
 
@@ -472,10 +480,14 @@ TEST_F(CommandLine, ASaveFolderInThePrivateTemporaryFolderIsRefused)
     const QString tempDir = FileUtils::getTempDirectory();
     const QString link = sandbox.root() + QStringLiteral("/link-to-temp");
     ASSERT_TRUE(QFile::link(tempDir.chopped(1), link));
-    const QString folders[] = {tempDir, tempDir.chopped(1), tempDir + QStringLiteral("charts"),
-                               tempDir + QStringLiteral("new/../charts/deeper"), link,
-                               link + QStringLiteral("/charts"), sandbox.root() + QStringLiteral("/tmp/./pelmora-") +
-                                                                     QString::number(geteuid()) + QStringLiteral("/x")};
+    const QString folders[] = {tempDir,
+                               tempDir.chopped(1),
+                               tempDir + QStringLiteral("charts"),
+                               tempDir + QStringLiteral("new/../charts/deeper"),
+                               link,
+                               link + QStringLiteral("/charts"),
+                               sandbox.root() + QStringLiteral("/tmp/./pelmora-") + QString::number(geteuid()) +
+                                   QStringLiteral("/x")};
     for (const QString& folder : folders) {
         const Result r = run({"--get", "--save-to", folder});
         EXPECT_EQ(r.exitCode, 2) << folder.toStdString();
@@ -554,7 +566,8 @@ TEST_F(CommandLine, AResultThatCannotBeWrittenIsReportedWithTheSystemsCause)
     ASSERT_TRUE(onFullDisk.waitForFinished(60000));
     const QString fullErr = QString::fromLocal8Bit(onFullDisk.readAllStandardError());
     EXPECT_EQ(onFullDisk.exitCode(), 3) << fullErr.toStdString();
-    EXPECT_TRUE(fullErr.contains(QStringLiteral("Cannot write file \"%1/IBM.csv\". No space left on device\n").arg(full)))
+    EXPECT_TRUE(
+        fullErr.contains(QStringLiteral("Cannot write file \"%1/IBM.csv\". No space left on device\n").arg(full)))
         << fullErr.toStdString();
     EXPECT_TRUE(QString::fromLocal8Bit(readBytes(report)).contains(QStringLiteral("No space left on device")));
 }
@@ -577,7 +590,8 @@ protected:
     bool asked(const char* ticker) const
     {
         for (const auto& request : hostile.requests())
-            if (QString::fromStdString(request.lines.at(0)).contains(QStringLiteral("s=%1&").arg(QLatin1String(ticker))))
+            if (QString::fromStdString(request.lines.at(0))
+                    .contains(QStringLiteral("s=%1&").arg(QLatin1String(ticker))))
                 return true;
         return false;
     }

@@ -112,8 +112,7 @@ public:
             at += ssize_t(sizeof(inotify_event) + event->len);
             const bool inTemp = event->wd == m_temp;
             if (inTemp == moment.inTemp && (event->mask & moment.event) && event->len > 0 &&
-                std::string_view(event->name).find(moment.nameHolds) != std::string_view::npos &&
-                ++seen == moment.nth)
+                std::string_view(event->name).find(moment.nameHolds) != std::string_view::npos && ++seen == moment.nth)
                 return true;
         }
         return false;
@@ -207,22 +206,30 @@ TEST_F(KillTest, EveryResultIsTheEarlierOrTheNewOneAndTheNextRunLeavesNoStrayFil
         return all;
     };
     const Form forms[] = {
-        {"CSV", {}, QStringLiteral(".csv"),
+        {"CSV",
+         {},
+         QStringLiteral(".csv"),
          with({{"first result begun", false, IN_CREATE, ".tmp-", 1},
                {"seventh result begun", false, IN_CREATE, ".tmp-", 7},
                {"first result in place", false, IN_MOVED_TO, ".csv", 1},
                {"eleventh result in place", false, IN_MOVED_TO, ".csv", 11}})},
-        {"CSV, Ascending Order", {"--ascending"}, QStringLiteral(".csv"),
+        {"CSV, Ascending Order",
+         {"--ascending"},
+         QStringLiteral(".csv"),
          with({{"first record file made", true, IN_CREATE, "~TEM", 1},
                {"first rewrite begun", false, IN_CREATE, ".tmp-", 2},
                {"fifth rewrite begun", false, IN_CREATE, ".tmp-", 10},
                {"fourth rename in the save folder", false, IN_MOVED_TO, ".csv", 4}})},
-        {"MetaStock history", {"--metastock"}, QStringLiteral(".asc"),
+        {"MetaStock history",
+         {"--metastock"},
+         QStringLiteral(".asc"),
          with({{"first result begun", false, IN_CREATE, ".tmp-", 1},
                {"third record file made", true, IN_CREATE, "~TEM", 3},
                {"sixth rewrite begun", false, IN_CREATE, ".tmp-", 12},
                {"twelfth rename in the save folder", false, IN_MOVED_TO, ".asc", 12}})},
-        {"MetaStock daily update", {"--update", "--update-name", "daily.txt", "--replace"}, QString(),
+        {"MetaStock daily update",
+         {"--update", "--update-name", "daily.txt", "--replace"},
+         QString(),
          with({{"first .asc begun", true, IN_CREATE, ".asc.tmp-", 1},
                {"ninth rename of an .asc file", true, IN_MOVED_TO, ".asc", 9},
                {"update file begun", false, IN_CREATE, "daily.txt.tmp-", 1},
@@ -243,9 +250,8 @@ TEST_F(KillTest, EveryResultIsTheEarlierOrTheNewOneAndTheNextRunLeavesNoStrayFil
         putBack({});
         const auto began = std::chrono::steady_clock::now();
         ASSERT_EQ(Program(arguments).wait(), 0);
-        const int runMs = int(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                  std::chrono::steady_clock::now() - began)
-                                  .count());
+        const int runMs = int(
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began).count());
         const QMap<QString, QByteArray> fresh = contentsOf(save);
         ASSERT_EQ(fresh.keys(), results);
         QMap<QString, QByteArray> earlier;

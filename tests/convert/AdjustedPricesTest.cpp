@@ -20,8 +20,9 @@ protected:
     {
         writeFile(tempPath(name), readFile(fixture(file)));
         EXPECT_TRUE(conversion(tempPath(name), context)) << file;
-        const std::string saved =
-            context.outputMode == OutputMode::MStockFormat ? savePath(name.substr(0, name.rfind('.')) + ".asc") : savePath(name);
+        const std::string saved = context.outputMode == OutputMode::MStockFormat
+                                      ? savePath(name.substr(0, name.rfind('.')) + ".asc")
+                                      : savePath(name);
         return readFile(saved);
     }
 };

@@ -50,8 +50,7 @@ TEST_F(AsciiRewrite, CsvAndUpdateFilesAreReversedWithNumbersRewritten)
 {
     EXPECT_EQ(rewrite(crlf({csvHeader, d21, d20, d19}), OutputMode::Csv, "IBM.csv"),
               crlf({csvHeader, "6/19/2013,200.71,201.72,200,200.41,3710600",
-                    "6/20/2013,198,198.36,193.9,194.38,6523500",
-                    "6/21/2013,194.68,195.5,192.5,195.46,8939800"}));
+                    "6/20/2013,198,198.36,193.9,194.38,6523500", "6/21/2013,194.68,195.5,192.5,195.46,8939800"}));
     EXPECT_EQ(rewrite(crlf({"Date,AdjClose,Volume", "6/21/2013,92.50,100", "6/20/2013,1234.00,200"}), OutputMode::Csv,
                       "A.csv"),
               crlf({"Date,Close,Volume", "6/20/2013,1234,200", "6/21/2013,92.5,100"}));
@@ -59,9 +58,9 @@ TEST_F(AsciiRewrite, CsvAndUpdateFilesAreReversedWithNumbersRewritten)
     const std::string ascending = crlf({csvHeader, d19, d20});
     EXPECT_EQ(rewrite(ascending, OutputMode::Csv, "B.csv"), ascending);
     // The update file is reversed whatever its order.
-    EXPECT_EQ(rewrite(crlf({csvHeader, d19, d20}), OutputMode::MStockUpdate),
-              crlf({csvHeader, "6/20/2013,198,198.36,193.9,194.38,6523500",
-                    "6/19/2013,200.71,201.72,200,200.41,3710600"}));
+    EXPECT_EQ(
+        rewrite(crlf({csvHeader, d19, d20}), OutputMode::MStockUpdate),
+        crlf({csvHeader, "6/20/2013,198,198.36,193.9,194.38,6523500", "6/19/2013,200.71,201.72,200,200.41,3710600"}));
 }
 
 TEST_F(AsciiRewrite, ValuesComeOutAsTheServiceSentThem)
@@ -95,11 +94,12 @@ TEST_F(AsciiRewrite, ValuesComeOutAsTheServiceSentThem)
 TEST_F(AsciiRewrite, NumberDatesFollowTheYearRules)
 {
     const std::pair<const char*, const char*> cases[] = {
-        {"080621", "06/21/08"},       {"090621", "06/21/09"}, {"130621", "06/21/13"},
-        {"990621", "06/21/99"},       {"20130621", "06/21/13"},
+        {"080621", "06/21/08"}, {"090621", "06/21/09"},   {"130621", "06/21/13"},
+        {"990621", "06/21/99"}, {"20130621", "06/21/13"},
     };
     for (const auto& [number, date] : cases) {
-        const std::string out = rewrite(crlf({csvHeader, std::string(number) + ",1,2,3,4,5"}), OutputMode::MStockFormat);
+        const std::string out =
+            rewrite(crlf({csvHeader, std::string(number) + ",1,2,3,4,5"}), OutputMode::MStockFormat);
         EXPECT_EQ(out, crlf({metaHeader, std::string("IBM,D,") + date + ",1,2,3,4,5,0"})) << number;
     }
     // The year parts 08 and 13 fall in different centuries: 2008 is later than 1913.
@@ -114,9 +114,9 @@ TEST_F(AsciiRewrite, DayFirstDatesWithDots)
               crlf({csvHeader, "20.06.2013,1,2,3,4,5", "21.06.2013,1.5,2,3,4,1000"}));
     // In the three-field form the volume is read with the user's own separator, so a
     // volume with a "." does not read under German settings.
-    EXPECT_EQ(rewrite(crlf({"Date,AdjClose,Volume", "21.06.2013,1.5,1000", "20.06.2013,1,5"}), OutputMode::Csv,
-                      "B.csv"),
-              crlf({"Date,Close,Volume", "20.06.2013,1,5", "21.06.2013,1.5,1000"}));
+    EXPECT_EQ(
+        rewrite(crlf({"Date,AdjClose,Volume", "21.06.2013,1.5,1000", "20.06.2013,1,5"}), OutputMode::Csv, "B.csv"),
+        crlf({"Date,Close,Volume", "20.06.2013,1,5", "21.06.2013,1.5,1000"}));
     const std::string pointVolume = crlf({"Date,AdjClose,Volume", "21.06.2013,1.5,1000.5", "20.06.2013,1,5"});
     EXPECT_EQ(rewrite(pointVolume, OutputMode::Csv, "C.csv"), pointVolume);
 }
@@ -124,13 +124,13 @@ TEST_F(AsciiRewrite, DayFirstDatesWithDots)
 TEST_F(AsciiRewrite, FilesThatCannotBeRewrittenStayAsTheyWere)
 {
     const std::vector<std::string> unchanged[] = {
-        {csvHeader, d21, csvHeader, d20},                   // header repeated in the data
+        {csvHeader, d21, csvHeader, d20},                            // header repeated in the data
         {csvHeader, d21, "6/20/2013,198.00,,193.90,194.38,6523500"}, // empty field
-        {csvHeader, d21, "2/30/2013,1,2,3,4,5"},            // no such day
-        {csvHeader, d21, "6/20/2013,1,2,3,4,nan"},          // not a number
-        {csvHeader, d21, "6/20/2013,1,2,3,4,1e39"},         // too large to keep
-        {csvHeader},                                        // header only
-        {"Date,Open,Close,Volume", "6/21/2013,1,2,3"},      // four fields: no form for it
+        {csvHeader, d21, "2/30/2013,1,2,3,4,5"},                     // no such day
+        {csvHeader, d21, "6/20/2013,1,2,3,4,nan"},                   // not a number
+        {csvHeader, d21, "6/20/2013,1,2,3,4,1e39"},                  // too large to keep
+        {csvHeader},                                                 // header only
+        {"Date,Open,Close,Volume", "6/21/2013,1,2,3"},               // four fields: no form for it
         {"just text", "more text"},
     };
     for (const auto& lines : unchanged)
@@ -158,8 +158,7 @@ TEST_F(AsciiRewrite, RecordFileIsNamedFromTheRunSerialInTheTemporaryFolder)
     EXPECT_TRUE(reader.execute());
     EXPECT_EQ(runSerial, 0x1A2F);
     EXPECT_EQ(filesIn(temp), std::vector<std::string>{"~TEM1A2E.~TP"});
-    EXPECT_EQ(readFile(savePath("IBM.asc")),
-              crlf({metaHeader, "IBM,D,06/21/13,194.68,195.5,192.5,195.46,8939800,0"}));
+    EXPECT_EQ(readFile(savePath("IBM.asc")), crlf({metaHeader, "IBM,D,06/21/13,194.68,195.5,192.5,195.46,8939800,0"}));
 
     // At least four hexadecimal digits.
     writeFile(savePath("IBM.asc"), crlf({csvHeader, d21}));

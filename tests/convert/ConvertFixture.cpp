@@ -52,4 +52,3 @@ bool canLimitMemoryGrowth()
 }
 
 #endif
-

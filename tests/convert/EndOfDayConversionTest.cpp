@@ -34,7 +34,7 @@ const std::string adjHeader = "Date,AdjClose,Volume";
 // GOOGL, 5 to 19 January 2018, newest first (from the CSV form of the answer: date,
 // close, high, low, open, volume, adjClose, ... put into open, high, low, close, volume).
 const std::vector<std::string> googl2018 = {
-    "1/19/2018,1138.03,1143.78,1132.5,1143.5,1418376", "1/18/2018,1139.35,1140.59,1124.46,1135.97,1333633",
+    "1/19/2018,1138.03,1143.78,1132.5,1143.5,1418376",  "1/18/2018,1139.35,1140.59,1124.46,1135.97,1333633",
     "1/17/2018,1136.36,1139.32,1123.49,1139.1,1353097", "1/16/2018,1140.31,1148.88,1126.66,1130.7,1783881",
     "1/12/2018,1110.1,1131.3,1108.01,1130.65,1914460",  "1/11/2018,1112.31,1114.85,1106.48,1112.05,1102461",
     "1/10/2018,1107.0,1112.78,1103.98,1110.14,1027781", "1/9/2018,1118.44,1118.44,1108.2,1112.79,1335995",
@@ -77,9 +77,11 @@ TEST_F(EndOfDay, TiingoRecordedAnswersInBothForms)
         std::vector<std::string> lines; // newest first
     };
     const Case cases[] = {
-        {"tiingo/googl_2015-01-01_2015-01-05.json", false,
+        {"tiingo/googl_2015-01-01_2015-01-05.json",
+         false,
          {"1/5/2015,527.15,527.9899,517.75,519.46,2059119", "1/2/2015,532.6,535.8,527.88,529.55,1327870"}},
-        {"tiingo/googl_2015-01-01_2015-01-05.csv", false,
+        {"tiingo/googl_2015-01-01_2015-01-05.csv",
+         false,
          {"1/5/2015,527.15,527.9899,517.75,519.46,2059119", "1/2/2015,532.6,535.8,527.88,529.55,1327870"}},
         {"tiingo/googl_2015-01-01_2015-01-05.json", true, {"1/5/2015,519.46,2059119", "1/2/2015,529.55,1327870"}},
         {"tiingo/googl_2015-01-01_2015-01-05.csv", true, {"1/5/2015,519.46,2059119", "1/2/2015,529.55,1327870"}},
@@ -87,10 +89,12 @@ TEST_F(EndOfDay, TiingoRecordedAnswersInBothForms)
         {"tiingo/googl_2018-01-05_2018-01-19.csv", false, googl2018},
         // Weekly bars: the adjusted close, below the close for the dividends after it,
         // with its ten decimals as sent.
-        {"tiingo/aapl_weekly_2018-01-05_2018-01-19.json", false,
+        {"tiingo/aapl_weekly_2018-01-05_2018-01-19.json",
+         false,
          {"1/19/2018,177.9,180.1,175.07,179.26,92146251", "1/12/2018,174.35,177.36,173.0,177.09,107548622",
           "1/5/2018,170.16,175.37,169.26,175.0,99095223"}},
-        {"tiingo/aapl_weekly_2018-01-05_2018-01-19.json", true,
+        {"tiingo/aapl_weekly_2018-01-05_2018-01-19.json",
+         true,
          {"1/19/2018,177.8524229985,92146251", "1/12/2018,175.6994621711,107548622",
           "1/5/2018,173.6258731716,99095223"}},
         // Keys in another order, the date with "+00:00".
@@ -225,10 +229,10 @@ TEST(EndOfDayNumbers, AsTheServiceWroteThemWithoutExponents)
         {"NaN", nullptr},
         {"null", nullptr},
         {" 5", nullptr},
-        {"1e400", nullptr},                                        // beyond a double
-        {"1e40", nullptr},                                         // 41 digits: no price
+        {"1e400", nullptr}, // beyond a double
+        {"1e40", nullptr},  // 41 digits: no price
         {"1.5e16", "15000000000000000"},
-        {"12345678901234567890123456789012345678901", nullptr},    // 41 characters
+        {"12345678901234567890123456789012345678901", nullptr}, // 41 characters
         {"1234567890123456789012345678901234567890", "1234567890123456789012345678901234567890"},
     };
     for (const Case& c : cases) {
@@ -272,7 +276,8 @@ TEST_F(EndOfDay, CsvWithBlankLinesAByteOrderMarkAndColumnsInAnyOrder)
                              "\r\n"
                              "123\n";
     ASSERT_TRUE(convertBody(convertEodhd, body));
-    EXPECT_EQ(saved("IBM.csv"), withHeader(quoteHeader, {"3/3/2020,1.2,1.5,1.1,1.4,600", "3/2/2020,1.05,1.3,1.0,1.2,500"}));
+    EXPECT_EQ(saved("IBM.csv"),
+              withHeader(quoteHeader, {"3/3/2020,1.2,1.5,1.1,1.4,600", "3/2/2020,1.05,1.3,1.0,1.2,500"}));
     // The day without its adjusted close is left out of the adjusted form.
     context.saveAdjClose = true;
     ASSERT_TRUE(convertBody(convertEodhd, body));
@@ -294,7 +299,8 @@ TEST_F(EndOfDay, AnswersThatAreNoHistoryFailAndKeepAnEarlierResult)
     for (int day = 0; day <= 60000; ++day) {
         const CivilDate date = dateOfDayNumber(dayNumber({1900, 1, 1}) + day);
         char text[120];
-        std::snprintf(text, sizeof text, "%s{\"date\":\"%04d-%02d-%02d\",\"open\":1,\"high\":1,\"low\":1,\"close\":1,\"volume\":1}",
+        std::snprintf(text, sizeof text,
+                      "%s{\"date\":\"%04d-%02d-%02d\",\"open\":1,\"high\":1,\"low\":1,\"close\":1,\"volume\":1}",
                       day ? "," : "", date.year, date.month, date.day);
         manyDays += text;
     }

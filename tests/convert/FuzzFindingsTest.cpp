@@ -13,7 +13,8 @@ const std::string metaHeader = "<ticker>,<per>,<date>,<open>,<high>,<low>,<close
 
 class FuzzFindings : public ConvertTest {
 protected:
-    std::string metaStockOf(const std::string& fixtureName, bool (*convert)(const std::string&, const ConversionContext&))
+    std::string metaStockOf(const std::string& fixtureName,
+                            bool (*convert)(const std::string&, const ConversionContext&))
     {
         writeFile(tempPath("IBM.csv"), readFile(fixture("fuzz/" + fixtureName)));
         context.outputMode = OutputMode::MStockFormat;

@@ -47,29 +47,28 @@ TEST_F(GoogleConversion, LineRules)
         std::vector<std::string> records; // empty: the conversion fails
     };
     const Case cases[] = {
-        {"open, high and low missing: the close four times", {"21-Jun-13,-,-,-,35.50,1200"},
+        {"open, high and low missing: the close four times",
+         {"21-Jun-13,-,-,-,35.50,1200"},
          {"6/21/2013,35.50,35.50,35.50,35.50,1200"}},
-        {"then a missing volume stays missing", {"21-Jun-13,-,-,-,35.50,-"},
-         {"6/21/2013,35.50,35.50,35.50,35.50,-"}},
-        {"the open alone missing", {"21-Jun-13,-,35.80,34.90,35.50,1200"},
-         {"6/21/2013,35.50,35.50,35.50,35.50,1200"}},
-        {"the low alone missing", {"21-Jun-13,35.10,35.80,-,35.50,1200"},
-         {"6/21/2013,35.50,35.50,35.50,35.50,1200"}},
-        {"a missing volume is 0", {"21-Jun-13,35.10,35.80,34.90,35.50,-"},
-         {"6/21/2013,35.10,35.80,34.90,35.50,0"}},
-        {"a missing close is not mended", {"21-Jun-13,35.10,35.80,34.90,-,1200"},
+        {"then a missing volume stays missing", {"21-Jun-13,-,-,-,35.50,-"}, {"6/21/2013,35.50,35.50,35.50,35.50,-"}},
+        {"the open alone missing", {"21-Jun-13,-,35.80,34.90,35.50,1200"}, {"6/21/2013,35.50,35.50,35.50,35.50,1200"}},
+        {"the low alone missing", {"21-Jun-13,35.10,35.80,-,35.50,1200"}, {"6/21/2013,35.50,35.50,35.50,35.50,1200"}},
+        {"a missing volume is 0", {"21-Jun-13,35.10,35.80,34.90,35.50,-"}, {"6/21/2013,35.10,35.80,34.90,35.50,0"}},
+        {"a missing close is not mended",
+         {"21-Jun-13,35.10,35.80,34.90,-,1200"},
          {"6/21/2013,35.10,35.80,34.90,-,1200"}},
         {"a flat day without trades is skipped",
          {"21-Jun-13,35.50,35.50,35.50,35.50,0", "20-Jun-13,34.00,35.20,33.90,35.00,900"},
          {"6/20/2013,34.00,35.20,33.90,35.00,900"}},
-        {"a flat day with trades is kept", {"21-Jun-13,35.50,35.50,35.50,35.50,100"},
+        {"a flat day with trades is kept",
+         {"21-Jun-13,35.50,35.50,35.50,35.50,100"},
          {"6/21/2013,35.50,35.50,35.50,35.50,100"}},
         {"only a volume of exactly 0 is none",
          {"21-Jun-13,35.50,35.50,35.50,35.50,00", "20-Jun-13,35.50,35.50,35.50,35.50,0.0"},
          {"6/21/2013,35.50,35.50,35.50,35.50,00", "6/20/2013,35.50,35.50,35.50,35.50,0.0"}},
-        {"prices compared as text", {"21-Jun-13,35.5,35.50,35.50,35.50,0"},
-         {"6/21/2013,35.5,35.50,35.50,35.50,0"}},
-        {"further fields are ignored, short lines skipped", {"a,b", "", "21-Jun-13,1,2,3,4,5,6,7"},
+        {"prices compared as text", {"21-Jun-13,35.5,35.50,35.50,35.50,0"}, {"6/21/2013,35.5,35.50,35.50,35.50,0"}},
+        {"further fields are ignored, short lines skipped",
+         {"a,b", "", "21-Jun-13,1,2,3,4,5,6,7"},
          {"6/21/2013,1,2,3,4,5"}},
         {"a day without a leading zero", {"4-Jan-10,1,2,3,4,5"}, {"1/4/2010,1,2,3,4,5"}},
         {"a line of 3 fields", {"21-Jun-13,1,2,3,4,5", "20-Jun-13,1,2"}, {}},
@@ -143,16 +142,21 @@ TEST_F(GoogleConversion, FlatDaysLeaveTheFirstAndLastDatesAlone)
         EXPECT_EQ(readFile(savePath("goog.csv")), asWritten);
     }
     // Newest first is rewritten oldest first.
-    ASSERT_TRUE(convert(crlf({header, "20-Jun-13,34.00,35.20,33.90,35.00,900", "19-Jun-13,35.10,35.80,34.90,35.50,1200"})));
+    ASSERT_TRUE(
+        convert(crlf({header, "20-Jun-13,34.00,35.20,33.90,35.00,900", "19-Jun-13,35.10,35.80,34.90,35.50,1200"})));
     EXPECT_EQ(readFile(savePath("goog.csv")),
               crlf({header, "6/19/2013,35.1,35.8,34.9,35.5,1200", "6/20/2013,34,35.2,33.9,35,900"}));
 }
 
 TEST_F(GoogleConversion, CtrlZIsPartOfItsLineAndReadingGoesOn)
 {
-    ASSERT_TRUE(convert(crlf({header, "21-Jun-13,35.10,35.80,34.90,35.50,12\x1a" "00",
+    ASSERT_TRUE(convert(crlf({header,
+                              "21-Jun-13,35.10,35.80,34.90,35.50,12\x1a"
+                              "00",
                               "20-Jun-13,34.00,35.20,33.90,35.00,900"})));
-    EXPECT_EQ(readFile(savePath("goog.csv")), crlf({header, "6/21/2013,35.10,35.80,34.90,35.50,12\x1a" "00",
+    EXPECT_EQ(readFile(savePath("goog.csv")), crlf({header,
+                                                    "6/21/2013,35.10,35.80,34.90,35.50,12\x1a"
+                                                    "00",
                                                     "6/20/2013,34.00,35.20,33.90,35.00,900"}));
 }
 

@@ -40,9 +40,8 @@ TEST_F(UpdateFile, TickersInListOrderAtMostFiveRecordsEach)
     };
     EXPECT_EQ(write(slots),
               crlf({updateHeader, "MSFT,D,06/19/13,1,2,3,4,5,0", "MSFT,D,06/20/13,1.5,2,3,4,6,0",
-                    "MSFT,D,06/21/13,1,2,3,4,7,0", "BRK,D,06/10/13,1,2,3,4,10,0",
-                    "BRK,D,06/11/13,1,2,3,4,11,0", "BRK,D,06/12/13,1,2,3,4,12,0",
-                    "BRK,D,06/13/13,1,2,3,4,13,0", "BRK,D,06/14/13,1,2,3,4,14,0"}));
+                    "MSFT,D,06/21/13,1,2,3,4,7,0", "BRK,D,06/10/13,1,2,3,4,10,0", "BRK,D,06/11/13,1,2,3,4,11,0",
+                    "BRK,D,06/12/13,1,2,3,4,12,0", "BRK,D,06/13/13,1,2,3,4,13,0", "BRK,D,06/14/13,1,2,3,4,14,0"}));
     EXPECT_TRUE(filesIn(temp).empty()); // downloads and ".asc" files are gone
 }
 
@@ -147,7 +146,7 @@ TEST_F(UpdateFile, NamesThatCannotBeTheUpdateFileAreRefusedWithAReason)
     };
     const Case cases[] = {
         {folder, "update.txt", ""},
-        {folder, "Update from YAHOO 05Mar2024", ""}, // replaced after the user said yes
+        {folder, "Update from YAHOO 05Mar2024", ""},  // replaced after the user said yes
         {folder, "...", onWindows ? "end with" : ""}, // Windows drops the dots: the folder itself
         {folder, "name with spaces & signs!", ""},
         {folder + "/", "update.txt", ""},

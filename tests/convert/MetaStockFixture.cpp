@@ -21,8 +21,8 @@ History makeHistory(const std::string& symbol, const std::string& name, CivilDat
     History history{symbol, name, {}};
     for (int i = 0; i < days; ++i) {
         const double base = 10 + seed + 0.25 * ((i * 7 + seed) % 40);
-        history.days.push_back({plusDays(first, i), base, base + 1.5, base - 0.75, base + 0.25,
-                                double(1000 * (seed + 1) + i)});
+        history.days.push_back(
+            {plusDays(first, i), base, base + 1.5, base - 0.75, base + 0.25, double(1000 * (seed + 1) + i)});
     }
     return history;
 }

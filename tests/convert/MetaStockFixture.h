@@ -12,8 +12,8 @@
 
 // n days from the date given, weekends and all, with prices in quarters and whole
 // volumes, all exact in the format; seed makes each history its own.
-pelmora::metastock::History makeHistory(const std::string& symbol, const std::string& name,
-                                        pelmora::CivilDate first, int days, int seed);
+pelmora::metastock::History makeHistory(const std::string& symbol, const std::string& name, pelmora::CivilDate first,
+                                        int days, int seed);
 
 // The days as the tests' reader gives them back (open interest 0).
 std::vector<msreader::Day> expectedDays(const std::vector<pelmora::metastock::DailyPrice>& days);

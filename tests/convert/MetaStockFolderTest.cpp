@@ -75,11 +75,10 @@ TEST_F(MetaStockFolder, ANewFolderHoldsEachHistoryAsADailySecurity)
     EXPECT_EQ(filesIn(save), (std::vector<std::string>{"EMASTER", "F1.DAT", "F2.DAT", "MASTER", "pelmora.lock"}));
 
     // MASTER's record of IBM, byte for byte.
-    const std::string expected =
-        bytesOf({1, 0x65, 0, 28, 7, 0, 0}) + "International Bu" + bytesOf({0, 0}) +
-        bytesOf({0x68, 0x67, 0x17, 0x95}) +                      // 1240301, MBF
-        bytesOf({0x88, 0x67, 0x17, 0x95}) +                      // 1240305
-        "D" + bytesOf({0, 0}) + padded("IBM", 14, ' ') + "  " + bytesOf({0});
+    const std::string expected = bytesOf({1, 0x65, 0, 28, 7, 0, 0}) + "International Bu" + bytesOf({0, 0}) +
+                                 bytesOf({0x68, 0x67, 0x17, 0x95}) + // 1240301, MBF
+                                 bytesOf({0x88, 0x67, 0x17, 0x95}) + // 1240305
+                                 "D" + bytesOf({0, 0}) + padded("IBM", 14, ' ') + "  " + bytesOf({0});
     ASSERT_EQ(expected.size(), 53u);
     EXPECT_EQ(folder.records.at("MASTER")[1], expected);
     EXPECT_EQ(folder.records.at("MASTER")[0], bytesOf({2, 0, 2, 0}) + std::string(49, '\0'));
@@ -222,8 +221,8 @@ TEST_F(MetaStockFolder, AFolderFromAnotherProgramKeepsItsWaysAndBytes)
     // header, a vendor text in EMASTER's, a security of five fields (no open, no open
     // interest) charted at start ("*"), and a weekly security of the same symbol.
     const auto masterRecord = [](int number, int fields, const std::string& symbol, char period, char flag) {
-        std::string r = bytesOf({number, 0x65, 0, 4 * fields, fields, 0, 0}) + padded("Old Name", 16, ' ') +
-                        bytesOf({0, 0});
+        std::string r =
+            bytesOf({number, 0x65, 0, 4 * fields, fields, 0, 0}) + padded("Old Name", 16, ' ') + bytesOf({0, 0});
         r += bytesOf({0x68, 0x67, 0x17, 0x95}) + bytesOf({0x68, 0x67, 0x17, 0x95}) + period + bytesOf({0, 0});
         return r + padded(symbol, 14, ' ') + ' ' + flag + '\0';
     };
@@ -314,7 +313,8 @@ TEST_F(MetaStockFolder, AnIndexThatCannotBeReadIsRefusedAndLeftAsItIs)
         {"MASTER of garbage", {{"MASTER", garbage}}, "MASTER cannot be read"},
         {"a price file named twice", {{"MASTER", twice}}, "F1.DAT is named twice"},
         {"no record layout", {{"MASTER", noLayout}}, "record 1 gives no price record layout"},
-        {"EMASTER without IBM's record", {{"EMASTER", bytesOf({1}) + emaster.substr(1, 191) + emaster.substr(384)}},
+        {"EMASTER without IBM's record",
+         {{"EMASTER", bytesOf({1}) + emaster.substr(1, 191) + emaster.substr(384)}},
          "holds no record of F1.DAT"},
         {"EMASTER counting three", {{"EMASTER", bytesOf({3}) + emaster.substr(1)}}, "EMASTER cannot be read"},
         {"XMASTER that is not one", {{"XMASTER", std::string(300, 'X')}}, "does not start as XMASTER does"},

@@ -122,9 +122,8 @@ protected:
         // Index records: the old ones or the new ones, byte for byte.
         for (std::size_t row = 0; row < now.securities.size(); ++row) {
             const msreader::Security& s = now.securities[row];
-            const std::string record = recordOf(now, s, now.securities[row].file.ends_with(".MWD")
-                                                            ? row - (now.records.at("MASTER").size() - 1)
-                                                            : row);
+            const std::string record = recordOf(
+                now, s, now.securities[row].file.ends_with(".MWD") ? row - (now.records.at("MASTER").size() - 1) : row);
             bool known = false;
             for (const msreader::Folder* f : {&before, &after})
                 for (std::size_t r = 0; r < f->securities.size(); ++r)
@@ -165,9 +164,10 @@ TEST_F(MetaStockKill, AtEveryStepOfARunThatCrossesIntoXMaster)
     std::vector<History> existing;
     for (int i = 0; i < 253; ++i)
         existing.push_back(makeHistory("S" + std::to_string(i), "Security " + std::to_string(i), march1, 3, i % 40));
-    prepare(existing, {makeHistory("S5", "", plusDays(march1, 2), 4, 41), makeHistory("S100", "", plusDays(march1, 1), 5, 42),
-                       makeHistory("N1", "New 1", march1, 6, 43), makeHistory("N2", "New 2", march1, 2, 44),
-                       makeHistory("N3", "New 3", march1, 3, 45), makeHistory("N4", "New 4", march1, 4, 46)});
+    prepare(existing,
+            {makeHistory("S5", "", plusDays(march1, 2), 4, 41), makeHistory("S100", "", plusDays(march1, 1), 5, 42),
+             makeHistory("N1", "New 1", march1, 6, 43), makeHistory("N2", "New 2", march1, 2, 44),
+             makeHistory("N3", "New 3", march1, 3, 45), makeHistory("N4", "New 4", march1, 4, 46)});
     ASSERT_EQ(after.securities.size(), 257u);
 
     const fs::path folder = root / "folder";
@@ -212,7 +212,8 @@ TEST_F(MetaStockKill, AtRandomMoments)
         copyFolder(base, folder);
         const auto start = std::chrono::steady_clock::now();
         runToEnd(folder, histories);
-        took = std::min(took, std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start));
+        took = std::min(
+            took, std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start));
     }
 
     std::mt19937 random(25);

@@ -53,8 +53,7 @@ TEST_F(MsnConversion, LineRules)
     };
     const Case cases[] = {
         {"a zero open, high or low leaves the day out",
-         {"6/21/2013,0,35.8,34.9,35.5,1200", msft20, "6/19/2013,34.5,0,34.1,34.6,700",
-          "6/18/2013,34.5,35,0,34.6,700"},
+         {"6/21/2013,0,35.8,34.9,35.5,1200", msft20, "6/19/2013,34.5,0,34.1,34.6,700", "6/18/2013,34.5,35,0,34.6,700"},
          {"6/20/2013,34.0,35.2,33.9,35.0,900"}},
         {"only the text 0 is zero; close and volume are not tested",
          {"6/21/2013,0.00,0.0,00,0,0"},
@@ -68,14 +67,15 @@ TEST_F(MsnConversion, LineRules)
         {"exponent form rounds",
          {"6/21/2013,1.00125e+04,9.999999e+03,-2.5e+00,0.005,7"},
          {"6/21/2013,10012.50,10000.00,-2.50,0.01,7"}},
-        {"an upper-case E is copied as text", {"6/21/2013,1.2345E+02,130.5,1.2e+02,125,100"},
+        {"an upper-case E is copied as text",
+         {"6/21/2013,1.2345E+02,130.5,1.2e+02,125,100"},
          {"6/21/2013,1.2345E+02,130.5,1.2e+02,125,100"}},
         {"only the open decides", {"6/21/2013,35,1.2345e+02,30,31,100"}, {"6/21/2013,35,1.2345e+02,30,31,100"}},
         {"further fields are ignored", {msft21 + ",x,y"}, {"6/21/2013,35.1,35.8,34.9,35.5,1200"}},
         {"extra date parts are ignored", {"6/21/2013/7,1,2,3,4,5"}, {"6/21/2013,1,2,3,4,5"}},
-        {"blank and short lines are skipped", {"", msft21, "a,b", "trailer"},
-         {"6/21/2013,35.1,35.8,34.9,35.5,1200"}},
-        {"no line repeating the first date is dropped", {msft21, msft21},
+        {"blank and short lines are skipped", {"", msft21, "a,b", "trailer"}, {"6/21/2013,35.1,35.8,34.9,35.5,1200"}},
+        {"no line repeating the first date is dropped",
+         {msft21, msft21},
          {"6/21/2013,35.1,35.8,34.9,35.5,1200", "6/21/2013,35.1,35.8,34.9,35.5,1200"}},
         {"day first", {"13/01/2013,1,2,3,4,5"}, {}},
         {"no such day", {msft21, "2/29/2013,1,2,3,4,5"}, {}},
@@ -183,8 +183,7 @@ TEST_F(MsnConversion, HistoryModeWritesTheMetaStockFile)
     ASSERT_TRUE(convert(readFile(fixture("msft-4days-msn.csv")), "$US-INDU.csv"));
     EXPECT_EQ(readFile(savePath("$US-INDU.asc")),
               crlf({"<ticker>,<per>,<date>,<open>,<high>,<low>,<close>,<vol>,<o/i>",
-                    "$US-INDU,D,6/18/2013,123.45,130.5,120,125,800,0",
-                    "$US-INDU,D,6/20/2013,34,35.2,33.9,35,900,0",
+                    "$US-INDU,D,6/18/2013,123.45,130.5,120,125,800,0", "$US-INDU,D,6/20/2013,34,35.2,33.9,35,900,0",
                     "$US-INDU,D,6/21/2013,35.1,35.8,34.9,35.5,1200,0"}));
     EXPECT_EQ(filesIn(save), std::vector<std::string>{"$US-INDU.asc"});
 }
@@ -206,7 +205,8 @@ TEST_F(MsnConversion, AnyBytesGiveAResultOrAFailureAndLeaveNoStrayFile)
         "DATE,\r\n6/21/2013," + std::string(100000, '9') + "e+2,2,3,4,5\r\n",
         "DATE,\r\n6/21/2013,1,2,3,4,5\r\n6/2",
         std::string(5000, '\n') + "DATE,",
-        "\xff\xfe" "D\0A\0T\0E\0,\0",
+        "\xff\xfe"
+        "D\0A\0T\0E\0,\0",
     };
     for (const OutputMode mode : {OutputMode::Csv, OutputMode::MStockUpdate, OutputMode::MStockFormat}) {
         context.outputMode = mode;

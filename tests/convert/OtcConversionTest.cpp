@@ -47,28 +47,36 @@ TEST_F(OtcConversion, LineRules)
         std::vector<std::string> records; // empty: the conversion fails
     };
     const Case cases[] = {
-        {"grouped volume", {"6/21/2013\t0.015\t0.016\t0.014\t0.015\t1,250,000"},
+        {"grouped volume",
+         {"6/21/2013\t0.015\t0.016\t0.014\t0.015\t1,250,000"},
          {"6/21/2013,0.015,0.016,0.014,0.015,1250000"}},
-        {"open missing: the close four times", {"6/21/2013\t-\t0.016\t0.014\t0.015\t9"},
+        {"open missing: the close four times",
+         {"6/21/2013\t-\t0.016\t0.014\t0.015\t9"},
          {"6/21/2013,0.015,0.015,0.015,0.015,9"}},
         {"high missing", {"6/21/2013\t0.013\t-\t0.012\t0.015\t9"}, {"6/21/2013,0.015,0.015,0.015,0.015,9"}},
         {"low missing", {"6/21/2013\t0.013\t0.016\t-\t0.015\t9"}, {"6/21/2013,0.015,0.015,0.015,0.015,9"}},
-        {"a missing volume or close is copied", {"6/21/2013\t0.013\t0.016\t0.012\t-\t-"},
+        {"a missing volume or close is copied",
+         {"6/21/2013\t0.013\t0.016\t0.012\t-\t-"},
          {"6/21/2013,0.013,0.016,0.012,-,-"}},
-        {"a price that only starts with a dash is a price", {"6/21/2013\t-0.5\t0.016\t0.012\t0.015\t9"},
+        {"a price that only starts with a dash is a price",
+         {"6/21/2013\t-0.5\t0.016\t0.012\t0.015\t9"},
          {"6/21/2013,-0.5,0.016,0.012,0.015,9"}},
         // Grouped prices would carry their commas into the record and shift the columns.
         {"grouped prices lose their separators",
          {"6/21/2013\t14,758.21\t14,891.47\t14,682.93\t14,799.40\t213,041,100"},
          {"6/21/2013,14758.21,14891.47,14682.93,14799.40,213041100"}},
-        {"a grouped close mends the missing prices", {"6/21/2013\t-\t-\t-\t1,234.50\t0"},
+        {"a grouped close mends the missing prices",
+         {"6/21/2013\t-\t-\t-\t1,234.50\t0"},
          {"6/21/2013,1234.50,1234.50,1234.50,1234.50,0"}},
-        {"an empty field moves the later ones left", {"6/21/2013\t\t0.016\t0.014\t0.015\t9\t99"},
+        {"an empty field moves the later ones left",
+         {"6/21/2013\t\t0.016\t0.014\t0.015\t9\t99"},
          {"6/21/2013,0.016,0.014,0.015,9,99"}},
         {"further fields are ignored", {"6/21/2013\t1\t2\t3\t4\t5\t6\t7"}, {"6/21/2013,1,2,3,4,5"}},
-        {"the first date repeated is kept", {"6/21/2013\t1\t2\t3\t4\t5", "6/21/2013\t1\t2\t3\t4\t5"},
+        {"the first date repeated is kept",
+         {"6/21/2013\t1\t2\t3\t4\t5", "6/21/2013\t1\t2\t3\t4\t5"},
          {"6/21/2013,1,2,3,4,5", "6/21/2013,1,2,3,4,5"}},
-        {"blank lines and notes are skipped", {"", "6/21/2013\t1\t2\t3\t4\t5", "Note\tbelow", "end"},
+        {"blank lines and notes are skipped",
+         {"", "6/21/2013\t1\t2\t3\t4\t5", "Note\tbelow", "end"},
          {"6/21/2013,1,2,3,4,5"}},
         {"extra date parts are ignored", {"6/21/2013/x\t1\t2\t3\t4\t5"}, {"6/21/2013,1,2,3,4,5"}},
         {"day first is no date", {"21/6/2013\t1\t2\t3\t4\t5"}, {}},
@@ -110,7 +118,8 @@ TEST_F(OtcConversion, AnswersThatAreNoExport)
 
 TEST_F(OtcConversion, CtrlZEndsTheInputAndLfAloneWorks)
 {
-    ASSERT_TRUE(convert(tabHeader + "\n6/21/2013\t1\t2\t3\t4\t5\n\x1a" "6/20/2013\t1\t2\t3\t4\t5\n"));
+    ASSERT_TRUE(convert(tabHeader + "\n6/21/2013\t1\t2\t3\t4\t5\n\x1a"
+                                    "6/20/2013\t1\t2\t3\t4\t5\n"));
     EXPECT_EQ(readFile(savePath("MHGU.csv")), crlf({csvHeader, "6/21/2013,1,2,3,4,5"}));
 }
 

@@ -40,8 +40,8 @@ public:
         const auto month = parseInteger(parts[0]);
         const auto day = parseInteger(parts[1]);
         const auto year = parseInteger(parts[2]);
-        const auto date = month && day && year && *year < 10000 ? makeDate(int(*year), int(*month), int(*day))
-                                                                : std::nullopt;
+        const auto date =
+            month && day && year && *year < 10000 ? makeDate(int(*year), int(*month), int(*day)) : std::nullopt;
         if (!date)
             throw BadLine("no such day");
         return *date;
@@ -82,12 +82,13 @@ protected:
 
 TEST_F(SkeletonHooks, RecordsAreMendedBySourceRules)
 {
-    ASSERT_TRUE(convert(crlf({"\xEF\xBB\xBF" "Date\tOpen\tHigh\tLow\tClose\tVolume", // marker after other bytes
-                              "6/21/2013\t0.015\t0.016\t0.014\t0.015\t1,250,000",
-                              "6/20/2013\t-\t0.016\t0.014\t0.013\t-",
-                              "6/19/2013\t0.015\t0.015\t0.015\t0.015\t0", // flat: dropped
-                              "6/18/2013\t0\t0.016\t0.014\t0.013\t5",     // zero open: dropped
-                              "a note\tbelow"})));
+    ASSERT_TRUE(
+        convert(crlf({"\xEF\xBB\xBF"
+                      "Date\tOpen\tHigh\tLow\tClose\tVolume", // marker after other bytes
+                      "6/21/2013\t0.015\t0.016\t0.014\t0.015\t1,250,000", "6/20/2013\t-\t0.016\t0.014\t0.013\t-",
+                      "6/19/2013\t0.015\t0.015\t0.015\t0.015\t0", // flat: dropped
+                      "6/18/2013\t0\t0.016\t0.014\t0.013\t5",     // zero open: dropped
+                      "a note\tbelow"})));
     EXPECT_EQ(readFile(savePath("OTC.csv")),
               crlf({csvHeader, "6/21/2013,0.015,0.016,0.014,0.015,1250000", "6/20/2013,0.013,0.013,0.013,0.013,-"}));
 }
@@ -128,9 +129,15 @@ TEST_F(SkeletonHooks, ABadLineFoundBeforeTheDateFailsTheConversion)
 
 TEST_F(SkeletonHooks, CtrlZIsAnOrdinaryCharacterForSomeSources)
 {
-    const std::string raw = crlf({tabHeader, "6/21/2013\t1\x1a" "5\t2\t1\t2\t10", "6/20/2013\t1\t2\t1\t2\t20"});
+    const std::string raw = crlf({tabHeader,
+                                  "6/21/2013\t1\x1a"
+                                  "5\t2\t1\t2\t10",
+                                  "6/20/2013\t1\t2\t1\t2\t20"});
     ASSERT_TRUE(convert(raw));
-    EXPECT_EQ(readFile(savePath("OTC.csv")), crlf({csvHeader, "6/21/2013,1\x1a" "5,2,1,2,10", "6/20/2013,1,2,1,2,20"}));
+    EXPECT_EQ(readFile(savePath("OTC.csv")), crlf({csvHeader,
+                                                   "6/21/2013,1\x1a"
+                                                   "5,2,1,2,10",
+                                                   "6/20/2013,1,2,1,2,20"}));
 
     format.ctrlZEnds = true;
     ASSERT_FALSE(convert(raw)); // the input ends inside the first data line, which has too few fields

@@ -90,8 +90,7 @@ TEST_F(SystemFiles, ANameWithCharactersOfTheAnsiCodePageIsConverted)
     writeFile(tempPath(name), crlf({yahooHeader, ibm21}));
     ASSERT_TRUE(fileExists(tempPath(name)));
     ASSERT_TRUE(convertYahoo(tempPath(name), context));
-    EXPECT_EQ(readFile(savePath(name)),
-              crlf({csvHeader, "6/21/2013,194.68,195.50,192.50,195.46,8939800"}));
+    EXPECT_EQ(readFile(savePath(name)), crlf({csvHeader, "6/21/2013,194.68,195.50,192.50,195.46,8939800"}));
 }
 
 TEST_F(SystemFiles, AMetaStockFileOfADeviceNamedTickerCarriesTheTicker)
@@ -101,20 +100,18 @@ TEST_F(SystemFiles, AMetaStockFileOfADeviceNamedTickerCarriesTheTicker)
     writeFile(tempPath(base + ".csv"), crlf({yahooHeader, ibm21, ibm20}));
     context.outputMode = OutputMode::MStockFormat;
     ASSERT_TRUE(convertYahoo(tempPath(base + ".csv"), context));
-    EXPECT_EQ(readFile(savePath(base + ".asc")),
-              crlf({"<ticker>,<per>,<date>,<open>,<high>,<low>,<close>,<vol>,<o/i>",
-                    "CON,D,6/20/2013,198,198.36,193.9,194.38,6523500,0",
-                    "CON,D,6/21/2013,194.68,195.5,192.5,195.46,8939800,0"}));
+    EXPECT_EQ(readFile(savePath(base + ".asc")), crlf({"<ticker>,<per>,<date>,<open>,<high>,<low>,<close>,<vol>,<o/i>",
+                                                       "CON,D,6/20/2013,198,198.36,193.9,194.38,6523500,0",
+                                                       "CON,D,6/21/2013,194.68,195.5,192.5,195.46,8939800,0"}));
 
     // And the daily update names it CON too.
     context.outputMode = OutputMode::MStockUpdate;
     ASSERT_TRUE(convertYahoo(tempPath(base + ".csv"), context));
     std::vector<std::string> slots = {tempPath(base + ".csv")};
     writeMStockUpdate(slots, "update.txt", context);
-    EXPECT_EQ(readFile(savePath("update.txt")),
-              crlf({"<ticker>,<per>,<date>,<open>,<high>,<low>,<close>,<vol>,<o/i>",
-                    "CON,D,06/20/13,198,198.36,193.9,194.38,6523500,0",
-                    "CON,D,06/21/13,194.68,195.5,192.5,195.46,8939800,0"}));
+    EXPECT_EQ(readFile(savePath("update.txt")), crlf({"<ticker>,<per>,<date>,<open>,<high>,<low>,<close>,<vol>,<o/i>",
+                                                      "CON,D,06/20/13,198,198.36,193.9,194.38,6523500,0",
+                                                      "CON,D,06/21/13,194.68,195.5,192.5,195.46,8939800,0"}));
 }
 
 TEST_F(SystemFiles, TheUpdateWriterKnowsItsTemporaryFolderAsTheFileSystemDoes)
@@ -167,4 +164,3 @@ TEST_F(SystemFiles, UpdateFileNamesWindowsCannotKeep)
     }
     EXPECT_EQ(updateFileNameProblem(context.saveToDir, "CON_.txt"), "");
 }
-

@@ -12,11 +12,10 @@ namespace {
 
 // A converted table as the conversions leave it in the temporary folder: United States
 // dates, newest day first, a day sent twice (the later line counts).
-const std::string Table = crlf({"Date,Open,High,Low,Close,Volume",
-                                "10/26/2006,1377.50,1377.50,1377.25,1377.25,82",
-                                "10/24/2006,1377.25,1377.25,1377.25,1377.25,27",
-                                "10/23/2006,1377.25,1377.25,1377.25,1377.25,86",
-                                "10/24/2006,1377.25,1377.75,1377.25,1377.50,30"});
+const std::string Table =
+    crlf({"Date,Open,High,Low,Close,Volume", "10/26/2006,1377.50,1377.50,1377.25,1377.25,82",
+          "10/24/2006,1377.25,1377.25,1377.25,1377.25,27", "10/23/2006,1377.25,1377.25,1377.25,1377.25,86",
+          "10/24/2006,1377.25,1377.75,1377.25,1377.50,30"});
 
 } // namespace
 
@@ -40,8 +39,7 @@ TEST_F(TextLayoutTest, NinjaTraderDailyBars)
 {
     const std::string text = write(*namedLayout("ninjatrader"), "IBM = International Business Machines Corp.csv");
     EXPECT_EQ(filesIn(save), std::vector<std::string>{"IBM.txt"});
-    EXPECT_EQ(text, crlf({"20061023;1377.25;1377.25;1377.25;1377.25;86",
-                          "20061024;1377.25;1377.75;1377.25;1377.50;30",
+    EXPECT_EQ(text, crlf({"20061023;1377.25;1377.25;1377.25;1377.25;86", "20061024;1377.25;1377.75;1377.25;1377.50;30",
                           "20061026;1377.50;1377.50;1377.25;1377.25;82"}));
     // Every line is a bar of the published form.
     const std::regex bar(R"(\d{8};[0-9.]+;[0-9.]+;[0-9.]+;[0-9.]+;\d+\r)");
@@ -70,8 +68,7 @@ TEST_F(TextLayoutTest, AmiBrokerCsvWithItsFormatFile)
 {
     const std::string text = write(*namedLayout("amibroker"));
     EXPECT_EQ(filesIn(save), (std::vector<std::string>{"IBM.csv", "pelmora.format"}));
-    EXPECT_EQ(text, crlf({"Ticker,Date,Open,High,Low,Close,Volume",
-                          "IBM,2006-10-23,1377.25,1377.25,1377.25,1377.25,86",
+    EXPECT_EQ(text, crlf({"Ticker,Date,Open,High,Low,Close,Volume", "IBM,2006-10-23,1377.25,1377.25,1377.25,1377.25,86",
                           "IBM,2006-10-24,1377.25,1377.75,1377.25,1377.50,30",
                           "IBM,2006-10-26,1377.50,1377.50,1377.25,1377.25,82"}));
     const std::string format = readFile(savePath("pelmora.format"));
@@ -92,12 +89,25 @@ TEST_F(TextLayoutTest, AUserLayoutOfItsOwnSeparatorDateFormFieldsAndHeader)
         std::vector<std::string> lines;
     };
     const Case cases[] = {
-        {';', "dd.MM.yyyy", "Date,Close,Volume", false, "IBM.txt",
+        {';',
+         "dd.MM.yyyy",
+         "Date,Close,Volume",
+         false,
+         "IBM.txt",
          {"23.10.2006;1377.25;86", "24.10.2006;1377.50;30", "26.10.2006;1377.25;82"}},
-        {',', "M/d/yy", "ticker, date, open, high, low, close, volume", true, "IBM.csv",
+        {',',
+         "M/d/yy",
+         "ticker, date, open, high, low, close, volume",
+         true,
+         "IBM.csv",
          {"Ticker,Date,Open,High,Low,Close,Volume", "IBM,10/23/06,1377.25,1377.25,1377.25,1377.25,86",
           "IBM,10/24/06,1377.25,1377.75,1377.25,1377.50,30", "IBM,10/26/06,1377.50,1377.50,1377.25,1377.25,82"}},
-        {'\t', "yyyyMMdd", "Volume,Date", true, "IBM.txt", {"Volume\tDate", "86\t20061023", "30\t20061024", "82\t20061026"}},
+        {'\t',
+         "yyyyMMdd",
+         "Volume,Date",
+         true,
+         "IBM.txt",
+         {"Volume\tDate", "86\t20061023", "30\t20061024", "82\t20061026"}},
     };
     for (const Case& c : cases) {
         std::string problem;

@@ -52,16 +52,16 @@ TEST(ChartPrices, DecimalsTheServiceAsksFor)
         const char* text;
     };
     const Case cases[] = {
-        {75.0875015258789, 2, "75.09"},       // single precision 75.0875, rounded up
-        {double(1.005f), 2, "1.01"},          // 1.00499999523... as sent, 1.005 as meant
-        {1259.5, 2, "1259.50"},               // the decimals asked for, trailing zeros kept
+        {75.0875015258789, 2, "75.09"}, // single precision 75.0875, rounded up
+        {double(1.005f), 2, "1.01"},    // 1.00499999523... as sent, 1.005 as meant
+        {1259.5, 2, "1259.50"},         // the decimals asked for, trailing zeros kept
         {1.1220825910568237, 4, "1.1221"},
-        {99.995, 2, "100.00"},                // the carry runs into the whole part
+        {99.995, 2, "100.00"}, // the carry runs into the whole part
         {9.5, 0, "10"},
         {0.0, 2, "0.00"},
-        {-37.63000106811523, 2, "-37.63"},    // oil futures went below zero once
-        {-0.001, 2, "0.00"},                  // no "-0.00"
-        {123456789.0, 2, "123456789.00"},     // no single-precision number: taken as it is
+        {-37.63000106811523, 2, "-37.63"}, // oil futures went below zero once
+        {-0.001, 2, "0.00"},               // no "-0.00"
+        {123456789.0, 2, "123456789.00"},  // no single-precision number: taken as it is
         {double(1e-7f), 4, "0.0000"},
         {72.27154541015625, 2, "72.27"},
     };
@@ -137,18 +137,17 @@ TEST_F(YahooChartConversion, TradingDaysAtTheExchangeNotInUtcNorAtTodaysOffset)
     // A currency in summer, recorded in winter (gmtoffset 0): London's midnight is 23:00
     // UTC the day before.
     ASSERT_TRUE(convert(answer("handmade-eurusd-summer.json"), "EURUSD=X.csv"));
-    EXPECT_EQ(saved("EURUSD=X.csv"),
-              (std::vector<std::string>{"Date,Open,High,Low,Close,Volume", "7/3/2020,1.1238,1.1302,1.1217,1.1241,0",
-                                        "7/2/2020,1.1251,1.1297,1.1212,1.1249,0",
-                                        "7/1/2020,1.1234,1.1286,1.1198,1.1235,0"}));
+    EXPECT_EQ(
+        saved("EURUSD=X.csv"),
+        (std::vector<std::string>{"Date,Open,High,Low,Close,Volume", "7/3/2020,1.1238,1.1302,1.1217,1.1241,0",
+                                  "7/2/2020,1.1251,1.1297,1.1212,1.1249,0", "7/1/2020,1.1234,1.1286,1.1198,1.1235,0"}));
 
     // Sydney opens at 10:00: in its summer that is the day before in UTC. Easter Monday
     // comes without values and is left out.
     ASSERT_TRUE(convert(answer("handmade-axjo-summer-ends.json"), "^AXJO.csv"));
-    EXPECT_EQ(saved("^AXJO.csv"),
-              (std::vector<std::string>{"Date,Open,High,Low,Close,Volume",
-                                        "4/6/2021,6828.40,6888.20,6822.90,6883.60,587654300",
-                                        "4/1/2021,6790.70,6833.60,6769.10,6828.70,612345600"}));
+    EXPECT_EQ(saved("^AXJO.csv"), (std::vector<std::string>{"Date,Open,High,Low,Close,Volume",
+                                                            "4/6/2021,6828.40,6888.20,6822.90,6883.60,587654300",
+                                                            "4/1/2021,6790.70,6833.60,6769.10,6828.70,612345600"}));
 }
 
 TEST_F(YahooChartConversion, DaysWithoutValuesAreLeftOutAndADayTwiceKeepsItsLaterBar)
@@ -258,7 +257,8 @@ TEST_F(YahooChartConversion, ANameGivenTwiceCountsWithItsLastValue)
         {"the good series, then a bad one", inserted("\"high\":", "\"close\":null,"), false},
         {"a short series, then the whole one", inserted("\"timestamp\":", "\"timestamp\":[1,2],"), true},
         {"meta without a time zone after the good one", inserted("\"timestamp\":", "\"meta\":{},"), false},
-        {"an unknown zone, then the exchange's", inserted("\"exchangeTimezoneName\"", "\"exchangeTimezoneName\":\"Mars/X\","), true},
+        {"an unknown zone, then the exchange's",
+         inserted("\"exchangeTimezoneName\"", "\"exchangeTimezoneName\":\"Mars/X\","), true},
         {"a chart without days after the good one", good.substr(0, good.size() - 1) + ",\"chart\":{}}", false},
         {"priceHint 4, then the answer's 2", inserted("\"priceHint\"", "\"priceHint\":4,"), true},
     };
@@ -317,10 +317,10 @@ TEST_F(YahooChartConversion, AnAnswerOfAnySizeIsReadInBoundedMemory)
     // 24 MiB, but plenty for reading it as it comes.
     struct Case {
         const char* name;
-        std::string body;      // its "@", if any, stands for filler
-        std::size_t filler;    // bytes of fill
+        std::string body;   // its "@", if any, stands for filler
+        std::size_t filler; // bytes of fill
         char fill;
-        int converted;         // the child's exit code: 0 converted, 1 not
+        int converted; // the child's exit code: 0 converted, 1 not
     };
     const Case cases[] = {
         // 17 MB: 200,000 bars, of 140 days; each day keeps its last bar.

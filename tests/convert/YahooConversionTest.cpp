@@ -29,8 +29,7 @@ TEST_F(YahooConversion, RecordsKeepTheSourcesOrderAndTextInTheUsersDates)
     ASSERT_TRUE(convert(readFile(fixture("ibm-3days-yahoo.csv")), "IBM = International Business Machines Corp.csv"));
     EXPECT_EQ(readFile(savePath("IBM = International Business Machines Corp.csv")),
               crlf({"Date,Open,High,Low,Close,Volume", "6/21/2013,194.68,195.50,192.50,195.46,8939800",
-                    "6/20/2013,198.00,198.36,193.90,194.38,6523500",
-                    "6/19/2013,200.71,201.72,200.00,200.41,3710600"}));
+                    "6/20/2013,198.00,198.36,193.90,194.38,6523500", "6/19/2013,200.71,201.72,200.00,200.41,3710600"}));
     // The download itself is left for the run to delete.
     EXPECT_TRUE(std::filesystem::exists(tempPath("IBM = International Business Machines Corp.csv")));
 
@@ -49,8 +48,7 @@ TEST_F(YahooConversion, AdjustedCloseFormKeepsDateAdjCloseAndVolume)
               crlf({"Date,AdjClose,Volume", "6/21/2013,190.80,8939800", "6/20/2013,189.74,6523500"}));
 
     // A six-field line has no adjusted close: the whole conversion fails.
-    EXPECT_FALSE(convert(crlf({ibmHeader, ibm21, "2013-06-20,198.00,198.36,193.90,194.38,6523500"}),
-                         "X.csv"));
+    EXPECT_FALSE(convert(crlf({ibmHeader, ibm21, "2013-06-20,198.00,198.36,193.90,194.38,6523500"}), "X.csv"));
     EXPECT_FALSE(std::filesystem::exists(savePath("X.csv")));
 }
 
@@ -58,14 +56,13 @@ TEST_F(YahooConversion, LineRules)
 {
     struct Case {
         const char* name;
-        std::vector<std::string> lines; // after the header
+        std::vector<std::string> lines;   // after the header
         std::vector<std::string> records; // empty: the conversion fails
     };
     const Case cases[] = {
         {"first date repeated is dropped, other repeats kept",
          {ibm21, ibm20, ibm21, ibm20},
-         {"6/21/2013,194.68,195.50,192.50,195.46,8939800",
-          "6/20/2013,198.00,198.36,193.90,194.38,6523500",
+         {"6/21/2013,194.68,195.50,192.50,195.46,8939800", "6/20/2013,198.00,198.36,193.90,194.38,6523500",
           "6/20/2013,198.00,198.36,193.90,194.38,6523500"}},
         {"blank and short lines are skipped",
          {"", ibm21, "a,b", "   ", "trailer"},
@@ -189,8 +186,7 @@ TEST_F(YahooConversion, AscendingOrderRewritesNewestFirstFilesOnly)
     ASSERT_TRUE(convert(crlf({ibmHeader, ibm21, ibm20, ibm19})));
     EXPECT_EQ(readFile(savePath("IBM.csv")),
               crlf({"Date,Open,High,Low,Close,Volume", "6/19/2013,200.71,201.72,200,200.41,3710600",
-                    "6/20/2013,198,198.36,193.9,194.38,6523500",
-                    "6/21/2013,194.68,195.5,192.5,195.46,8939800"}));
+                    "6/20/2013,198,198.36,193.9,194.38,6523500", "6/21/2013,194.68,195.5,192.5,195.46,8939800"}));
 
     // Oldest first, or one line only: written as it came.
     ASSERT_TRUE(convert(crlf({ibmHeader, ibm19, ibm20})));
@@ -221,11 +217,10 @@ TEST_F(YahooConversion, HistoryModeWritesTheMetaStockFileInTheSaveFolder)
 {
     context.outputMode = OutputMode::MStockFormat;
     ASSERT_TRUE(convert(readFile(fixture("ibm-3days-yahoo.csv"))));
-    EXPECT_EQ(readFile(savePath("IBM.asc")),
-              crlf({"<ticker>,<per>,<date>,<open>,<high>,<low>,<close>,<vol>,<o/i>",
-                    "IBM,D,6/19/2013,200.71,201.72,200,200.41,3710600,0",
-                    "IBM,D,6/20/2013,198,198.36,193.9,194.38,6523500,0",
-                    "IBM,D,6/21/2013,194.68,195.5,192.5,195.46,8939800,0"}));
+    EXPECT_EQ(readFile(savePath("IBM.asc")), crlf({"<ticker>,<per>,<date>,<open>,<high>,<low>,<close>,<vol>,<o/i>",
+                                                   "IBM,D,6/19/2013,200.71,201.72,200,200.41,3710600,0",
+                                                   "IBM,D,6/20/2013,198,198.36,193.9,194.38,6523500,0",
+                                                   "IBM,D,6/21/2013,194.68,195.5,192.5,195.46,8939800,0"}));
     EXPECT_EQ(filesIn(save), std::vector<std::string>{"IBM.asc"});
 }
 
@@ -293,7 +288,8 @@ TEST_F(YahooConversion, AnyBytesGiveAResultOrAFailureAndLeaveNoStrayFile)
         "Adj\r\n2013-06-21,1,2,3,4,5,6\r\n2013-06-2",
         "Adj\r\nnan,1e999,-1,x,y,z,w\r\n",
         std::string(5000, '\n') + "Adj",
-        "\xff\xfe" "A\0d\0j\0",
+        "\xff\xfe"
+        "A\0d\0j\0",
     };
     for (const OutputMode mode : {OutputMode::Csv, OutputMode::MStockUpdate, OutputMode::MStockFormat}) {
         context.outputMode = mode;

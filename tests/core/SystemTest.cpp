@@ -84,15 +84,13 @@ TEST_F(SystemFiles, TodayIsTheLocalDay)
     // Fourteen hours ahead of UTC and twelve behind are on different days at every
     // moment, so at least one of them differs from UTC's day whenever this runs.
     using namespace std::chrono;
-    for (const auto& [zone, offset] :
-         {std::pair{"XXX-14", hours(14)}, std::pair{"XXX+12", hours(-12)}}) {
+    for (const auto& [zone, offset] : {std::pair{"XXX-14", hours(14)}, std::pair{"XXX+12", hours(-12)}}) {
         const LocalZone local(zone);
         const auto before = year_month_day(floor<days>(system_clock::now() + offset));
         const auto today = Clock::today();
         const auto after = year_month_day(floor<days>(system_clock::now() + offset));
         EXPECT_TRUE(today == before || today == after)
-            << zone << ": " << int(today.year()) << "-" << unsigned(today.month()) << "-"
-            << unsigned(today.day());
+            << zone << ": " << int(today.year()) << "-" << unsigned(today.month()) << "-" << unsigned(today.day());
     }
 }
 
@@ -153,10 +151,8 @@ TEST(ExchangeDays, TheDayAtAPlaceFollowsItsRulesOfThatDay)
         {"Etc/GMT+5", at(2013, 7, 4, 4, 0), {2013, 7, 3}},
     };
     for (const Case& c : listed)
-        EXPECT_EQ(localDayAt(c.instant, c.zone), std::optional<CivilDate>(c.day))
-            << c.zone << " " << c.day.year;
-    for (const char* zone :
-         {"Mars/Olympus_Mons", "", "../../../../etc/passwd", "America/New_York/"})
+        EXPECT_EQ(localDayAt(c.instant, c.zone), std::optional<CivilDate>(c.day)) << c.zone << " " << c.day.year;
+    for (const char* zone : {"Mars/Olympus_Mons", "", "../../../../etc/passwd", "America/New_York/"})
         EXPECT_EQ(localDayAt(at(2013, 7, 4, 3, 30), zone), std::nullopt) << zone;
 
     // After a zone's last listed change (2037) its standing rule: Windows reads it from the
@@ -169,7 +165,6 @@ TEST(ExchangeDays, TheDayAtAPlaceFollowsItsRulesOfThatDay)
             {"Australia/Sydney", at(2100, 7, 15, 13, 30), {2100, 7, 15}},
         };
         for (const Case& c : ruled)
-            EXPECT_EQ(localDayAt(c.instant, c.zone), std::optional<CivilDate>(c.day))
-                << c.zone << " " << c.day.year;
+            EXPECT_EQ(localDayAt(c.instant, c.zone), std::optional<CivilDate>(c.day)) << c.zone << " " << c.day.year;
     }
 }

@@ -16,9 +16,8 @@ using namespace pelmora;
 TEST(splitToList, NonEmptyPiecesUntrimmedAppended)
 {
     const std::pair<std::string, std::vector<std::string>> cases[] = {
-        {"a,b,c", {"a", "b", "c"}},  {"a,,b", {"a", "b"}},   {",a,", {"a"}},
-        {"", {}},                    {"abc", {"abc"}},       {" a , b ", {" a ", " b "}},
-        {",,,", {}},
+        {"a,b,c", {"a", "b", "c"}}, {"a,,b", {"a", "b"}},        {",a,", {"a"}}, {"", {}},
+        {"abc", {"abc"}},           {" a , b ", {" a ", " b "}}, {",,,", {}},
     };
     for (const auto& [text, pieces] : cases) {
         std::vector<std::string_view> list{"kept"};
@@ -65,10 +64,22 @@ TEST(NumberText, ParseAndWriteNumbers)
 
     // Prices keep at most four decimals, volumes none; both exactly as the text says.
     const std::pair<const char*, const char*> prices[] = {
-        {"92.50", "92.5"},         {"1234.00", "1234"},     {"0.50", ".5"},       {"0", "0"},
-        {"1234.5678", "1234.5678"}, {"-0.5", "-.5"},         {"-0.00001", "0"},    {"12.3456789", "12.3457"},
-        {"0.00005", ".0001"},       {"-0.00005", "-.0001"},  {"0.99995", "1"},     {"10398.10", "10398.1"},
-        {"1.2345e+02", "123.45"},   {"1.2345E+02", "123.45"}, {" 7 ", "7"},        {"+.25", ".25"},
+        {"92.50", "92.5"},
+        {"1234.00", "1234"},
+        {"0.50", ".5"},
+        {"0", "0"},
+        {"1234.5678", "1234.5678"},
+        {"-0.5", "-.5"},
+        {"-0.00001", "0"},
+        {"12.3456789", "12.3457"},
+        {"0.00005", ".0001"},
+        {"-0.00005", "-.0001"},
+        {"0.99995", "1"},
+        {"10398.10", "10398.1"},
+        {"1.2345e+02", "123.45"},
+        {"1.2345E+02", "123.45"},
+        {" 7 ", "7"},
+        {"+.25", ".25"},
         {"922337203685477.5807", "922337203685477.5807"},
     };
     for (const auto& [text, written] : prices) {
@@ -79,8 +90,14 @@ TEST(NumberText, ParseAndWriteNumbers)
         EXPECT_EQ(out, written) << text;
     }
     const std::pair<const char*, const char*> volumes[] = {
-        {"123456789", "123456789"}, {"4294967296", "4294967296"}, {"9223372036854775807", "9223372036854775807"},
-        {"1000.5", "1001"},         {"1000.49", "1000"},          {"-0.4", "0"}, {"0", "0"}, {"-12", "-12"},
+        {"123456789", "123456789"},
+        {"4294967296", "4294967296"},
+        {"9223372036854775807", "9223372036854775807"},
+        {"1000.5", "1001"},
+        {"1000.49", "1000"},
+        {"-0.4", "0"},
+        {"0", "0"},
+        {"-12", "-12"},
     };
     for (const auto& [text, written] : volumes) {
         const auto value = parseScaled(text, '.', 0);
@@ -130,8 +147,7 @@ TEST(ShortDateFormat, WritesAndReadsTheUsersPattern)
     EXPECT_EQ(usDates.parse("6/21/13"), (CivilDate{2013, 6, 21}));
     Clock::setToday(std::nullopt);
 
-    for (const char* bad : {"2/30/2013", "6/21", "6/21/2013/1", "x/21/2013", "13/1/2013",
-                            "6-21-2013", "", "6/+1/2013"})
+    for (const char* bad : {"2/30/2013", "6/21", "6/21/2013/1", "x/21/2013", "13/1/2013", "6-21-2013", "", "6/+1/2013"})
         EXPECT_FALSE(usDates.parse(bad)) << bad;
 }
 

@@ -50,8 +50,7 @@ protected:
         request.conversion.tempDir = settings.tempDir;
         request.conversion.ascending = ascending;
         request.updateFileName = "Update.txt";
-        runSource(*sourceAt(0), ServiceAddresses(), host, scriptedClients(script, record), request, update,
-                  convert);
+        runSource(*sourceAt(0), ServiceAddresses(), host, scriptedClients(script, record), request, update, convert);
     }
 
     fs::path save;
@@ -62,14 +61,19 @@ protected:
 TEST_F(FailedDownload, NeverReplacesAResultInAnyOutputForm)
 {
     using A = ScriptedClient::Answer;
-    script->answers = {{"RESET", A::ResetMidway}, {"CUT", A::FailsMidway}, {"SLOW", A::Transport},
-                       {"BROKE", A::ServerError}, {"SILENT", A::Silent}};
+    script->answers = {{"RESET", A::ResetMidway},
+                       {"CUT", A::FailsMidway},
+                       {"SLOW", A::Transport},
+                       {"BROKE", A::ServerError},
+                       {"SILENT", A::Silent}};
     struct Form {
         OutputMode mode;
         bool ascending;
         const char* extension; // of the result per ticker; none for the update file
     };
-    const Form forms[] = {{OutputMode::Csv, false, ".csv"}, {OutputMode::Csv, true, ".csv"}, {OutputMode::MStockFormat, false, ".asc"},
+    const Form forms[] = {{OutputMode::Csv, false, ".csv"},
+                          {OutputMode::Csv, true, ".csv"},
+                          {OutputMode::MStockFormat, false, ".asc"},
                           {OutputMode::MStockUpdate, false, nullptr}};
     const std::vector<std::string> failing = {"RESET", "CUT", "SLOW", "BROKE", "SILENT"};
     const std::string earlier = "yesterday's complete history\r\n";
@@ -113,8 +117,8 @@ TEST_F(FailedDownload, NoAfterACutOffAnswerConvertsWhatCameBeforeIt)
     ListRunHost host({"IBM", "RESET", "MSFT"});
     host.answers = {false};
     run(host, OutputMode::Csv, false);
-    EXPECT_EQ(host.states, (std::vector<EntryState>{EntryState::Checked, EntryState::Unchecked,
-                                                    EntryState::Unchecked}));
+    EXPECT_EQ(host.states,
+              (std::vector<EntryState>{EntryState::Checked, EntryState::Unchecked, EntryState::Unchecked}));
     EXPECT_EQ(readAll(save / "RESET.csv"), "yesterday's complete history\r\n");
     EXPECT_TRUE(fs::exists(save / "IBM.csv"));
     EXPECT_FALSE(fs::exists(save / "MSFT.csv"));

@@ -28,7 +28,7 @@ class FakeHost : public ListRunHost {
 public:
     std::vector<std::pair<int, int>> fetching;
     std::vector<int> fetchedEntries; // as each entry's turn came
-    int escAtCall = -1; // ESC is down from the call after this one of processMessages on
+    int escAtCall = -1;              // ESC is down from the call after this one of processMessages on
     int toFetch = -1;
     bool inFetch = false;
 
@@ -69,9 +69,9 @@ protected:
 TEST(SourceHelpers, NamesAreCleanedStepOnStepAndStatusLinesGiveTheirCode)
 {
     // The sequence works step on step, and every name ends with the three abbreviations.
-    EXPECT_EQ(cleanCompanyName("Ab\\u0026 Corporation limited", {{"\\u0026", "&", true, false},
-                                                                 {"\\", "-", true, false}}),
-              "Ab& Corp Ltd");
+    EXPECT_EQ(
+        cleanCompanyName("Ab\\u0026 Corporation limited", {{"\\u0026", "&", true, false}, {"\\", "-", true, false}}),
+        "Ab& Corp Ltd");
     EXPECT_EQ(HttpStatusError("HTTP/1.0 404 Not Found").statusCode(), 404);
     EXPECT_EQ(HttpStatusError("garbage").statusCode(), 0);
 }
@@ -93,8 +93,7 @@ TEST(YahooSource, SymbolFormsRequestsAndNames)
 
     const std::string answer = "cb({\"symbol\":\"IBM\",\"name\": \"International Business Machines "
                                "Corp., Inc.\",\"exch\":\"NYQ\"})";
-    EXPECT_EQ(YahooSource::cleanName(YahooSource::cutName(answer, "IBM")),
-              "International Business Machines Corp Inc");
+    EXPECT_EQ(YahooSource::cleanName(YahooSource::cutName(answer, "IBM")), "International Business Machines Corp Inc");
     EXPECT_EQ(YahooSource::cutName("{\"symbol\":\"ibm\",\"name\": \"x\",\"exch\":", "IBM"), "");
     EXPECT_EQ(YahooSource::cutName("{\"symbol\":\"IBM\",\"name\": \"to the end", "IBM"), "to the end");
     EXPECT_EQ(YahooSource::cutName("nothing here", "IBM"), "");
@@ -135,8 +134,8 @@ TEST_F(FetchLoopTest, EveryUncheckedEntryIsFetchedIntoItsFileAndRecorded)
     settings.addName = true;
     run(host);
     EXPECT_EQ(host.toFetch, 2);
-    EXPECT_EQ(host.states, (std::vector<EntryState>{EntryState::Grayed, EntryState::Grayed,
-                                                    EntryState::Checked, EntryState::Grayed}));
+    EXPECT_EQ(host.states, (std::vector<EntryState>{EntryState::Grayed, EntryState::Grayed, EntryState::Checked,
+                                                    EntryState::Grayed}));
     EXPECT_TRUE(exists("ibm = International Business Machines Corp.csv"));
     EXPECT_EQ(convert.items[0], path("ibm = International Business Machines Corp.csv"));
     EXPECT_TRUE(convert.recorded[0] && convert.recorded[1]);
@@ -174,9 +173,9 @@ TEST_F(FetchLoopTest, OnlyTheFirst125EntriesAndScrollingFromThe13th)
 TEST_F(FetchLoopTest, EachKindOfFailureHasItsOwnOutcomeAndLeavesNoDownload)
 {
     using A = ScriptedClient::Answer;
-    script->answers = {{"SILENT", A::Silent},    {"GONE", A::NotFound},     {"GONEOLD", A::NotFoundOld},
-                      {"BROKE", A::ServerError}, {"MOVED", A::Redirect},   {"SLOW", A::Transport},
-                      {"RESET", A::ResetMidway}, {"CUT", A::FailsMidway}};
+    script->answers = {{"SILENT", A::Silent},     {"GONE", A::NotFound},  {"GONEOLD", A::NotFoundOld},
+                       {"BROKE", A::ServerError}, {"MOVED", A::Redirect}, {"SLOW", A::Transport},
+                       {"RESET", A::ResetMidway}, {"CUT", A::FailsMidway}};
     for (const OutputMode mode : {OutputMode::Csv, OutputMode::MStockUpdate}) {
         SCOPED_TRACE(int(mode));
         settings.mode = mode;
@@ -208,8 +207,7 @@ TEST_F(FetchLoopTest, EachKindOfFailureHasItsOwnOutcomeAndLeavesNoDownload)
         EXPECT_EQ(host.states, states);
         // Progress for the other statuses, the Yes answers and the success only: a 404 is
         // "not found" whatever protocol version its status line names.
-        EXPECT_EQ(host.fetching,
-                  (std::vector<std::pair<int, int>>{{4, 9}, {5, 9}, {6, 9}, {7, 9}, {8, 9}, {9, 9}}));
+        EXPECT_EQ(host.fetching, (std::vector<std::pair<int, int>>{{4, 9}, {5, 9}, {6, 9}, {7, 9}, {8, 9}, {9, 9}}));
         fs::remove(temp / "OK.csv");
     }
 }
@@ -248,8 +246,7 @@ TEST_F(FetchLoopTest, EscStopsAtTheNextEntryAndUnchecksIt)
     host.states[1] = EntryState::Checked;
     host.escAtCall = 1; // down from the second entry's turn
     run(host);
-    EXPECT_EQ(host.states, (std::vector<EntryState>{EntryState::Grayed, EntryState::Unchecked,
-                                                    EntryState::Unchecked}));
+    EXPECT_EQ(host.states, (std::vector<EntryState>{EntryState::Grayed, EntryState::Unchecked, EntryState::Unchecked}));
     EXPECT_EQ(requested().size(), 1u);
     EXPECT_TRUE(convert.recorded[0]);
     EXPECT_GE(record->disconnects, 1);
@@ -263,8 +260,7 @@ TEST_F(FetchLoopTest, AStopUnderWayEndsTheLoopAndLeavesNoHalfDownload)
     settings.requestTimeLimit = std::chrono::seconds(42);
     run(host);
     EXPECT_TRUE(host.questions.empty());
-    EXPECT_EQ(host.states, (std::vector<EntryState>{EntryState::Grayed, EntryState::Unchecked,
-                                                    EntryState::Unchecked}));
+    EXPECT_EQ(host.states, (std::vector<EntryState>{EntryState::Grayed, EntryState::Unchecked, EntryState::Unchecked}));
     EXPECT_EQ(requested().size(), 2u); // C is never asked for
     EXPECT_TRUE(exists("A.csv"));
     EXPECT_FALSE(exists("B.csv"));
@@ -281,8 +277,8 @@ TEST_F(FetchLoopTest, AStopUnderWayEndsTheLoopAndLeavesNoHalfDownload)
 TEST(RequestTimeLimit, WholeSecondsFromOneToADayElseFiveMinutes)
 {
     const std::pair<const char*, long> cases[] = {
-        {"", 300}, {"30", 30}, {"1", 1}, {"86400", 86400}, {"0", 300}, {"86401", 300},
-        {"-5", 300}, {"2.5", 300}, {"10s", 300}, {" 10", 300},
+        {"", 300},      {"30", 30},  {"1", 1},     {"86400", 86400}, {"0", 300},
+        {"86401", 300}, {"-5", 300}, {"2.5", 300}, {"10s", 300},     {" 10", 300},
     };
     for (const auto& [text, seconds] : cases) {
         ServiceAddresses addresses = defaultServiceAddresses();
@@ -307,8 +303,8 @@ TEST_F(FetchLoopTest, TheDriverConvertsRecordedSlotsOnlyAndDeletesEveryDownload)
     const YahooSource yahoo(ServiceAddresses(YahooSource::Endpoints));
     runDriver(yahoo, host, scriptedClients(script, record), settings, steps, update, convert);
     EXPECT_EQ(converted, (std::vector<std::string>{path("A.csv"), path("NOCONV.csv")}));
-    EXPECT_EQ(host.states, (std::vector<EntryState>{EntryState::Checked, EntryState::Unchecked,
-                                                    EntryState::Checked, EntryState::Grayed}));
+    EXPECT_EQ(host.states, (std::vector<EntryState>{EntryState::Checked, EntryState::Unchecked, EntryState::Checked,
+                                                    EntryState::Grayed}));
     // Converted or not, no download outlives the pass: the run never reads one again.
     EXPECT_TRUE(fs::is_empty(temp));
 }
@@ -331,8 +327,7 @@ TEST_F(FetchLoopTest, ADownloadCutShortOnTheDiskIsAFailureAndNotKept)
     host.answers = {true};
     run(host);
     ASSERT_EQ(host.questions.size(), 1u);
-    EXPECT_EQ(host.questions[0].rfind("Cannot write file \"" + path("FULL.csv") + "\".", 0), 0u)
-        << host.questions[0];
+    EXPECT_EQ(host.questions[0].rfind("Cannot write file \"" + path("FULL.csv") + "\".", 0), 0u) << host.questions[0];
     EXPECT_EQ(host.states, (std::vector<EntryState>{EntryState::Unchecked, EntryState::Grayed}));
     EXPECT_FALSE(convert.recorded[0]);
     EXPECT_FALSE(fs::exists(fs::symlink_status(temp / "FULL.csv")));
@@ -345,13 +340,14 @@ TEST_F(FetchLoopTest, ADownloadIsNeverWrittenThroughASymbolicLink)
         GTEST_SKIP() << "the user's own temporary folder";
     const fs::path elsewhere = temp.string() + "-elsewhere";
     fs::create_directories(elsewhere);
-    { std::ofstream(elsewhere / "victim") << "kept"; }
+    {
+        std::ofstream(elsewhere / "victim") << "kept";
+    }
     fs::create_symlink(elsewhere / "victim", temp / "IBM.csv");
     FakeHost host({"IBM"});
     run(host);
     ASSERT_EQ(host.questions.size(), 1u);
-    EXPECT_EQ(host.questions[0].rfind("Cannot create file \"" + path("IBM.csv") + "\".", 0), 0u)
-        << host.questions[0];
+    EXPECT_EQ(host.questions[0].rfind("Cannot create file \"" + path("IBM.csv") + "\".", 0), 0u) << host.questions[0];
     std::ifstream victim(elsewhere / "victim");
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(victim), {}), "kept");
     EXPECT_EQ(host.states, std::vector<EntryState>{EntryState::Unchecked});
@@ -366,8 +362,7 @@ TEST_F(FetchLoopTest, ATickerThatWouldNameAnotherFileIsRefused)
     ASSERT_EQ(host.questions.size(), 2u);
     for (const std::string& question : host.questions)
         EXPECT_NE(question.find("Invalid file name"), std::string::npos) << question;
-    EXPECT_EQ(host.states, (std::vector<EntryState>{EntryState::Unchecked, EntryState::Unchecked,
-                                                    EntryState::Grayed}));
+    EXPECT_EQ(host.states, (std::vector<EntryState>{EntryState::Unchecked, EntryState::Unchecked, EntryState::Grayed}));
     // Nothing but IBM's own download was written.
     EXPECT_EQ(std::distance(fs::directory_iterator(temp), fs::directory_iterator()), 1);
     EXPECT_EQ(requested().size(), 1u);
@@ -379,10 +374,7 @@ namespace {
 class PickerSource : public YahooSource {
 public:
     PickerSource() : YahooSource(ServiceAddresses(YahooSource::Endpoints)) {}
-    DateRange dateRange(const FetchSettings& settings) const override
-    {
-        return {settings.pickerDate, settings.today};
-    }
+    DateRange dateRange(const FetchSettings& settings) const override { return {settings.pickerDate, settings.today}; }
     void beforeLookup(RunHost& host) const override
     {
         host.processMessages();
@@ -404,8 +396,7 @@ TEST_F(FetchLoopTest, ASourceChoosesItsDateRangeAndCanStopAnEntryWithAQuestion)
     // B: the question, Yes, nothing recorded, progress advanced; C: stopped at its turn.
     ASSERT_EQ(host.questions.size(), 1u);
     EXPECT_EQ(host.questions[0], "Xfer Stopped\n\rTry remaining Symbols/Tickers?");
-    EXPECT_EQ(host.states, (std::vector<EntryState>{EntryState::Grayed, EntryState::Unchecked,
-                                                    EntryState::Unchecked}));
+    EXPECT_EQ(host.states, (std::vector<EntryState>{EntryState::Grayed, EntryState::Unchecked, EntryState::Unchecked}));
     EXPECT_FALSE(update.recorded[1]);
     EXPECT_EQ(host.fetching, (std::vector<std::pair<int, int>>{{1, 3}, {2, 3}}));
 }
@@ -488,7 +479,8 @@ TEST_F(FetchLoopTest, MsnWithoutALookupAndInTheMetaStockModes)
     FakeHost host({"msft"});
     settings.mode = OutputMode::MStockFormat;
     settings.addName = true;
-    script->lookupAnswer = "{\"status\":200,{\"Ticker\":\"msft\",\"Item\":\"\",\"Name\":\"Microsoft\",\"LocalLongName\"";
+    script->lookupAnswer =
+        "{\"status\":200,{\"Ticker\":\"msft\",\"Item\":\"\",\"Name\":\"Microsoft\",\"LocalLongName\"";
     run(host, MsnSource(ServiceAddresses(MsnSource::Endpoints)));
     EXPECT_TRUE(exists("msft.csv")); // never a name in these modes
 

@@ -72,12 +72,12 @@ TEST(GoogleSource, AddressesWithEnglishMonthNames)
                      "&histperiod=daily&output=csv");
 
     // Every month by its English name, whatever the user's language calls it.
-    const char* const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                  "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    const char* const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
     for (int month = 1; month <= 12; ++month) {
         const std::string url = source.historyUrl("X", {{2009, month, 1}, {2010, month, 31 - month}});
-        const std::string expected = std::string("startdate=") + months[month - 1] + "+1,+2009&enddate=" +
-                                     months[month - 1] + "+" + std::to_string(31 - month) + ",+2010&";
+        const std::string expected = std::string("startdate=") + months[month - 1] +
+                                     "+1,+2009&enddate=" + months[month - 1] + "+" + std::to_string(31 - month) +
+                                     ",+2010&";
         EXPECT_NE(url.find(expected), std::string::npos) << url;
     }
 }
@@ -112,7 +112,7 @@ TEST(GoogleSource, CleaningTheName)
         {"AT\\u0026T Inc.", "AT&T Inc"},
         {"McDonald\\u0027s Corporation", "McDonalds Corp"},
         {"Procter \\U0026 Gamble, Co.", "Procter & Gamble Co"},
-        {"S&amp;P 500", "S&amp;P 500"},   // stays, unlike Yahoo and MSN
+        {"S&amp;P 500", "S&amp;P 500"},      // stays, unlike Yahoo and MSN
         {"EUR=X A/B C\\D", "EUR=X A-B C-D"}, // "=" stays too
         {"Widgets Incorporated Limited LIMITED", "Widgets Inc Ltd LIMITED"},
     };
@@ -126,7 +126,8 @@ protected:
     {
         script->lookupAnswer = "{\"matches\":[{\"t\":\"GOOG\",\"n\":\"Google Inc.\",\"e\":\"NASDAQ\"},"
                                "{\"t\":\"BRK.A\",\"n\":\"Berkshire Hathaway Inc.\",\"e\":\"NYSE\"}]}";
-        script->history = "\xEF\xBB\xBF" "Date,Open,High,Low,Close,Volume\n20-Jun-13,1,2,3,4,5\n";
+        script->history = "\xEF\xBB\xBF"
+                          "Date,Open,High,Low,Close,Volume\n20-Jun-13,1,2,3,4,5\n";
     }
 
     void run(ListRunHost& host) { fetch(google(), host); }
@@ -138,8 +139,8 @@ TEST_F(GoogleFetch, ThePrefixGoesToTheServiceTheBareSymbolIntoTheFile)
     settings.addName = true;
     run(host);
     EXPECT_EQ(host.states, (std::vector<EntryState>{EntryState::Grayed, EntryState::Grayed}));
-    EXPECT_EQ(convert.items, (std::vector<std::string>{(temp / "goog = Google Inc.csv").string(),
-                                                       (temp / "brka.csv").string()}));
+    EXPECT_EQ(convert.items,
+              (std::vector<std::string>{(temp / "goog = Google Inc.csv").string(), (temp / "brka.csv").string()}));
     ASSERT_EQ(record->sent.size(), 4u);
     EXPECT_EQ(record->sent[0].url, Base + "/finance/match?matchtype=matchall&q=NASDAQ:GOOG");
     EXPECT_EQ(record->sent[2].url, Base + "/finance/match?matchtype=matchall&q=NYSE:BRK.A");

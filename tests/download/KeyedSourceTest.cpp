@@ -145,11 +145,12 @@ TEST(KeyedSources, AKeyIsUsableOnlyAsAKeyAndOnlyOverHttps)
         addresses.setSetting("TiingoKey", c.key);
         EXPECT_EQ(keyProblem(tiingo, addresses), c.problem) << c.key << " " << c.address;
     }
-    EXPECT_EQ(keyOf(TiingoSource::Key, [] {
-                  ServiceAddresses a;
-                  a.setSetting("TiingoKey", " abc123\r\n");
-                  return a;
-              }()),
+    EXPECT_EQ(keyOf(TiingoSource::Key,
+                    [] {
+                        ServiceAddresses a;
+                        a.setSetting("TiingoKey", " abc123\r\n");
+                        return a;
+                    }()),
               "abc123");
 }
 
@@ -163,10 +164,8 @@ TEST(KeyedSources, RequestsAndTheirSymbols)
         const char* inFileName;
     };
     const Case cases[] = {
-        {" brk-b ", "BRK-B", "brk-b"},
-        {"bhp.au", "BHP.AU", "bhp.au"}, // the exchange stays in the file's name
-        {"a:b", "A%3AB", "a-b"},
-        {"a/b?c=d&e", "A%2FB%3FC%3DD%26E", "a/b?c=d&e"},
+        {" brk-b ", "BRK-B", "brk-b"}, {"bhp.au", "BHP.AU", "bhp.au"}, // the exchange stays in the file's name
+        {"a:b", "A%3AB", "a-b"},       {"a/b?c=d&e", "A%2FB%3FC%3DD%26E", "a/b?c=d&e"},
         {"^GSPC", "%5EGSPC", "^GSPC"},
     };
     for (const Case& c : cases) {
@@ -177,7 +176,8 @@ TEST(KeyedSources, RequestsAndTheirSymbols)
     const DateRange range{{2025, 11, 15}, {2026, 12, 5}};
     // Tiingo's key goes in a field, never in the address; EODHD's only in the address.
     EXPECT_EQ(tiingo.historyUrl("AAPL", range),
-              site + "/tiingo/daily/AAPL/prices?startDate=2025-11-15&endDate=2026-12-05&format=json&resampleFreq=daily");
+              site +
+                  "/tiingo/daily/AAPL/prices?startDate=2025-11-15&endDate=2026-12-05&format=json&resampleFreq=daily");
     EXPECT_EQ(eodhd.historyUrl("BHP.AU", range),
               site + "/api/eod/BHP.AU?from=2025-11-15&to=2026-12-05&period=d&fmt=json&api_token=k3y%2BSecret%2F42");
 }
@@ -192,18 +192,20 @@ TEST(KeyedSources, PacingFromTheirSettings)
         milliseconds busyPause;
     };
     const Case cases[] = {
-        {nullptr, nullptr, 50, 1000, 4000ms},     // a free Tiingo key's hourly allowance
-        {"10000", "250", 10000, 10000, 250ms},    // a paid one's
-        {"0", "0", 0, 0, 0ms},                    // no hourly limit, a 429 taken as it comes
-        {"-1", "60001", 50, 1000, 4000ms},        // out of range: the defaults
+        {nullptr, nullptr, 50, 1000, 4000ms},  // a free Tiingo key's hourly allowance
+        {"10000", "250", 10000, 10000, 250ms}, // a paid one's
+        {"0", "0", 0, 0, 0ms},                 // no hourly limit, a 429 taken as it comes
+        {"-1", "60001", 50, 1000, 4000ms},     // out of range: the defaults
         {"12.5", "x", 50, 1000, 4000ms},
         {"1000001", "", 50, 1000, 4000ms},
     };
     for (const Case& c : cases) {
         std::vector<std::pair<const char*, const char*>> settings;
         if (c.perHour)
-            settings = {{"TiingoRequestsPerHour", c.perHour}, {"EodhdRequestsPerHour", c.perHour},
-                        {"TiingoBusyPause", c.pause}, {"EodhdBusyPause", c.pause}};
+            settings = {{"TiingoRequestsPerHour", c.perHour},
+                        {"EodhdRequestsPerHour", c.perHour},
+                        {"TiingoBusyPause", c.pause},
+                        {"EodhdBusyPause", c.pause}};
         const RequestPacing tiingo = TiingoSource(keyed(settings)).pacing();
         const RequestPacing eodhd = EodhdSource(keyed(settings)).pacing();
         EXPECT_EQ(tiingo.perHour, c.tiingoPerHour) << (c.perHour ? c.perHour : "defaults");
@@ -293,8 +295,9 @@ TEST_F(KeyedFetch, ARefusedKeyEndsTheRunAtOnceWithItsReason)
         EXPECT_TRUE(host.questions.empty()) << c.name;
         // Nothing after the refused request was asked.
         EXPECT_EQ(record->sent.size(), 2u) << c.name;
-        EXPECT_EQ(host.states, (std::vector<EntryState>{EntryState::Grayed, EntryState::Unchecked, EntryState::Unchecked,
-                                                        EntryState::Checked, EntryState::Unchecked}))
+        EXPECT_EQ(host.states,
+                  (std::vector<EntryState>{EntryState::Grayed, EntryState::Unchecked, EntryState::Unchecked,
+                                           EntryState::Checked, EntryState::Unchecked}))
             << c.name;
         EXPECT_FALSE(exists("BAD.csv")) << c.name;
         EXPECT_TRUE(convert.recorded[0]) << c.name;
@@ -382,13 +385,17 @@ TEST_F(KeyedFetch, AFailureThatNamesTheAddressNamesItWithoutTheKey)
         void fetchFailed(int, const std::string& reason) override { failures.push_back(reason); }
         std::vector<std::string> failures;
     } host({"IBM", "STATUS"});
-    fetchLoop(EodhdSource(keyed()), host, [](const ClientSettings&) { return std::make_unique<TellingClient>(); }, settings, update,
-              convert);
+    fetchLoop(
+        EodhdSource(keyed()), host, [](const ClientSettings&) { return std::make_unique<TellingClient>(); }, settings,
+        update, convert);
     const std::string address = site + "/api/eod/%1?from=2025-11-15&to=2026-12-15&period=d&fmt=json&api_token=***";
-    auto at = [&](const char* ticker) { return address.substr(0, address.find("%1")) + ticker + address.substr(address.find("%1") + 2); };
+    auto at = [&](const char* ticker) {
+        return address.substr(0, address.find("%1")) + ticker + address.substr(address.find("%1") + 2);
+    };
     ASSERT_EQ(host.questions.size(), 1u);
     EXPECT_EQ(host.questions[0], "Could not reach " + at("IBM"));
-    EXPECT_EQ(host.failures, (std::vector<std::string>{"Could not reach " + at("IBM"), "HTTP/1.1 418 " + at("STATUS")}));
+    EXPECT_EQ(host.failures,
+              (std::vector<std::string>{"Could not reach " + at("IBM"), "HTTP/1.1 418 " + at("STATUS")}));
     EXPECT_EQ(everythingSaid(host).find("Secret"), std::string::npos);
     EXPECT_EQ(host.states[1], EntryState::Unchecked);
 }

@@ -52,14 +52,11 @@ TEST(MsnSource, TheHistoryAsksForMonthsAndYearsOnly)
     // A daily update early in the month reaches back into the month before.
     settings.mode = OutputMode::MStockUpdate;
     settings.today = {2013, 6, 3};
-    EXPECT_NE(msn.historyUrl("msft", msn.dateRange(settings)).find("&C5=5&C6=2013&C7=6&C8=2013&"),
-              std::string::npos);
+    EXPECT_NE(msn.historyUrl("msft", msn.dateRange(settings)).find("&C5=5&C6=2013&C7=6&C8=2013&"), std::string::npos);
     settings.today = {2013, 1, 5};
-    EXPECT_NE(msn.historyUrl("msft", msn.dateRange(settings)).find("&C5=12&C6=2012&C7=1&C8=2013&"),
-              std::string::npos);
+    EXPECT_NE(msn.historyUrl("msft", msn.dateRange(settings)).find("&C5=12&C6=2012&C7=1&C8=2013&"), std::string::npos);
 
-    EXPECT_EQ(msn.lookupUrl("msft"),
-              "http://127.0.0.1:8642/autosuggest?pattern=msft&callback=jsonp1371708008695");
+    EXPECT_EQ(msn.lookupUrl("msft"), "http://127.0.0.1:8642/autosuggest?pattern=msft&callback=jsonp1371708008695");
 }
 
 TEST(MsnSource, TheNameIsTheFirstOfAGoodAnswerThatListsTheSymbol)

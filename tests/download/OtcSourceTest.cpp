@@ -57,8 +57,8 @@ TEST(OtcSource, SymbolFormsAndAddresses)
     const OtcSource otc = otcAt(site + "/");
     EXPECT_EQ(OtcSource::urlSymbol(" mhgu\t"), "MHGU");
     const std::tuple<const char*, bool, const char*> files[] = {
-        {" mhgu ", false, "mhgu"},  {"pink:.x", false, "pink-x"}, {"a:b:c", false, "a-b:c"},
-        {"a:.b:.c", false, "a-b-.c"}, {"a:b", true, "a:b"},        {"rbs-g", true, "rbs-g"},
+        {" mhgu ", false, "mhgu"},    {"pink:.x", false, "pink-x"}, {"a:b:c", false, "a-b:c"},
+        {"a:.b:.c", false, "a-b-.c"}, {"a:b", true, "a:b"},         {"rbs-g", true, "rbs-g"},
     };
     for (const auto& [entry, withName, symbol] : files)
         EXPECT_EQ(otc.fileSymbol(entry, withName), symbol) << entry << " " << withName;
@@ -97,25 +97,28 @@ TEST(OtcSource, NamesFromTheSearchAnswer)
         "\"Other\",\"companynameEdgyTight\":\"Other\"}]}";
     const std::tuple<const char*, std::string, const char*> cases[] = {
         {"first of several securities", two, "Onvo Biolabs, Inc."},
-        {"the fragment in another case still counts", "[{\"symLen\":4,\"symbol\":\"onvo\",\"companyname\":\"x\","
-                                                       "\"companynameEdgyTight\":",
+        {"the fragment in another case still counts",
+         "[{\"symLen\":4,\"symbol\":\"onvo\",\"companyname\":\"x\","
+         "\"companynameEdgyTight\":",
          "x"},
-        {"another length is another security", "[{\"symLen\":5,\"symbol\":\"ONVO\",\"companyname\":\"x\","
-                                                "\"companynameEdgyTight\":",
+        {"another length is another security",
+         "[{\"symLen\":5,\"symbol\":\"ONVO\",\"companyname\":\"x\","
+         "\"companynameEdgyTight\":",
          ""},
         // The name is searched from the start of the answer, not from the fragment.
-        {"a name before the fragment", "\"companyname\":\"Q\",\"companyname\":\"First\","
-                                       "\"companynameEdgyTight\":[{\"symLen\":4,\"symbol\":\"ONVO\",",
+        {"a name before the fragment",
+         "\"companyname\":\"Q\",\"companyname\":\"First\","
+         "\"companynameEdgyTight\":[{\"symLen\":4,\"symbol\":\"ONVO\",",
          "First"},
-        {"no end marker: to the end", "[{\"symLen\":4,\"symbol\":\"ONVO\",\"companyname\":\"to the end",
-         "to the end"},
+        {"no end marker: to the end", "[{\"symLen\":4,\"symbol\":\"ONVO\",\"companyname\":\"to the end", "to the end"},
         {"no start marker", "[{\"symLen\":4,\"symbol\":\"ONVO\",\"name\":\"x\"", ""},
         {"not listed", "{\"docs\":[]}", ""},
     };
     for (const auto& [what, answer, name] : cases)
         EXPECT_EQ(OtcSource::cutName(answer, " ONVO"), name) << what;
 
-    EXPECT_EQ(OtcSource::cleanName("Mill Harbour Gold \\u0026 Uranium Corporation"), "Mill Harbour Gold & Uranium Corp");
+    EXPECT_EQ(OtcSource::cleanName("Mill Harbour Gold \\u0026 Uranium Corporation"),
+              "Mill Harbour Gold & Uranium Corp");
     EXPECT_EQ(OtcSource::cleanName("Richland Oil \\U0027n\\u0027 Gas, Inc."), "Richland Oil n Gas Inc");
     EXPECT_EQ(OtcSource::cleanName("A/B\\C &amp; D=E Limited, INCORPORATED"), "A-B-C &amp; D=E Ltd Inc");
 }
@@ -173,8 +176,7 @@ TEST_F(OtcFetch, EscAtTheSecondCheckAsksAndYesGoesOn)
     run(host);
     ASSERT_EQ(host.questions.size(), 1u);
     EXPECT_EQ(host.questions[0], "Xfer Stopped\n\rTry remaining Symbols/Tickers?");
-    EXPECT_EQ(host.states, (std::vector<EntryState>{EntryState::Grayed, EntryState::Unchecked,
-                                                    EntryState::Grayed}));
+    EXPECT_EQ(host.states, (std::vector<EntryState>{EntryState::Grayed, EntryState::Unchecked, EntryState::Grayed}));
     EXPECT_EQ(record->sent.size(), 2u); // B asked for nothing
     EXPECT_FALSE(exists("B.csv"));
     EXPECT_FALSE(convert.recorded[1]);
@@ -191,8 +193,7 @@ TEST_F(OtcFetch, EscAtTheSecondCheckAndNoEndsTheLoop)
     host.answers = {false};
     run(host);
     ASSERT_EQ(host.questions.size(), 1u);
-    EXPECT_EQ(host.states, (std::vector<EntryState>{EntryState::Grayed, EntryState::Unchecked,
-                                                    EntryState::Unchecked}));
+    EXPECT_EQ(host.states, (std::vector<EntryState>{EntryState::Grayed, EntryState::Unchecked, EntryState::Unchecked}));
     EXPECT_EQ(record->sent.size(), 1u);
     EXPECT_TRUE(convert.recorded[0]);
     EXPECT_FALSE(convert.recorded[1] || convert.recorded[2]);
@@ -209,6 +210,5 @@ TEST_F(OtcFetch, OnlyEntriesToBeFetchedGetTheSecondCheckAndTheFirstStillStopsWit
     run(host);
     EXPECT_TRUE(host.questions.empty());
     EXPECT_EQ(host.calls, 4);
-    EXPECT_EQ(host.states, (std::vector<EntryState>{EntryState::Checked, EntryState::Grayed,
-                                                    EntryState::Unchecked}));
+    EXPECT_EQ(host.states, (std::vector<EntryState>{EntryState::Checked, EntryState::Grayed, EntryState::Unchecked}));
 }

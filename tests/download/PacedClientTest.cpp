@@ -234,4 +234,3 @@ TEST(WaitAnswering, TheWindowAnswersWhileItWaitsAndTheRunsStopEndsIt)
     EXPECT_FALSE(waitAnswering(host, 60000ms));
     EXPECT_EQ(host.calls, 3);
 }
-

@@ -64,9 +64,9 @@ TEST(LeftoverNames, OnlyTheProgramsOwnForms)
         EXPECT_EQ(isReplacingFileName(name), ours) << name;
 
     const std::pair<const char*, bool> records[] = {
-        {"~TEM1A2F.~TP", true}, {"~TEM0001.~TP", true}, {"~TEM10000.~TP", true}, {"~TEMFFFFFFFF.~TP", true},
-        {"~TEM1a2f.~TP", false}, {"~TEM12.~TP", false}, {"~TEM1A2F.TP", false}, {"TEM1A2F.~TP", false},
-        {"~TEM1A2G.~TP", false},
+        {"~TEM1A2F.~TP", true},     {"~TEM0001.~TP", true},  {"~TEM10000.~TP", true},
+        {"~TEMFFFFFFFF.~TP", true}, {"~TEM1a2f.~TP", false}, {"~TEM12.~TP", false},
+        {"~TEM1A2F.TP", false},     {"TEM1A2F.~TP", false},  {"~TEM1A2G.~TP", false},
     };
     for (const auto& [name, ours] : records)
         EXPECT_EQ(isRecordFileName(name), ours) << name;
@@ -94,9 +94,9 @@ TEST_F(RunLeftoversTest, ARunRemovesWhatKilledRunsLeftAndNothingElse)
     // A killed run left downloads, an update's files, a chart table, a record file and
     // results half-written, here and in the save folder it was saving into, which it
     // had noted.
-    for (const char* name : {"IBM.csv", "MSFT = Microsoft Corp.csv", "IBM.asc", "IBM.asc.tmp-89abcdef",
-                             "IBM.csv.table", "IBM.csv.table.tmp-0123abcd", "~TEM1A2F.~TP", "pelmora-run.lock",
-                             "notes.txt", "IBM.csv.tmp-XYZ"})
+    for (const char* name :
+         {"IBM.csv", "MSFT = Microsoft Corp.csv", "IBM.asc", "IBM.asc.tmp-89abcdef", "IBM.csv.table",
+          "IBM.csv.table.tmp-0123abcd", "~TEM1A2F.~TP", "pelmora-run.lock", "notes.txt", "IBM.csv.tmp-XYZ"})
         touch(root / "tmp" / name);
     fs::create_directories(root / "tmp" / "folder.csv");
     std::error_code noLinks; // where links cannot be made, there is none to take
@@ -110,9 +110,8 @@ TEST_F(RunLeftoversTest, ARunRemovesWhatKilledRunsLeftAndNothingElse)
 
     {
         const RunLeftovers leftovers(tempDir(), (root / "save").string());
-        EXPECT_EQ(namesIn(root / "tmp"),
-                  (std::vector<std::string>{"IBM.csv.tmp-XYZ", "folder.csv", "notes.txt", "pelmora-run.lock",
-                                            "pelmora-save-folders"}));
+        EXPECT_EQ(namesIn(root / "tmp"), (std::vector<std::string>{"IBM.csv.tmp-XYZ", "folder.csv", "notes.txt",
+                                                                   "pelmora-run.lock", "pelmora-save-folders"}));
         EXPECT_EQ(namesIn(root / "save"),
                   (std::vector<std::string>{"IBM.csv", "MSFT.csv.tmp-0123ABCD", "data.csv", "my.tmp-notes"}));
         EXPECT_EQ(namesIn(root / "other-save"), std::vector<std::string>{"MSFT.asc"});

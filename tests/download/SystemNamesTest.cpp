@@ -53,8 +53,8 @@ protected:
         RunSteps steps;
         steps.convert = [&](const std::string& path, std::string&) { return convertYahoo(path, context); };
         steps.writeUpdate = [](std::vector<std::string>&) {};
-        runDriver(YahooSource(ServiceAddresses(YahooSource::Endpoints)), host,
-                  scriptedClients(script, record), settings, steps, update, convert);
+        runDriver(YahooSource(ServiceAddresses(YahooSource::Endpoints)), host, scriptedClients(script, record),
+                  settings, steps, update, convert);
     }
 
     fs::path root;
@@ -73,9 +73,9 @@ TEST_F(DownloadNames, TickersThatNameDevicesStillGiveFiles)
     run(host);
     EXPECT_TRUE(host.questions.empty()) << host.questions.front();
     EXPECT_EQ(host.states, std::vector<EntryState>(4, EntryState::Checked));
-    EXPECT_EQ(filesIn(root / "save"),
-              onWindows ? (std::vector<std::string>{"Aux_.csv", "CON_.csv", "IBM.csv", "nul_.csv"})
-                        : (std::vector<std::string>{"Aux.csv", "CON.csv", "IBM.csv", "nul.csv"}));
+    EXPECT_EQ(filesIn(root / "save"), onWindows
+                                          ? (std::vector<std::string>{"Aux_.csv", "CON_.csv", "IBM.csv", "nul_.csv"})
+                                          : (std::vector<std::string>{"Aux.csv", "CON.csv", "IBM.csv", "nul.csv"}));
     EXPECT_TRUE(filesIn(root / "tmp").empty());
 }
 
@@ -92,18 +92,15 @@ TEST_F(DownloadNames, CharactersTheFileSystemRefusesMakeFilesThatCannotBeCreated
         {"IBM", "Tab\tCorp", "IBM = Tab\tCorp.csv"},
     };
     for (const auto& [symbol, name, file] : cases)
-        EXPECT_EQ(downloadPath(t, symbol, name), onWindows ? std::string() : t + file)
-            << symbol << " = " << name;
+        EXPECT_EQ(downloadPath(t, symbol, name), onWindows ? std::string() : t + file) << symbol << " = " << name;
     EXPECT_EQ(downloadPath(t, "CON", ""), t + (onWindows ? "CON_.csv" : "CON.csv"));
 
     ListRunHost host({"A:B:C", "IBM"});
     run(host);
     if (onWindows) {
         ASSERT_EQ(host.questions.size(), 1u);
-        EXPECT_NE(host.questions[0].find("Invalid file name"), std::string::npos)
-            << host.questions[0];
-        EXPECT_EQ(host.states,
-                  (std::vector<EntryState>{EntryState::Unchecked, EntryState::Checked}));
+        EXPECT_NE(host.questions[0].find("Invalid file name"), std::string::npos) << host.questions[0];
+        EXPECT_EQ(host.states, (std::vector<EntryState>{EntryState::Unchecked, EntryState::Checked}));
         EXPECT_EQ(filesIn(root / "save"), std::vector<std::string>{"IBM.csv"});
     } else {
         EXPECT_TRUE(host.questions.empty());

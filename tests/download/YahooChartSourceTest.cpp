@@ -78,12 +78,9 @@ TEST(YahooChartSource, SymbolsDatesAndRequests)
         const char* inFileName;
     };
     const Case cases[] = {
-        {" ^gspc ", "%5EGSPC", "^gspc"},
-        {"EURUSD=X", "EURUSD%3DX", "EURUSD=X"},
-        {"brk-b", "BRK-B", "brk-b"},
-        {"bp.l", "BP.L", "bp.l"}, // the exchange stays in the file's name
-        {"a:b", "A%3AB", "a-b"},
-        {"SOCI\xC9T\xC9", "SOCI%C9T%C9", "SOCI\xC9T\xC9"},
+        {" ^gspc ", "%5EGSPC", "^gspc"}, {"EURUSD=X", "EURUSD%3DX", "EURUSD=X"},
+        {"brk-b", "BRK-B", "brk-b"},     {"bp.l", "BP.L", "bp.l"}, // the exchange stays in the file's name
+        {"a:b", "A%3AB", "a-b"},         {"SOCI\xC9T\xC9", "SOCI%C9T%C9", "SOCI\xC9T\xC9"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(percentEncoded(YahooChartSource::urlSymbol(c.entry)), c.inUrl) << c.entry;

@@ -47,8 +47,8 @@ TEST(AppIcon, ATwiceScaledDisplayGetsTheDrawingOfTheDoubleSize)
         ASSERT_EQ(shown.size(), QSize(2 * side, 2 * side)) << side;
         EXPECT_LE(largestDifference(shown, rendered(2 * side)), 1) << side;
         // and not the small drawing blown up
-        const QImage blownUp = rendered(side).scaled(2 * side, 2 * side, Qt::IgnoreAspectRatio,
-                                                     Qt::SmoothTransformation);
+        const QImage blownUp =
+            rendered(side).scaled(2 * side, 2 * side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         EXPECT_GT(largestDifference(shown, blownUp), 16) << side;
     }
 }

@@ -24,8 +24,7 @@ protected:
     // Starts with the Yahoo list holding exactly these entries.
     void startWith(const QStringList& yahoo)
     {
-        writeBytes(sandbox.tickerFile(QStringLiteral("YAHOOtickers.txt")),
-                   tickerFileText(yahoo).toLatin1());
+        writeBytes(sandbox.tickerFile(QStringLiteral("YAHOOtickers.txt")), tickerFileText(yahoo).toLatin1());
         start();
     }
     QString writeFile(const QString& name, const QByteArray& bytes)
@@ -76,10 +75,10 @@ TEST_F(DownloadList, PastedLinesBecomeEntriesAndTheClipboardIsEmptied)
     const std::pair<QString, QStringList> cases[] = {
         {QStringLiteral("ibm\r\nmsft\r\n"), {"IBM", "MSFT"}},
         {QStringLiteral("a\r\n\r\nb"), {"", "A", "B"}},
-        {QStringLiteral(" x \n"), {" X "}},               // no trimming
-        {QStringLiteral("a\rb"), {"AB"}},                 // CR alone is skipped
+        {QStringLiteral(" x \n"), {" X "}}, // no trimming
+        {QStringLiteral("a\rb"), {"AB"}},   // CR alone is skipped
         {QStringLiteral("c\nd") + QChar(0) + QStringLiteral("e\n"), {"C", "D"}},
-        {QStringLiteral("\n\n\n"), {"", "", ""}},         // the list keeps every empty entry
+        {QStringLiteral("\n\n\n"), {"", "", ""}}, // the list keeps every empty entry
     };
     for (const auto& [text, added] : cases) {
         startWith({});
@@ -208,7 +207,8 @@ TEST_F(DownloadList, DropsThatAreNotOneReadableFile)
         binary += char((i * 37) % 256);
     dropFiles({writeFile(QStringLiteral("binary.dat"), binary)});
     ASSERT_EQ(dialogs.shown.size(), 1);
-    EXPECT_TRUE(dialogs.shown[0].text.contains(QStringLiteral(": its line 2 ("))) << dialogs.shown[0].text.toStdString();
+    EXPECT_TRUE(dialogs.shown[0].text.contains(QStringLiteral(": its line 2 (")))
+        << dialogs.shown[0].text.toStdString();
     EXPECT_EQ(entries(), QStringList({"KEEP"}));
 
     // Very long lines and CR-only lines load without harm.

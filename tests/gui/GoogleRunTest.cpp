@@ -78,7 +78,8 @@ TEST_F(GoogleRun, CsvFilesFromPrefixedTickersWithNamesAndMendedDays)
     clickBox("ckAddName");
     getData();
 
-    EXPECT_EQ(states(), (QList<EntryState>{EntryState::Unchecked, EntryState::Checked, EntryState::Checked, EntryState::Checked}));
+    EXPECT_EQ(states(), (QList<EntryState>{EntryState::Unchecked, EntryState::Checked, EntryState::Checked,
+                                           EntryState::Checked}));
     EXPECT_EQ(filesIn(saveDir()), (QStringList{"T = AT&T Inc.csv", "brka.csv", "goog = Google Inc.csv"}));
     EXPECT_TRUE(filesIn(form().tempDir()).isEmpty());
     EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.texts().join(u'|').toStdString();

@@ -48,12 +48,11 @@ TEST_P(HelpFileLocation, FindsTheFileWhereTheLayoutPutsIt)
 
 INSTANTIATE_TEST_SUITE_P(
     Layouts, HelpFileLocation,
-    testing::Values(
-        LayoutCase{"BuildFolder", true, false, "bin/Pelmora2Help.chm"},
-        LayoutCase{"Installed", false, true, "share/pelmora/Pelmora2Help.chm"},
-        LayoutCase{"BothBesideWins", true, true, "bin/Pelmora2Help.chm"},
-        // Missing everywhere: the place beside the program, which the message then names.
-        LayoutCase{"Missing", false, false, "bin/Pelmora2Help.chm"}),
+    testing::Values(LayoutCase{"BuildFolder", true, false, "bin/Pelmora2Help.chm"},
+                    LayoutCase{"Installed", false, true, "share/pelmora/Pelmora2Help.chm"},
+                    LayoutCase{"BothBesideWins", true, true, "bin/Pelmora2Help.chm"},
+                    // Missing everywhere: the place beside the program, which the message then names.
+                    LayoutCase{"Missing", false, false, "bin/Pelmora2Help.chm"}),
     [](const testing::TestParamInfo<LayoutCase>& info) { return std::string(info.param.name); });
 
 TEST(HelpFileLocationFolder, AFolderOfThatNameBesideTheProgramIsNotTheFile)

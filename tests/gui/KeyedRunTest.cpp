@@ -163,10 +163,11 @@ TEST_F(KeyedRun, WithoutAUsableKeyGetDataSaysWhereToEnterItAndAsksNothing)
     getData();
     ASSERT_EQ(dialogs.shown.size(), 1);
     EXPECT_EQ(dialogs.shown[0].icon, MessageIcon::Warning);
-    EXPECT_EQ(dialogs.shown[0].text,
-              QStringLiteral("Tiingo needs your key before it downloads anything. Enter it in Pelmora's settings (%1), "
-                             "group Services, as the value TiingoKey, or in the environment variable PELMORA_TIINGO_KEY.")
-                  .arg(sandbox.configFile()));
+    EXPECT_EQ(
+        dialogs.shown[0].text,
+        QStringLiteral("Tiingo needs your key before it downloads anything. Enter it in Pelmora's settings (%1), "
+                       "group Services, as the value TiingoKey, or in the environment variable PELMORA_TIINGO_KEY.")
+            .arg(sandbox.configFile()));
     EXPECT_TRUE(server.requests().empty());
     EXPECT_EQ(states(), (QList<EntryState>{EntryState::Unchecked, EntryState::Unchecked}));
     EXPECT_TRUE(filesIn(saveDir()).isEmpty());
@@ -178,7 +179,8 @@ TEST_F(KeyedRun, WithoutAUsableKeyGetDataSaysWhereToEnterItAndAsksNothing)
     restart();
     getData();
     ASSERT_EQ(dialogs.shown.size(), 1);
-    EXPECT_TRUE(dialogs.shown[0].text.startsWith(QStringLiteral("The Tiingo key holds blanks or characters that no key has.")))
+    EXPECT_TRUE(
+        dialogs.shown[0].text.startsWith(QStringLiteral("The Tiingo key holds blanks or characters that no key has.")))
         << dialogs.shown[0].text.toStdString();
     EXPECT_FALSE(dialogs.shown[0].text.contains(QStringLiteral("Zq81")));
     EXPECT_TRUE(server.requests().empty());
@@ -189,15 +191,17 @@ TEST_F(KeyedRun, ATiingoRunWithTheKeyFromTheSettingsFile)
     const QByteArray key = "Zq81-tiingo-0123456789abcdef";
     sandbox.storeSetting(QStringLiteral("Services/TiingoKey"), QString::fromLatin1(key));
     // Kept as the user wrote it; Pelmora makes it the user's alone at its start.
-    QFile(sandbox.configFile()).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                               QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    QFile(sandbox.configFile())
+        .setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                        QFileDevice::ReadOther);
     startWith(TiingoSource, {"AAPL", "DELISTED", "MSFT", "NOTRADES"});
     EXPECT_EQ(settingsPermissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
               QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     getData();
 
     // DELISTED is not known: unchecked, nothing kept; NOTRADES has no days: grey.
-    EXPECT_EQ(states(), (QList<EntryState>{EntryState::Checked, EntryState::Unchecked, EntryState::Checked, EntryState::Grayed}));
+    EXPECT_EQ(states(),
+              (QList<EntryState>{EntryState::Checked, EntryState::Unchecked, EntryState::Checked, EntryState::Grayed}));
     EXPECT_EQ(filesIn(saveDir()), (QStringList{"AAPL.csv", "MSFT.csv"}));
     EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.texts().join(u'|').toStdString();
     const QList<QByteArray> aapl = saved(QStringLiteral("AAPL.csv"));
@@ -257,10 +261,11 @@ TEST_F(KeyedRun, ARefusedKeyEndsTheRunAtOnceWithItsReason)
     getData();
     ASSERT_EQ(dialogs.shown.size(), 1);
     EXPECT_EQ(dialogs.shown[0].icon, MessageIcon::Warning);
-    EXPECT_EQ(dialogs.shown[0].text,
-              QStringLiteral("Tiingo refused the key (HTTP/1.1 401 Unauthorized): every further request would be refused "
-                             "too. Check the key: \"TiingoKey\" in the group [Services] of the settings, or "
-                             "PELMORA_TIINGO_KEY. 3 tickers remain."));
+    EXPECT_EQ(
+        dialogs.shown[0].text,
+        QStringLiteral("Tiingo refused the key (HTTP/1.1 401 Unauthorized): every further request would be refused "
+                       "too. Check the key: \"TiingoKey\" in the group [Services] of the settings, or "
+                       "PELMORA_TIINGO_KEY. 3 tickers remain."));
     EXPECT_EQ(server.requests().size(), 1u);
     EXPECT_EQ(states(), (QList<EntryState>{EntryState::Unchecked, EntryState::Unchecked, EntryState::Unchecked}));
     EXPECT_TRUE(filesIn(saveDir()).isEmpty());
@@ -275,11 +280,13 @@ TEST_F(KeyedRun, AQuotaUsedUpStopsTheRunAndSaysHowManyTickersRemain)
     startWith(EodhdSource, {"AAPL.US", "BHP.AU", "MSFT.US", "QUOTA.US", "SPY.US"});
     getData();
     ASSERT_EQ(dialogs.shown.size(), 1);
-    EXPECT_EQ(dialogs.shown[0].text,
-              QStringLiteral("EODHD allows the key no more requests (HTTP/1.1 402 Payment Required): its daily quota is "
-                             "used up (a free key may ask 20 times a day); it renews at midnight GMT. 2 tickers remain."));
+    EXPECT_EQ(
+        dialogs.shown[0].text,
+        QStringLiteral("EODHD allows the key no more requests (HTTP/1.1 402 Payment Required): its daily quota is "
+                       "used up (a free key may ask 20 times a day); it renews at midnight GMT. 2 tickers remain."));
     // What came before is saved; SPY.US was never asked for, and a later run fetches it.
-    EXPECT_EQ(states(), (QList<EntryState>{EntryState::Checked, EntryState::Checked, EntryState::Checked, EntryState::Unchecked, EntryState::Unchecked}));
+    EXPECT_EQ(states(), (QList<EntryState>{EntryState::Checked, EntryState::Checked, EntryState::Checked,
+                                           EntryState::Unchecked, EntryState::Unchecked}));
     EXPECT_EQ(filesIn(saveDir()), (QStringList{"AAPL.US.csv", "BHP.AU.csv", "MSFT.US.csv"}));
     EXPECT_EQ(requestLines().filter(QStringLiteral("/SPY.US?")).size(), 0);
     EXPECT_EQ(server.requests().size(), 4u);
@@ -290,10 +297,11 @@ TEST_F(KeyedRun, TheCommandLineWithoutAKeyStartsNothing)
     writeTickers(QStringLiteral("list.txt"), {"AAPL"});
     const Result r = run({"--get", "--source", "tiingo", "--tickers", sandbox.tickerFile(QStringLiteral("list.txt"))});
     EXPECT_EQ(r.exitCode, 2);
-    EXPECT_EQ(r.err, QStringLiteral("pelmora: Tiingo needs your key before it downloads anything. Enter it in Pelmora's "
-                                    "settings (%1), group Services, as the value TiingoKey, or in the environment "
-                                    "variable PELMORA_TIINGO_KEY.\n")
-                         .arg(sandbox.configFile()));
+    EXPECT_EQ(r.err,
+              QStringLiteral("pelmora: Tiingo needs your key before it downloads anything. Enter it in Pelmora's "
+                             "settings (%1), group Services, as the value TiingoKey, or in the environment "
+                             "variable PELMORA_TIINGO_KEY.\n")
+                  .arg(sandbox.configFile()));
     EXPECT_TRUE(server.requests().empty());
     EXPECT_TRUE(filesIn(saveDir()).isEmpty());
 }
@@ -321,12 +329,13 @@ TEST_F(KeyedRun, TheCommandLineStopsAtARefusedKeyAndReportsEveryTicker)
     qputenv("PELMORA_EODHD_KEY", key);
     writeTickers(QStringLiteral("list.txt"), {"AAPL.US", "MSFT.US"});
     const QString report = sandbox.root() + QStringLiteral("/report.csv");
-    const Result r =
-        run({"--get", "--source", "eodhd", "--tickers", sandbox.tickerFile(QStringLiteral("list.txt")), "--report", report});
+    const Result r = run({"--get", "--source", "eodhd", "--tickers", sandbox.tickerFile(QStringLiteral("list.txt")),
+                          "--report", report});
     EXPECT_EQ(r.exitCode, 3);
-    const QString reason = QStringLiteral("EODHD refused the key (HTTP/1.1 401 Unauthorized): every further request would "
-                                          "be refused too. Check the key: \"EodhdKey\" in the group [Services] of the "
-                                          "settings, or PELMORA_EODHD_KEY.");
+    const QString reason =
+        QStringLiteral("EODHD refused the key (HTTP/1.1 401 Unauthorized): every further request would "
+                       "be refused too. Check the key: \"EodhdKey\" in the group [Services] of the "
+                       "settings, or PELMORA_EODHD_KEY.");
     EXPECT_EQ(r.err, QStringLiteral("1/2 AAPL.US failed: %1\npelmora: %1 2 tickers remain.\n"
                                     "2/2 MSFT.US failed: not fetched: the service refused further requests\n"
                                     "2 tickers: 0 saved, 2 failed\n")

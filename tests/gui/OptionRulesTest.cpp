@@ -13,7 +13,7 @@ namespace {
 
 // The option boxes by the letters the rules use, and the update file name edit.
 const std::pair<char, const char*> letters[] = {
-    {'A', "ckSaveAdjCls"}, {'N', "ckAddName"},   {'S', "ckAscending"},
+    {'A', "ckSaveAdjCls"},  {'N', "ckAddName"},   {'S', "ckAscending"},
     {'U', "ckMStokUpdate"}, {'H', "ckMStokHist"}, {'E', "edFileName"},
 };
 
@@ -71,12 +71,24 @@ TEST_F(OptionRules, ClicksShowHideAndUntickAsTheRulesSay)
         const char* ticked;
     };
     const Case cases[] = {
-        {0, "S", "ANS", "S"},      {0, "SS", "ANSUH", ""},   {1, "SS", "NSUH", ""},
-        {0, "NS", "ANS", "NS"},    {0, "NSS", "ANS", "N"},   {0, "N", "ANS", "N"},
-        {2, "NN", "NSUH", ""},     {0, "U", "UE", "U"},      {0, "UU", "ANSUH", ""},
-        {3, "UU", "NSUH", ""},     {0, "H", "H", "H"},       {0, "HH", "ANSUH", ""},
-        {1, "HH", "NSUH", ""},     {0, "A", "ANS", "A"},     {0, "AA", "ANSUH", ""},
-        {0, "AS", "ANS", "AS"},    {0, "ASS", "ANS", "A"},   {1, "U", "UE", "U"},
+        {0, "S", "ANS", "S"},
+        {0, "SS", "ANSUH", ""},
+        {1, "SS", "NSUH", ""},
+        {0, "NS", "ANS", "NS"},
+        {0, "NSS", "ANS", "N"},
+        {0, "N", "ANS", "N"},
+        {2, "NN", "NSUH", ""},
+        {0, "U", "UE", "U"},
+        {0, "UU", "ANSUH", ""},
+        {3, "UU", "NSUH", ""},
+        {0, "H", "H", "H"},
+        {0, "HH", "ANSUH", ""},
+        {1, "HH", "NSUH", ""},
+        {0, "A", "ANS", "A"},
+        {0, "AA", "ANSUH", ""},
+        {0, "AS", "ANS", "AS"},
+        {0, "ASS", "ANS", "A"},
+        {1, "U", "UE", "U"},
         // With Save Adj Close ticked on Yahoo, no other rule brings the MetaStock forms back.
         {0, "ANN", "ANS", "A"},
     };
@@ -106,11 +118,8 @@ TEST_F(OptionRules, StoredTicksRunTheirRulesAtStartUp)
         const char* ticked;
     };
     const Case cases[] = {
-        {0, 1, 0, 0, "ANS", "A"},
-        {1, 1, 0, 0, "NSUH", "A"},
-        {2, 0, 1, 0, "NS", "S"},
-        {0, 0, 0, 1, "ANS", "N"},
-        {3, 0, 0, 0, "NSUH", ""},
+        {0, 1, 0, 0, "ANS", "A"}, {1, 1, 0, 0, "NSUH", "A"}, {2, 0, 1, 0, "NS", "S"},
+        {0, 0, 0, 1, "ANS", "N"}, {3, 0, 0, 0, "NSUH", ""},
     };
     for (const Case& c : cases) {
         sandbox.storeSetting(QStringLiteral("Options/Server ID"), c.serverId);
@@ -136,11 +145,8 @@ TEST_F(OptionRules, SaveAdjCloseAndTheMetaStockFormsNeverMeetWhereTheSourceOffer
         const char* tickedBack;
     };
     const Case cases[] = {
-        {"", 0, "NSUH", "ANS", "A"},
-        {"SS", 0, "NSUH", "ANS", "A"},
-        {"SSU", 0, "UE", "ANS", "A"},
-        {"H", 0, "H", "ANS", "A"},
-        {"H", 4, "H", "ANS", "A"}, // Yahoo Chart offers it too
+        {"", 0, "NSUH", "ANS", "A"}, {"SS", 0, "NSUH", "ANS", "A"}, {"SSU", 0, "UE", "ANS", "A"},
+        {"H", 0, "H", "ANS", "A"},   {"H", 4, "H", "ANS", "A"}, // Yahoo Chart offers it too
         {"N", 0, "NS", "ANS", "AN"},
     };
     for (const Case& c : cases) {
@@ -304,8 +310,8 @@ TEST_F(OptionRules, F1OpensTheHelpFileAndNoControlSeesIt)
     EXPECT_EQ(counter.presses, 0);
     ASSERT_EQ(shell.opened.size(), 3);
     // Beside the program, as the help event opens it; the current folder may be any.
-    EXPECT_EQ(shell.opened[0], QUrl::fromLocalFile(QCoreApplication::applicationDirPath() +
-                                                   QStringLiteral("/Pelmora2Help.chm")));
+    EXPECT_EQ(shell.opened[0],
+              QUrl::fromLocalFile(QCoreApplication::applicationDirPath() + QStringLiteral("/Pelmora2Help.chm")));
     QTest::keyClick(edit, Qt::Key_A);
     EXPECT_EQ(letters.presses, 1); // other keys pass on
 }
@@ -354,8 +360,8 @@ TEST_F(OptionRules, TheSiteLabelOpensTheMakersSiteOnADoubleClick)
 TEST_F(OptionRules, TheFolderFormFollowsTheOtherBoxes)
 {
     const std::pair<char, const char*> withFolder[] = {
-        {'A', "ckSaveAdjCls"}, {'N', "ckAddName"},   {'S', "ckAscending"}, {'U', "ckMStokUpdate"},
-        {'H', "ckMStokHist"},  {'E', "edFileName"},  {'F', "ckMStokFolder"},
+        {'A', "ckSaveAdjCls"}, {'N', "ckAddName"},  {'S', "ckAscending"},   {'U', "ckMStokUpdate"},
+        {'H', "ckMStokHist"},  {'E', "edFileName"}, {'F', "ckMStokFolder"},
     };
     auto nameOf = [&](char letter) {
         for (const auto& [l, name] : withFolder)
@@ -370,12 +376,10 @@ TEST_F(OptionRules, TheFolderFormFollowsTheOtherBoxes)
         const char* ticked;
     };
     const Case cases[] = {
-        {0, "", "ANSUHF", ""},      {0, "F", "NF", "F"},        {0, "FF", "ANSUHF", ""},
-        {1, "FF", "NSUHF", ""},     {0, "NF", "NF", "NF"},      {0, "NFF", "ANSF", "N"},
-        {0, "FN", "NF", "NF"},      {0, "FNN", "NF", "F"},      {0, "S", "ANS", "S"},
-        {0, "SS", "ANSUHF", ""},    {0, "U", "UE", "U"},        {0, "UU", "ANSUHF", ""},
-        {0, "H", "H", "H"},         {0, "HH", "ANSUHF", ""},    {0, "A", "ANS", "A"},
-        {0, "AA", "ANSUHF", ""},
+        {0, "", "ANSUHF", ""}, {0, "F", "NF", "F"},     {0, "FF", "ANSUHF", ""}, {1, "FF", "NSUHF", ""},
+        {0, "NF", "NF", "NF"}, {0, "NFF", "ANSF", "N"}, {0, "FN", "NF", "NF"},   {0, "FNN", "NF", "F"},
+        {0, "S", "ANS", "S"},  {0, "SS", "ANSUHF", ""}, {0, "U", "UE", "U"},     {0, "UU", "ANSUHF", ""},
+        {0, "H", "H", "H"},    {0, "HH", "ANSUHF", ""}, {0, "A", "ANS", "A"},    {0, "AA", "ANSUHF", ""},
     };
     for (const Case& c : cases) {
         start();

@@ -75,8 +75,9 @@ TEST_F(OtcRun, CsvFilesWithNamesFromThePickersDate)
     getData();
 
     EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.texts().join(u'|').toStdString();
-    EXPECT_EQ(states(), (QList<EntryState>{EntryState::Grayed, EntryState::Checked, EntryState::Unchecked, EntryState::Checked, EntryState::Checked, EntryState::Checked,
-                                               EntryState::Checked}));
+    EXPECT_EQ(states(),
+              (QList<EntryState>{EntryState::Grayed, EntryState::Checked, EntryState::Unchecked, EntryState::Checked,
+                                 EntryState::Checked, EntryState::Checked, EntryState::Checked}));
     // A symbol listed in another letter case still gives its name here.
     EXPECT_EQ(filesIn(saveDir()),
               (QStringList{"DJIA = Dow Jones Industrial Average.csv", "LOWER = LOWER Holdings Inc.csv",
@@ -99,11 +100,13 @@ TEST_F(OtcRun, CsvFilesWithNamesFromThePickersDate)
             const QList<QByteArray> fields = line.split(',');
             ASSERT_EQ(fields.size(), 6) << name.toStdString() << ": " << line.toStdString();
             for (const QByteArray& value : fields.mid(1))
-                EXPECT_FALSE(value.isEmpty() || value.contains('-')) << name.toStdString() << ": " << line.toStdString();
+                EXPECT_FALSE(value.isEmpty() || value.contains('-'))
+                    << name.toStdString() << ": " << line.toStdString();
         }
     }
     // The index runs in the thousands, the stock below a dollar.
-    const QList<QByteArray> djia = linesOf(readBytes(saveDir() + QStringLiteral("/DJIA = Dow Jones Industrial Average.csv")));
+    const QList<QByteArray> djia =
+        linesOf(readBytes(saveDir() + QStringLiteral("/DJIA = Dow Jones Industrial Average.csv")));
     EXPECT_GT(djia[1].split(',')[4].toDouble(), 1000.0) << djia[1].toStdString();
 }
 

@@ -182,7 +182,7 @@ TEST_F(MetaStockFolderRun, AKilledRunLeavesAFolderThatReadsWholeAndTheNextRunCom
     // Killed late by the clock, and as the folder is being written: once the journal
     // that a run writes before its price files appears, at once and a little later.
     struct Moment {
-        int percent;   // of a run's time; or
+        int percent;        // of a run's time; or
         int afterJournalUs; // microseconds after the journal appeared (percent 0)
     };
     const Moment moments[] = {{75, 0}, {90, 0}, {98, 0}, {0, 0}, {0, 300}, {0, 1000}, {0, 3000}};
@@ -221,9 +221,10 @@ TEST_F(MetaStockFolderRun, AKilledRunLeavesAFolderThatReadsWholeAndTheNextRunCom
     for (const msreader::Security& security : read.securities)
         EXPECT_GT(security.days.size(), 250u) << security.symbol; // a year and a month of business days
     for (const QString& name : filesIn(folder))
-        EXPECT_TRUE(QRegularExpression(QStringLiteral(R"(^(MASTER|EMASTER)(\.pelmora-backup)?$|^F\d+\.DAT$|^pelmora\.lock$)"))
-                        .match(name)
-                        .hasMatch())
+        EXPECT_TRUE(
+            QRegularExpression(QStringLiteral(R"(^(MASTER|EMASTER)(\.pelmora-backup)?$|^F\d+\.DAT$|^pelmora\.lock$)"))
+                .match(name)
+                .hasMatch())
             << name.toStdString();
 }
 
@@ -249,12 +250,13 @@ TEST_F(MetaStockFolderRun, AFailedTickerIsReportedAndTheOthersAreAdded)
     const QString report = sandbox.root() + QStringLiteral("/report.csv");
     const Result r = run({"--get", "--metastock-folder", "--save-to", folder, "--report", report});
     EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
-    EXPECT_EQ(QString::fromLatin1(readBytes(report)),
-              QStringLiteral("Ticker,Result,Reason,File,Warnings\r\n"
-                             "FAIL404,failed,HTTP/1.1 404 Not Found,,\r\n"
-                             "IBM,saved,,%1,\r\n"
-                             "VERYLONGTICKER15,failed,VERYLONGTICKER15: a MetaStock symbol has 1 to 14 characters,,\r\n")
-                  .arg(folder));
+    EXPECT_EQ(
+        QString::fromLatin1(readBytes(report)),
+        QStringLiteral("Ticker,Result,Reason,File,Warnings\r\n"
+                       "FAIL404,failed,HTTP/1.1 404 Not Found,,\r\n"
+                       "IBM,saved,,%1,\r\n"
+                       "VERYLONGTICKER15,failed,VERYLONGTICKER15: a MetaStock symbol has 1 to 14 characters,,\r\n")
+            .arg(folder));
     const msreader::Folder read = readFolder();
     ASSERT_EQ(read.securities.size(), 1u);
     EXPECT_EQ(read.securities[0].symbol, "IBM");

@@ -30,7 +30,8 @@ protected:
     {
         QStringList asked;
         for (const ScriptedClient::Sent& sent : record->sent) {
-            const QStringList parts = QString::fromStdString(sent.url).split(QRegularExpression(QStringLiteral("[?&=/:]")));
+            const QStringList parts =
+                QString::fromStdString(sent.url).split(QRegularExpression(QStringLiteral("[?&=/:]")));
             for (const QString& ticker : among)
                 if (parts.contains(ticker))
                     asked.append(ticker);
@@ -81,7 +82,8 @@ TEST_F(RunResults, EveryFailureKindGivesItsTickerAReasonAndTheCaptionASummary)
     EXPECT_EQ(list()->result(ibm), DownloadCheckList::Result::Saved);
     // The scripted answer's one day has its high below its low: saved, and the check says so.
     const QString warning = QStringLiteral("1 day with the high below the low (first 2013-06-21)");
-    EXPECT_EQ(tipOf(ibm), QStringLiteral("Saved: ") + QDir::toNativeSeparators(ibmFile) + QStringLiteral("\nWarnings: ") + warning);
+    EXPECT_EQ(tipOf(ibm),
+              QStringLiteral("Saved: ") + QDir::toNativeSeparators(ibmFile) + QStringLiteral("\nWarnings: ") + warning);
     EXPECT_EQ(results()->cellText(ibm, ResultsView::WarningsColumn), warning);
     EXPECT_EQ(results()->cellText(ibm, ResultsView::ResultColumn), QStringLiteral("saved"));
     EXPECT_EQ(results()->cellText(ibm, ResultsView::DaysColumn), QStringLiteral("1"));
@@ -107,9 +109,7 @@ TEST_F(RunResults, TheTickersARunNeverReachedAreToldWhy)
 TEST_F(RunResults, DoneDuringARunSaysTheRunWasStopped)
 {
     startWith({"AAA", "BBB"});
-    script->duringRequest = [this](const std::string&) {
-        inWindow([this] { find<QPushButton>("btnDone")->click(); });
-    };
+    script->duringRequest = [this](const std::string&) { inWindow([this] { find<QPushButton>("btnDone")->click(); }); };
     getData();
     EXPECT_TRUE(listCaption().startsWith(QStringLiteral("Stopped: "))) << listCaption().toStdString();
     EXPECT_EQ(find<QLabel>("lblSymList")->toolTip(), QStringLiteral("Stopped: 1 saved, 1 failed, 1 with warnings"));
@@ -166,7 +166,8 @@ TEST_F(RunResults, TheResultsAreSavedAsTheCommandLinesReport)
     const QString ibm = QDir::toNativeSeparators(QDir(sandbox.defaultSaveDir()).filePath(QStringLiteral("IBM.csv")));
     EXPECT_EQ(readBytes(report), "Ticker,Result,Reason,File,Warnings\r\n"
                                  "\"A,B\",failed,HTTP/1.1 404 Not Found,,\r\n"
-                                 "IBM,saved,," + ibm.toLocal8Bit() + ",1 day with the high below the low (first 2013-06-21)\r\n");
+                                 "IBM,saved,," +
+                                     ibm.toLocal8Bit() + ",1 day with the high below the low (first 2013-06-21)\r\n");
 }
 
 TEST_F(RunResults, OpenSaveFolderHandsTheFolderToTheDesktop)

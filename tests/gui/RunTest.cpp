@@ -52,9 +52,10 @@ TEST_F(DownloadRun, CsvFilesWithNamesAndEveryEntryInItsState)
     clickBox("ckAddName");
     getData();
 
-    EXPECT_EQ(states(), (QList<EntryState>{EntryState::Unchecked, EntryState::Unchecked, EntryState::Checked, EntryState::Checked}));
-    EXPECT_EQ(filesIn(saveDir()), (QStringList{"MSFT = Microsoft Corp.csv",
-                                               "ibm = International Business Machines Corp.csv"}));
+    EXPECT_EQ(states(), (QList<EntryState>{EntryState::Unchecked, EntryState::Unchecked, EntryState::Checked,
+                                           EntryState::Checked}));
+    EXPECT_EQ(filesIn(saveDir()),
+              (QStringList{"MSFT = Microsoft Corp.csv", "ibm = International Business Machines Corp.csv"}));
     const QByteArray ibm = readBytes(saveDir() + QStringLiteral("/ibm = International Business Machines Corp.csv"));
     EXPECT_TRUE(ibm.startsWith("Date,Open,High,Low,Close,Volume\r\n")) << ibm.left(80).toStdString();
     EXPECT_GT(ibm.count('\n'), 250); // a year and a month of business days
@@ -146,9 +147,9 @@ TEST_F(DownloadRun, TheWindowAnswersDuringARequestAndAClosingWaitsForTheRun)
         // Mid-request: the window is alive, the run is marked, and edits are refused.
         sawRun = form().isRunInProgress();
         locked = true;
-        for (const char* name : {"btnGetData", "cbSource", "DatePicker1", "btnSaveTo", "edFileName",
-                                 "ckSaveAdjCls", "ckAddName", "ckAscending", "ckMStokUpdate", "ckMStokHist",
-                                 "ckMStokFolder", "chkNewDays", "chkAdjustAll"})
+        for (const char* name :
+             {"btnGetData", "cbSource", "DatePicker1", "btnSaveTo", "edFileName", "ckSaveAdjCls", "ckAddName",
+              "ckAscending", "ckMStokUpdate", "ckMStokHist", "ckMStokFolder", "chkNewDays", "chkAdjustAll"})
             locked = locked && !find<QWidget>(name)->isEnabled();
         typeTicker(QStringLiteral("NEW"));
         form().close();
@@ -216,8 +217,9 @@ TEST_F(DownloadRun, EveryKindOfFailureAgainstTheStandIn)
     dialogs.setNextAnswer(MessageAnswer::Yes);
     getData();
 
-    EXPECT_EQ(states(), (QList<EntryState>{EntryState::Unchecked, EntryState::Unchecked, EntryState::Unchecked, EntryState::Unchecked,
-                                               EntryState::Checked, EntryState::Unchecked, EntryState::Unchecked}));
+    EXPECT_EQ(states(), (QList<EntryState>{EntryState::Unchecked, EntryState::Unchecked, EntryState::Unchecked,
+                                           EntryState::Unchecked, EntryState::Checked, EntryState::Unchecked,
+                                           EntryState::Unchecked}));
     // No failure leaves a download behind.
     EXPECT_TRUE(filesIn(form().tempDir()).isEmpty()) << filesIn(form().tempDir()).join(u' ').toStdString();
     ASSERT_EQ(dialogs.shown.size(), 1);
@@ -241,8 +243,7 @@ TEST_F(DownloadRun, ALookupThatListsTheSymbolInLowerCaseGivesNoName)
     startWith({"LOWER", "IBM"});
     clickBox("ckAddName");
     getData();
-    EXPECT_EQ(filesIn(saveDir()),
-              (QStringList{"IBM = International Business Machines Corp.csv", "LOWER.csv"}));
+    EXPECT_EQ(filesIn(saveDir()), (QStringList{"IBM = International Business Machines Corp.csv", "LOWER.csv"}));
 }
 
 // Runs against the stand-in's hostile answers, where DRIP's answer takes minutes.
@@ -264,7 +265,8 @@ protected:
     bool asked(const char* ticker) const
     {
         for (const auto& request : server.requests())
-            if (QString::fromStdString(request.lines.at(0)).contains(QStringLiteral("s=%1&").arg(QLatin1String(ticker))))
+            if (QString::fromStdString(request.lines.at(0))
+                    .contains(QStringLiteral("s=%1&").arg(QLatin1String(ticker))))
                 return true;
         return false;
     }
@@ -332,9 +334,7 @@ TEST_F(ScriptedRun, OnceAClosingIsAskedForAFailureEndsTheRunWithoutAQuestion)
 {
     startWith({"SLOW", "ZZZ"});
     script->answers = {{"SLOW", ScriptedClient::Answer::Transport}};
-    script->duringRequest = [this](const std::string&) {
-        inWindow([this] { EXPECT_FALSE(form().close()); });
-    };
+    script->duringRequest = [this](const std::string&) { inWindow([this] { EXPECT_FALSE(form().close()); }); };
     getData();
     EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.texts().join(u'|').toStdString();
     EXPECT_EQ(record->sent.size(), 1u); // ZZZ was not fetched
@@ -404,7 +404,9 @@ TEST_F(ScriptedRun, WithoutAPrivateTemporaryFolderNothingIsDownloaded)
     EXPECT_EQ(dialogs.shown[0].icon, MessageIcon::Warning);
     EXPECT_EQ(dialogs.shown[0].text.toStdString(),
               QStringLiteral("There is no private temporary folder to download into: none could be "
-                             "made in \"%1\": File name too long.").arg(base).toStdString());
+                             "made in \"%1\": File name too long.")
+                  .arg(base)
+                  .toStdString());
     EXPECT_TRUE(record->sent.empty());
     EXPECT_EQ(states(), QList<EntryState>{EntryState::Unchecked});
     EXPECT_TRUE(find<QWidget>("btnGetData")->isEnabled());
@@ -501,9 +503,9 @@ TEST_F(MsnRun, CsvFilesNamedAsTheServiceListsThem)
     // MS takes the name of the ticker listed first; a ticker listed in lower case is found.
     QStringList saved = filesIn(saveDir());
     saved.removeOne(indu);
-    EXPECT_EQ(sorted(saved), sorted({"msft = Microsoft Corp.csv", "MS = Microsoft Corp.csv",
-                                     "PG = Procter & Gamble Company The.csv", "a b = A-B Holdings Inc.csv",
-                                     "LOWER = LOWER Holdings Inc.csv"}));
+    EXPECT_EQ(sorted(saved),
+              sorted({"msft = Microsoft Corp.csv", "MS = Microsoft Corp.csv", "PG = Procter & Gamble Company The.csv",
+                      "a b = A-B Holdings Inc.csv", "LOWER = LOWER Holdings Inc.csv"}));
 
     // msft goes out in lower case everywhere.
     int msftRequests = 0;
@@ -582,7 +584,8 @@ TEST_F(MsnRun, DailyUpdateFollowsRedirectsUpToFifteen)
     ASSERT_EQ(dialogs.shown.size(), 1);
     EXPECT_TRUE(dialogs.shown[0].text.startsWith(QStringLiteral("We have problem: ")))
         << dialogs.shown[0].text.toStdString();
-    EXPECT_EQ(states(), (QList<EntryState>{EntryState::Checked, EntryState::Unchecked, EntryState::Checked, EntryState::Checked}));
+    EXPECT_EQ(states(), (QList<EntryState>{EntryState::Checked, EntryState::Unchecked, EntryState::Checked,
+                                           EntryState::Checked}));
     const QByteArray update = readBytes(saveDir() + u'/' + name);
     EXPECT_TRUE(update.startsWith("<ticker>,<per>,<date>,<open>,<high>,<low>,<close>,<vol>,<o/i>\r\nGB-RBS,D,"))
         << update.left(120).toStdString();
@@ -591,7 +594,8 @@ TEST_F(MsnRun, DailyUpdateFollowsRedirectsUpToFifteen)
     EXPECT_FALSE(update.contains("MOVED16"));
     int hops = 0;
     for (const auto& request : server.requests())
-        hops += request.lines.at(0).rfind("GET /hop/", 0) == 0 && request.lines.at(0).find("=MOVED3&") != std::string::npos;
+        hops +=
+            request.lines.at(0).rfind("GET /hop/", 0) == 0 && request.lines.at(0).find("=MOVED3&") != std::string::npos;
     EXPECT_EQ(hops, 3);
     // The download that failed went, every other one with its update.
     EXPECT_TRUE(filesIn(form().tempDir()).isEmpty());
@@ -605,8 +609,9 @@ TEST_F(MsnRun, EveryKindOfFailure)
     getData();
     // A broken table is downloaded but not converted; a moved address is fetched from
     // its new place; one that leads to a file is a transport fault.
-    EXPECT_EQ(states(), (QList<EntryState>{EntryState::Grayed, EntryState::Unchecked, EntryState::Unchecked, EntryState::Unchecked, EntryState::Unchecked,
-                                               EntryState::Checked, EntryState::Unchecked}));
+    EXPECT_EQ(states(), (QList<EntryState>{EntryState::Grayed, EntryState::Unchecked, EntryState::Unchecked,
+                                           EntryState::Unchecked, EntryState::Unchecked, EntryState::Checked,
+                                           EntryState::Unchecked}));
     EXPECT_EQ(filesIn(saveDir()), QStringList{"MOVED.csv"});
     EXPECT_TRUE(filesIn(form().tempDir()).isEmpty());
     ASSERT_EQ(dialogs.shown.size(), 1);

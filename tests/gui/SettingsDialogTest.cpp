@@ -90,7 +90,10 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         return gone;
     }
-    QByteArray config() { return QFileInfo::exists(sandbox.configFile()) ? readBytes(sandbox.configFile()) : QByteArray(); }
+    QByteArray config()
+    {
+        return QFileInfo::exists(sandbox.configFile()) ? readBytes(sandbox.configFile()) : QByteArray();
+    }
 
     // The check's dialog once its check has ended; the check runs on a thread of its own.
     ConnectionCheckDialog* checkDialog()
@@ -172,7 +175,8 @@ TEST_F(Settings, OkWritesTheValuesAndTheNextRunGoesToTheNewAddress)
 
     EXPECT_EQ(sandbox.storedSetting(QStringLiteral("Services/YahooChart")).toString(),
               QString::fromStdString(server.baseUrl()));
-    EXPECT_EQ(sandbox.storedSetting(QStringLiteral("Services/YahooChartRequestInterval")).toString(), QStringLiteral("20"));
+    EXPECT_EQ(sandbox.storedSetting(QStringLiteral("Services/YahooChartRequestInterval")).toString(),
+              QStringLiteral("20"));
     EXPECT_EQ(sandbox.storedSetting(QStringLiteral("Services/Proxy")).toString(), QStringLiteral("none"));
     EXPECT_EQ(sandbox.storedSetting(QStringLiteral("Options/Layout")).toString(), QStringLiteral("amibroker"));
     // What stayed at its default is left to the program's default.
@@ -196,7 +200,7 @@ TEST_F(Settings, AnInvalidValueIsRefusedWithItsFieldNamedAndNothingIsWritten)
     struct Case {
         const char* field;
         const char* text;
-        const char* named; // in the message
+        const char* named;           // in the message
         const char* other = nullptr; // another field set first
         const char* otherText = nullptr;
     };
@@ -233,7 +237,8 @@ TEST_F(Settings, AnInvalidValueIsRefusedWithItsFieldNamedAndNothingIsWritten)
         dialogs.shown.clear();
         EXPECT_FALSE(ok(dialog));
         ASSERT_EQ(dialogs.shown.size(), 1);
-        EXPECT_TRUE(dialogs.shown[0].text.startsWith(QLatin1String(c.named) + u':')) << dialogs.shown[0].text.toStdString();
+        EXPECT_TRUE(dialogs.shown[0].text.startsWith(QLatin1String(c.named) + u':'))
+            << dialogs.shown[0].text.toStdString();
         EXPECT_FALSE(dialogs.shown[0].text.contains(QStringLiteral("secret")));
         EXPECT_FALSE(dialogs.shown[0].text.contains(QStringLiteral("two words")));
         EXPECT_EQ(dialog->focusWidget(), field);
@@ -355,7 +360,8 @@ TEST_F(Settings, CheckConnectionReportsAGoodSourceWithTheSelectedTickerAndKeepsT
     triggerMenu("CheckConnection");
     dialog = checkDialog();
     ASSERT_NE(dialog, nullptr);
-    EXPECT_TRUE(dialog->report().contains(QStringLiteral("Result: a history arrived"))) << dialog->report().toStdString();
+    EXPECT_TRUE(dialog->report().contains(QStringLiteral("Result: a history arrived")))
+        << dialog->report().toStdString();
     EXPECT_FALSE(dialog->report().contains(QStringLiteral("s3cret")));
 }
 
@@ -371,7 +377,8 @@ TEST_F(Settings, CheckConnectionReportsARefusedConnectionAndCancelStopsAHangingO
     ConnectionCheckDialog* dialog = checkDialog();
     ASSERT_NE(dialog, nullptr);
     EXPECT_TRUE(dialog->report().contains(QStringLiteral("could not be reached"))) << dialog->report().toStdString();
-    EXPECT_TRUE(dialog->report().endsWith(QStringLiteral("Result: no history arrived."))) << dialog->report().toStdString();
+    EXPECT_TRUE(dialog->report().endsWith(QStringLiteral("Result: no history arrived.")))
+        << dialog->report().toStdString();
     click(dialog, "btnCancel");
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 

@@ -24,8 +24,7 @@ TEST_F(SourceChange, EachSourceKeepsItsOwnListInItsFile)
 
     pickSource(1);
     EXPECT_EQ(entries(), QStringList({"", "IBM", "MSFT"}));
-    EXPECT_EQ(readBytes(sandbox.tickerFile(QStringLiteral("YAHOOtickers.txt"))),
-              QByteArray("AAPL\r\nIBM\r\n"));
+    EXPECT_EQ(readBytes(sandbox.tickerFile(QStringLiteral("YAHOOtickers.txt"))), QByteArray("AAPL\r\nIBM\r\n"));
     EXPECT_EQ(form().lastSource(), 1);
     EXPECT_EQ(listCaption(), QStringLiteral("Download List - 3"));
 

@@ -10,9 +10,8 @@
 
 namespace {
 
-const QStringList yahooDefaults = {"^AORD", "^FTSE", "^GDAXI", "^GSPC", "^GSPTSE",
-                                   "^IXIC", "^MXX",  "^N225",  "^NDX",  "BP.L",
-                                   "CP.TO", "EURUSD=X", "UG.PA", "VOW.DE", "YHOO"};
+const QStringList yahooDefaults = {"^AORD", "^FTSE", "^GDAXI", "^GSPC",    "^GSPTSE", "^IXIC",  "^MXX", "^N225",
+                                   "^NDX",  "BP.L",  "CP.TO",  "EURUSD=X", "UG.PA",   "VOW.DE", "YHOO"};
 
 } // namespace
 
@@ -26,26 +25,21 @@ TEST_F(Startup, FirstStartCreatesFoldersAndDefaultListsAndShowsYahoo)
     const std::pair<const char*, QStringList> files[] = {
         {"YAHOOtickers.txt", yahooDefaults},
         {"MSNtickers.txt",
-         {"$AU:AOI", "$CA:OSPTX", "$DE:DAX", "$FR:PX1", "$GB:UKX", "$JP:N225", "$NL:AEX",
-          "$US:COMPX", "$US:HGX", "$US:INDU", "$US:INX", "DE:VOW", "EURUSD", "FR:BNP", "GB:RBS",
-          "MSFT", "RBS"}},
+         {"$AU:AOI", "$CA:OSPTX", "$DE:DAX", "$FR:PX1", "$GB:UKX", "$JP:N225", "$NL:AEX", "$US:COMPX", "$US:HGX",
+          "$US:INDU", "$US:INX", "DE:VOW", "EURUSD", "FR:BNP", "GB:RBS", "MSFT", "RBS"}},
         {"GOOGLEtickers.txt",
-         {"AAPL", "DIA", "ETR:VOW", "GLD", "GOOG", "IBM", "LON:BP", "LON:RBS", "OIL",
-          "PINK:VLKAY", "QQQ", "SPY"}},
+         {"AAPL", "DIA", "ETR:VOW", "GLD", "GOOG", "IBM", "LON:BP", "LON:RBS", "OIL", "PINK:VLKAY", "QQQ", "SPY"}},
         {"OTCtickers.txt",
-         {"AAMC", "ALDA", "AMZG", "BDCO", "DJIA", "DTRX", "GLD", "IBM", "MHGU", "MSK", "NDX",
-          "ONVO", "OTCM", "QQQ", "RBS-G", "ROIL", "SPX", "SPY"}},
+         {"AAMC", "ALDA", "AMZG", "BDCO", "DJIA", "DTRX", "GLD", "IBM", "MHGU", "MSK", "NDX", "ONVO", "OTCM", "QQQ",
+          "RBS-G", "ROIL", "SPX", "SPY"}},
     };
     for (const auto& [name, expected] : files) {
-        EXPECT_EQ(readBytes(sandbox.tickerFile(QLatin1String(name))),
-                  tickerFileText(expected).toLatin1())
-            << name;
+        EXPECT_EQ(readBytes(sandbox.tickerFile(QLatin1String(name))), tickerFileText(expected).toLatin1()) << name;
     }
 
     EXPECT_EQ(find<QComboBox>("cbSource")->currentIndex(), 0);
     EXPECT_EQ(form().lastSource(), 0);
-    for (const char* name : {"ckSaveAdjCls", "ckAddName", "ckAscending", "ckMStokUpdate",
-                             "ckMStokHist"}) {
+    for (const char* name : {"ckSaveAdjCls", "ckAddName", "ckAscending", "ckMStokUpdate", "ckMStokHist"}) {
         EXPECT_FALSE(box(name)->isChecked()) << name;
         EXPECT_TRUE(shown(name)) << name;
     }
@@ -101,8 +95,7 @@ TEST_F(Startup, OptionsFoldersAndListsComeBackAfterARestart)
               sandbox.root() + QStringLiteral("/yahoo-out"));
     EXPECT_EQ(sandbox.storedSetting(QStringLiteral("Dirs/MSNDataDir")).toString(),
               sandbox.root() + QStringLiteral("/msn-out"));
-    EXPECT_EQ(sandbox.storedSetting(QStringLiteral("Dirs/GoogleDataDir")).toString(),
-              sandbox.defaultSaveDir());
+    EXPECT_EQ(sandbox.storedSetting(QStringLiteral("Dirs/GoogleDataDir")).toString(), sandbox.defaultSaveDir());
 
     start();
     EXPECT_EQ(find<QComboBox>("cbSource")->currentIndex(), 1);
@@ -123,8 +116,7 @@ TEST_F(Startup, ValuesOfTheWrongTypeAreReportedAndTheWindowStillWorks)
     sandbox.storeSetting(QStringLiteral("Dirs/TickerDir"), QStringList({"a", "b"}));
     start();
 
-    EXPECT_EQ(dialogs.texts(), QStringList({"Invalid data type for 'Server ID'",
-                                            "Invalid data type for 'TickerDir'"}));
+    EXPECT_EQ(dialogs.texts(), QStringList({"Invalid data type for 'Server ID'", "Invalid data type for 'TickerDir'"}));
     EXPECT_EQ(dialogs.shown.first().icon, MessageIcon::Error);
     EXPECT_TRUE(form().hasTickerList());
     EXPECT_EQ(form().lastSource(), 0);
@@ -158,8 +150,8 @@ TEST_F(Startup, AMissingTickerFolderIsReportedAndClosingStillWorks)
     start();
 
     ASSERT_EQ(dialogs.shown.size(), 1);
-    EXPECT_TRUE(dialogs.shown[0].text.startsWith(
-        QStringLiteral("Cannot create file \"%1/YAHOOtickers.txt\". ").arg(gone)))
+    EXPECT_TRUE(
+        dialogs.shown[0].text.startsWith(QStringLiteral("Cannot create file \"%1/YAHOOtickers.txt\". ").arg(gone)))
         << dialogs.shown[0].text.toStdString();
     EXPECT_FALSE(QFileInfo::exists(gone));
     EXPECT_EQ(form().lastSource(), 0);
@@ -185,8 +177,7 @@ TEST_F(Startup, ExistingFilesAreKeptAndEmptyFoldersCountAsMissing)
     sandbox.storeSetting(QStringLiteral("Dirs/YahooDataDir"), QString());
     start();
     EXPECT_EQ(entries(), QStringList({"", "A", "ibm"}));
-    EXPECT_EQ(readBytes(sandbox.tickerFile(QStringLiteral("YAHOOtickers.txt"))),
-              QByteArray("ibm\r\nIBM\r\n\r\n\r\nA"));
+    EXPECT_EQ(readBytes(sandbox.tickerFile(QStringLiteral("YAHOOtickers.txt"))), QByteArray("ibm\r\nIBM\r\n\r\n\r\nA"));
     EXPECT_EQ(form().saveToDir(), sandbox.defaultSaveDir());
     EXPECT_EQ(form().tickerDir(), sandbox.tickerDir());
 }

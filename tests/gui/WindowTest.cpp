@@ -64,8 +64,11 @@ TEST_F(Window, ControlsCarryTheirCaptionsAndHints)
         }
     }
     const std::pair<const char*, const char*> labels[] = {
-        {"Label3", "v2.8.4 is a work of ..."}, {"Label1", "Saving to"},  {"Label4", "Start Date"},
-        {"Label5", "Data Source"},             {"edSymbolLabel", "Symbol/Ticker"},
+        {"Label3", "v2.8.4 is a work of ..."},
+        {"Label1", "Saving to"},
+        {"Label4", "Start Date"},
+        {"Label5", "Data Source"},
+        {"edSymbolLabel", "Symbol/Ticker"},
         {"edFileNameLabel", "MStock Update File Name"},
     };
     for (const auto& [name, caption] : labels) {
@@ -99,9 +102,8 @@ TEST_F(Window, ControlsCarryTheirCaptionsAndHints)
 TEST_F(Window, EveryControlLiesInsideAloneAndItsTextFits)
 {
     start();
-    const qreal scale = qEnvironmentVariableIsSet("QT_SCALE_FACTOR")
-                            ? qEnvironmentVariable("QT_SCALE_FACTOR").toDouble()
-                            : 1.0;
+    const qreal scale =
+        qEnvironmentVariableIsSet("QT_SCALE_FACTOR") ? qEnvironmentVariable("QT_SCALE_FACTOR").toDouble() : 1.0;
     EXPECT_EQ(form().devicePixelRatio(), scale);
 
     auto checkShownControls = [this](const char* forms) {
@@ -160,16 +162,17 @@ TEST_F(Window, EveryControlLiesInsideAloneAndItsTextFits)
     auto* picker = find<QDateEdit>("DatePicker1");
     auto* dateText = picker->findChild<QLineEdit*>();
     ASSERT_NE(dateText, nullptr);
-    EXPECT_LE(dateText->fontMetrics().horizontalAdvance(dateText->text()), dateText->width()) << dateText->text().toStdString();
+    EXPECT_LE(dateText->fontMetrics().horizontalAdvance(dateText->text()), dateText->width())
+        << dateText->text().toStdString();
 }
 
 TEST_F(Window, TabOrderAndContextMenu)
 {
     start();
-    const char* order[] = {"btnSaveTo",     "DatePicker1", "cbSource", "ckSaveAdjCls",
-                           "ckAddName",     "ckAscending", "ckMStokUpdate", "ckMStokHist",
-                           "ckMStokFolder", "chkNewDays", "chkAdjustAll", "edFileName",    "edSymbol",    "DownloadChkList", "btnGetData",
-                           "btnDone"};
+    const char* order[] = {"btnSaveTo",     "DatePicker1",     "cbSource",      "ckSaveAdjCls",
+                           "ckAddName",     "ckAscending",     "ckMStokUpdate", "ckMStokHist",
+                           "ckMStokFolder", "chkNewDays",      "chkAdjustAll",  "edFileName",
+                           "edSymbol",      "DownloadChkList", "btnGetData",    "btnDone"};
     for (std::size_t i = 0; i + 1 < std::size(order); ++i) {
         QWidget* next = find<QWidget>(order[i])->nextInFocusChain();
         // Inner widgets of a compound control (the picker's line edit) come first.
@@ -182,9 +185,9 @@ TEST_F(Window, TabOrderAndContextMenu)
     QStringList items;
     for (QAction* action : menu->actions())
         items.append(action->isSeparator() ? QStringLiteral("-") : action->text());
-    EXPECT_EQ(items, QStringList({"&Check All", "&Uncheck All", "-", "&Paste", "-", "&Delete All", "-",
-                                  "&Retry Failed", "Show C&hart", "Show R&esults", "Sa&ve Results...",
-                                  "&Open Save Folder", "-", "&Settings...", "Check Co&nnection"}));
+    EXPECT_EQ(items, QStringList({"&Check All", "&Uncheck All", "-", "&Paste", "-", "&Delete All", "-", "&Retry Failed",
+                                  "Show C&hart", "Show R&esults", "Sa&ve Results...", "&Open Save Folder", "-",
+                                  "&Settings...", "Check Co&nnection"}));
     EXPECT_FALSE(menu->actions()[3]->isEnabled());
 }
 

@@ -38,7 +38,8 @@ protected:
     // The day a saved line begins with, read back in the user's short-date form.
     pelmora::CivilDate dayOf(const QByteArray& line)
     {
-        const auto day = pelmora::ShortDateFormat(form().regionalSettings()).parse(line.left(line.indexOf(',')).toStdString());
+        const auto day =
+            pelmora::ShortDateFormat(form().regionalSettings()).parse(line.left(line.indexOf(',')).toStdString());
         EXPECT_TRUE(day.has_value()) << line.toStdString();
         return day.value_or(pelmora::CivilDate{});
     }
@@ -88,7 +89,8 @@ TEST_F(ChartRun, CsvFilesWithNamesAndEveryKindOfAnswer)
     // has a name but no days: it stays grey, its download gone. TOOMANY is told to wait once
     // for its name and once for its history, and gets both.
     ASSERT_EQ(entries(), (QStringList{"^AXJO", "DELISTED", "FAIL500", "ibm", "NOTRADES", "TOOMANY"}));
-    EXPECT_EQ(states(), (QList<EntryState>{EntryState::Checked, EntryState::Unchecked, EntryState::Unchecked, EntryState::Checked, EntryState::Grayed, EntryState::Checked}));
+    EXPECT_EQ(states(), (QList<EntryState>{EntryState::Checked, EntryState::Unchecked, EntryState::Unchecked,
+                                           EntryState::Checked, EntryState::Grayed, EntryState::Checked}));
     EXPECT_EQ(filesIn(saveDir()), (QStringList{"TOOMANY = TOOMANY Holdings Inc.csv", "^AXJO = ^AXJO Holdings Inc.csv",
                                                "ibm = International Business Machines Corp.csv"}));
     EXPECT_TRUE(filesIn(form().tempDir()).isEmpty());
@@ -186,7 +188,8 @@ protected:
         sandbox.storeSetting(QStringLiteral("Services/YahooChartBusyPause"), QLatin1String(busyPause));
         useScriptedClient();
         script->answers = {{"TOOMANY", ScriptedClient::Answer::TooMany}};
-        script->history = readBytes(QStringLiteral(PELMORA_TEST_DATA "/yahoo-chart/aapl-2020-01-02.json")).toStdString();
+        script->history =
+            readBytes(QStringLiteral(PELMORA_TEST_DATA "/yahoo-chart/aapl-2020-01-02.json")).toStdString();
         start();
         pickSource(ChartSource);
     }
@@ -206,10 +209,13 @@ TEST_F(ChartWaitRun, TheWindowAnswersWhileA429IsWaitedOut)
     script->duringRequest = [&](const std::string& url) {
         if (url.find("/TOOMANY?") == std::string::npos || triesOf("TOOMANY") != 1)
             return;
-        QMetaObject::invokeMethod(&form(), [&] {
-            triesWhenDoneWasClicked = triesOf("TOOMANY");
-            find<QPushButton>("btnDone")->click();
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            &form(),
+            [&] {
+                triesWhenDoneWasClicked = triesOf("TOOMANY");
+                find<QPushButton>("btnDone")->click();
+            },
+            Qt::QueuedConnection);
     };
     getData();
     // Done was handled in the pause after the first 429, before the second try, and
@@ -235,7 +241,8 @@ protected:
                 QCoreApplication::postEvent(&form(), new QKeyEvent(type, Qt::Key_Escape, Qt::NoModifier));
             };
             post(QEvent::KeyPress);
-            QMetaObject::invokeMethod(&form(), [post] { post(QEvent::KeyRelease); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                &form(), [post] { post(QEvent::KeyRelease); }, Qt::QueuedConnection);
         };
     }
 };

@@ -27,17 +27,16 @@ class Viewer : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_viewer = std::make_shared<HtmlHelpViewer>(
-            [this](QWidget* handle, const char* file, unsigned command, std::uintptr_t data) {
-                Call call{handle, file ? std::optional<std::string>(file) : std::nullopt,
-                          command, data, std::nullopt, {}};
-                if (command == HH_KEYWORD_LOOKUP) {
-                    call.link = *reinterpret_cast<const HH_AKLINK*>(data);
-                    call.keyword = call.link->pszKeywords;
-                }
-                calls.push_back(call);
-                return nullptr;
-            });
+        m_viewer = std::make_shared<HtmlHelpViewer>([this](QWidget* handle, const char* file, unsigned command,
+                                                           std::uintptr_t data) {
+            Call call{handle, file ? std::optional<std::string>(file) : std::nullopt, command, data, std::nullopt, {}};
+            if (command == HH_KEYWORD_LOOKUP) {
+                call.link = *reinterpret_cast<const HH_AKLINK*>(data);
+                call.keyword = call.link->pszKeywords;
+            }
+            calls.push_back(call);
+            return nullptr;
+        });
         m_viewer->registerWithHelpSystem();
     }
     void TearDown() override { shutDownHelpSystem(); }
@@ -80,15 +79,10 @@ TEST_F(Viewer, TakesAHelpFileEndingInChmInAnyCase)
         bool taken;
     };
     const Case cases[] = {
-        {"C:\\Prog\\Pelmora2Help.chm", true},
-        {"/opt/pelmora/Pelmora2Help.CHM", true},
-        {"Other.Chm", true},
-        {"C:\\Prog\\Help.hlp", false},
-        {"C:\\Prog\\Pelmora2Help", false},            // no extension
-        {"/opt/help.chm/Pelmora2Help", false},        // a folder's dot is no extension
-        {"C:\\Help.chm\\Pelmora2Help", false},
-        {"Pelmora2Help.chm.txt", false},
-        {"", false},
+        {"C:\\Prog\\Pelmora2Help.chm", true},  {"/opt/pelmora/Pelmora2Help.CHM", true}, {"Other.Chm", true},
+        {"C:\\Prog\\Help.hlp", false},         {"C:\\Prog\\Pelmora2Help", false}, // no extension
+        {"/opt/help.chm/Pelmora2Help", false},                                    // a folder's dot is no extension
+        {"C:\\Help.chm\\Pelmora2Help", false}, {"Pelmora2Help.chm.txt", false},         {"", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -112,16 +106,13 @@ TEST_F(Viewer, EachRequestTurnsIntoOneHtmlHelpCall)
         std::uintptr_t data;
     };
     const Case cases[] = {
-        {"contents", [](auto& v) { v.showTableOfContents(); }, HH_DISPLAY_TOC,
-         "C:\\Prog\\Pelmora2Help.chm", 0},
-        {"empty topic", [](auto& v) { v.displayTopic(QString()); }, HH_DISPLAY_TOPIC,
-         "C:\\Prog\\Pelmora2Help.chm", 0},
-        {"topic with /", [](auto& v) { v.displayTopic(QStringLiteral("/intro.htm")); },
-         HH_DISPLAY_TOPIC, "C:\\Prog\\Pelmora2Help.chm::/intro.htm", 0},
-        {"topic without /", [](auto& v) { v.displayTopic(QStringLiteral("intro.htm")); },
-         HH_DISPLAY_TOPIC, "C:\\Prog\\Pelmora2Help.chm::/intro.htm", 0},
-        {"context on another file",
-         [](auto& v) { v.displayHelpByContext(42, QStringLiteral("Other.chm")); },
+        {"contents", [](auto& v) { v.showTableOfContents(); }, HH_DISPLAY_TOC, "C:\\Prog\\Pelmora2Help.chm", 0},
+        {"empty topic", [](auto& v) { v.displayTopic(QString()); }, HH_DISPLAY_TOPIC, "C:\\Prog\\Pelmora2Help.chm", 0},
+        {"topic with /", [](auto& v) { v.displayTopic(QStringLiteral("/intro.htm")); }, HH_DISPLAY_TOPIC,
+         "C:\\Prog\\Pelmora2Help.chm::/intro.htm", 0},
+        {"topic without /", [](auto& v) { v.displayTopic(QStringLiteral("intro.htm")); }, HH_DISPLAY_TOPIC,
+         "C:\\Prog\\Pelmora2Help.chm::/intro.htm", 0},
+        {"context on another file", [](auto& v) { v.displayHelpByContext(42, QStringLiteral("Other.chm")); },
          HH_HELP_CONTEXT, "Other.chm", 42},
     };
     for (const Case& c : cases) {

@@ -123,8 +123,7 @@ TEST(HelpFile, EveryKeywordLeadsToItsPages)
     }
     // A keyword of several pages lists each under its title.
     const QStringList download = pagesOf(QStringLiteral("Download"));
-    EXPECT_EQ(download, (QStringList{QStringLiteral("/first_download.htm"),
-                                     QStringLiteral("/output_forms.htm"),
+    EXPECT_EQ(download, (QStringList{QStringLiteral("/first_download.htm"), QStringLiteral("/output_forms.htm"),
                                      QStringLiteral("/running.htm")}));
 }
 
@@ -159,8 +158,7 @@ TEST(HelpFile, EveryLinkAndPictureOfEveryPageIsInTheFile)
             if (target.isEmpty() || target.contains(QLatin1String("://")) ||
                 target.startsWith(QLatin1String("mailto:")))
                 continue;
-            EXPECT_TRUE(chm->contains(target)) << file.toStdString() << " -> "
-                                               << target.toStdString();
+            EXPECT_TRUE(chm->contains(target)) << file.toStdString() << " -> " << target.toStdString();
         }
     }
     EXPECT_EQ(pages, topics().size());
@@ -182,8 +180,7 @@ protected:
 
     HelpWindow* call(unsigned command, const QString& file, std::uintptr_t data = 0)
     {
-        return qobject_cast<HelpWindow*>(
-            HtmlHelpA(nullptr, QFile::encodeName(file).constData(), command, data));
+        return qobject_cast<HelpWindow*>(HtmlHelpA(nullptr, QFile::encodeName(file).constData(), command, data));
     }
     HelpWindow* lookUp(const char* keywords, bool indexOnFail, const char* message = nullptr)
     {
@@ -278,8 +275,7 @@ TEST_F(HelpEngine, PagesShowTheirPicturesAndFollowTheirOwnLinks)
     const QVariant picture =
         page->loadResource(QTextDocument::ImageResource, QUrl(QStringLiteral("images/window.png")));
     EXPECT_EQ(QImage::fromData(picture.toByteArray()).size(), QSize(241, 410));
-    const QVariant style = page->loadResource(QTextDocument::StyleSheetResource,
-                                              QUrl(QStringLiteral("pelmora.css")));
+    const QVariant style = page->loadResource(QTextDocument::StyleSheetResource, QUrl(QStringLiteral("pelmora.css")));
     EXPECT_TRUE(style.toString().contains(QStringLiteral("h1")));
 
     emit page->anchorClicked(page->source().resolved(QUrl(QStringLiteral("keys.htm"))));
@@ -289,8 +285,7 @@ TEST_F(HelpEngine, PagesShowTheirPicturesAndFollowTheirOwnLinks)
     EXPECT_EQ(w->currentTopic(), QStringLiteral("/welcome.htm"));
     // Picking a chapter in the contents shows its page.
     auto* contents = w->findChild<QTreeWidget*>("contentsTree");
-    const auto found = contents->findItems(QStringLiteral("Troubleshooting"),
-                                           Qt::MatchExactly | Qt::MatchRecursive);
+    const auto found = contents->findItems(QStringLiteral("Troubleshooting"), Qt::MatchExactly | Qt::MatchRecursive);
     ASSERT_EQ(found.size(), 1);
     emit contents->itemClicked(found[0], 0);
     EXPECT_EQ(w->currentTopic(), QStringLiteral("/troubleshooting.htm"));

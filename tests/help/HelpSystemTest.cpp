@@ -126,10 +126,9 @@ TEST_F(HelpSystem, EachRequestGoesToTheFirstViewerThatTakesIt)
 
     EXPECT_TRUE(declines->calls.isEmpty());
     // The manager names each request's own file and window while the viewer works.
-    EXPECT_EQ(takes->calls, (QStringList{QStringLiteral("keyword Download in k.chm"),
-                                         QStringLiteral("topic intro.htm in t.chm"),
-                                         QStringLiteral("context 42 c.chm in c.chm"),
-                                         QStringLiteral("contents in toc.chm")}));
+    EXPECT_EQ(takes->calls,
+              (QStringList{QStringLiteral("keyword Download in k.chm"), QStringLiteral("topic intro.htm in t.chm"),
+                           QStringLiteral("context 42 c.chm in c.chm"), QStringLiteral("contents in toc.chm")}));
     EXPECT_EQ(takes->handleSeen, &caller);
 
     // When the first takes them too, the second is not asked.
@@ -159,8 +158,7 @@ TEST_F(HelpSystem, TopicsAndContextsGoOnlyToViewersThatKnowThem)
     EXPECT_FALSE(helpContext(42, QStringLiteral("a.chm"), nullptr));
     EXPECT_TRUE(helpKeyword(QStringLiteral("Download"), QStringLiteral("a.chm"), nullptr));
     EXPECT_TRUE(helpShowTableOfContents(QStringLiteral("a.chm"), nullptr));
-    EXPECT_EQ(custom->calls,
-              (QStringList{QStringLiteral("keyword Download"), QStringLiteral("contents")}));
+    EXPECT_EQ(custom->calls, (QStringList{QStringLiteral("keyword Download"), QStringLiteral("contents")}));
 }
 
 TEST_F(HelpSystem, AKeywordSeveralViewersKnowShowsTheFirstHelpStringOffered)

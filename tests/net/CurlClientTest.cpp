@@ -79,12 +79,13 @@ TEST_F(CurlClient, YahooRequestsCarryExactlyTheirFields)
     const auto requests = server.requests();
     ASSERT_EQ(requests.size(), 2u);
     const std::string host = "Host: 127.0.0.1:" + std::to_string(server.port());
-    EXPECT_EQ(requests[0].lines,
-              (std::vector<std::string>{
-                  "GET /aq/autoc?query=^GSPC&region=US&lang=en-US&callback=YAHOO.util.ScriptNodeDataSource.callbacks HTTP/1.1",
-                  host, "Accept: text/html", "Accept-Language: en-us,en;q=0.5", "Connection: keepalive",
-                  "Content-Type: text/html", "Referer: " + server.baseUrl(),
-                  std::string("User-Agent: ") + BrowserUserAgent, "DNT: 1"}));
+    EXPECT_EQ(
+        requests[0].lines,
+        (std::vector<std::string>{
+            "GET /aq/autoc?query=^GSPC&region=US&lang=en-US&callback=YAHOO.util.ScriptNodeDataSource.callbacks HTTP/1.1",
+            host, "Accept: text/html", "Accept-Language: en-us,en;q=0.5", "Connection: keepalive",
+            "Content-Type: text/html", "Referer: " + server.baseUrl(), std::string("User-Agent: ") + BrowserUserAgent,
+            "DNT: 1"}));
     EXPECT_EQ(requests[1].lines,
               (std::vector<std::string>{
                   "GET /table.csv?s=^GSPC&d=5&e=20&f=2013&g=d&a=4&b=21&c=2012&ignore=.csv HTTP/1.1", host,
@@ -216,11 +217,11 @@ TEST_F(CurlClient, MsnRequestsCarryExactlyTheirFieldsAndTheTickerAsTyped)
     ASSERT_EQ(requests.size(), 2u);
     const std::string host = "Host: 127.0.0.1:" + std::to_string(server.port());
     const std::string agent = std::string("User-Agent: ") + BrowserUserAgent;
-    EXPECT_EQ(requests[0].lines,
-              (std::vector<std::string>{"GET /autosuggest?pattern=msft&callback=jsonp1371708008695 HTTP/1.1", host,
-                                        "Accept: */*", "Accept-Language: en-us,en;q=0.5", "Connection: keep-alive",
-                                        "Content-Type: text/html", "Referer: " + server.baseUrl() + "/", agent,
-                                        "DNT: 1"}));
+    EXPECT_EQ(
+        requests[0].lines,
+        (std::vector<std::string>{"GET /autosuggest?pattern=msft&callback=jsonp1371708008695 HTTP/1.1", host,
+                                  "Accept: */*", "Accept-Language: en-us,en;q=0.5", "Connection: keep-alive",
+                                  "Content-Type: text/html", "Referer: " + server.baseUrl() + "/", agent, "DNT: 1"}));
     EXPECT_EQ(requests[1].lines,
               (std::vector<std::string>{
                   "GET /scripts/chrtsrv.dll?Symbol=msft&FileDownload=1&C1=2&C2=&C5=5&C6=2012&C7=6&C8=2013&C9=0&CE=0&"

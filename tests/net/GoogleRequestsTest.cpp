@@ -53,19 +53,22 @@ TEST_F(GoogleRequests, ExactlyTheirFieldsAndNoReferrer)
     const std::string agent = std::string("User-Agent: ") + BrowserUserAgent;
     EXPECT_EQ(requests[0].lines,
               (std::vector<std::string>{"GET /finance/match?matchtype=matchall&q=NASDAQ:GOOG HTTP/1.1", host,
-                                        "Accept: text/html", "Accept-Language: en-us,en;q=0.5",
-                                        "Connection: keepalive", "Content-Type: text/html", agent, "DNT: 1"}));
+                                        "Accept: text/html", "Accept-Language: en-us,en;q=0.5", "Connection: keepalive",
+                                        "Content-Type: text/html", agent, "DNT: 1"}));
     EXPECT_EQ(requests[1].lines,
               (std::vector<std::string>{"GET /finance/historical?q=NASDAQ:GOOG&startdate=May+21,+2012"
                                         "&enddate=Jun+20,+2013&histperiod=daily&output=csv HTTP/1.1",
-                                        host, "Cookie: NID=standin", "Accept: */*",
-                                        "Accept-Language: en-us,en;q=0.5", "Connection: keepalive",
-                                        "Content-Type: text/html", agent, "DNT: 1"}));
+                                        host, "Cookie: NID=standin", "Accept: */*", "Accept-Language: en-us,en;q=0.5",
+                                        "Connection: keepalive", "Content-Type: text/html", agent, "DNT: 1"}));
     EXPECT_EQ(server.connectionsAccepted(), 1);
 
     // The answer: a byte-order mark, the header, then the days newest first, a day without
     // a leading zero and a two-digit year.
-    EXPECT_EQ(body.rfind("\xEF\xBB\xBF" "Date,Open,High,Low,Close,Volume\n20-Jun-13,", 0), 0u) << body.substr(0, 80);
+    EXPECT_EQ(body.rfind("\xEF\xBB\xBF"
+                         "Date,Open,High,Low,Close,Volume\n20-Jun-13,",
+                         0),
+              0u)
+        << body.substr(0, 80);
     EXPECT_NE(body.find("\n1-Jun-12,"), std::string::npos);
     const std::string lastLine = body.substr(body.rfind('\n', body.size() - 2) + 1);
     EXPECT_EQ(lastLine.rfind("21-May-12,", 0), 0u) << lastLine;

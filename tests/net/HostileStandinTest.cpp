@@ -99,8 +99,8 @@ protected:
     }
 
     // A run of the source with the list, in the output form, with the client's limits.
-    void run(const SourceRow& row, ListHost& host, bool addName,
-             const CurlHttpClient::Options& limits = shortLimits(), OutputMode mode = OutputMode::Csv)
+    void run(const SourceRow& row, ListHost& host, bool addName, const CurlHttpClient::Options& limits = shortLimits(),
+             OutputMode mode = OutputMode::Csv)
     {
         ServiceAddresses addresses = defaultServiceAddresses();
         addresses.replaceAll(server.baseUrl());
@@ -193,8 +193,8 @@ TEST_F(HostileStandin, HistoryAnswersEndAsTheirFailureKindsDo)
     for (const SourceRow* row : sources()) {
         SCOPED_TRACE(row->name);
         clearFolders();
-        ListHost host({"AWAY", "BIGHEADER", "ENDLESS", "IBM", "LOOP", "MANYHEADERS", "NOREASON", "NOREASON404",
-                       "RESET", "TRICKLE"});
+        ListHost host({"AWAY", "BIGHEADER", "ENDLESS", "IBM", "LOOP", "MANYHEADERS", "NOREASON", "NOREASON404", "RESET",
+                       "TRICKLE"});
         run(*row, host, false);
         const bool follows = row->makeFetch(ServiceAddresses())->followRedirects();
 
@@ -249,8 +249,7 @@ TEST_F(HostileStandin, AnAnswerCutOffNeverReplacesAResult)
             SCOPED_TRACE(std::string(row->name) + " " + std::to_string(int(mode)));
             clearFolders();
             for (const std::string& ticker : cutOff)
-                std::ofstream(root / "save" / (ticker + (extension ? extension : ".csv")), std::ios::binary)
-                    << earlier;
+                std::ofstream(root / "save" / (ticker + (extension ? extension : ".csv")), std::ios::binary) << earlier;
             std::ofstream(root / "save" / "Update.txt", std::ios::binary) << earlier;
             std::vector<std::string> list = cutOff;
             list.push_back("IBM");

@@ -108,11 +108,11 @@ TEST_F(KeyedRequests, EodhdOnTheWireAndItsAnswerConverted)
     ASSERT_EQ(host.states[0], EntryState::Grayed);
     const auto requests = server.requests();
     ASSERT_EQ(requests.size(), 1u);
-    EXPECT_EQ(requests[0].lines,
-              (std::vector<std::string>{"GET /api/eod/BHP.AU?from=2026-10-31&to=2026-12-15&period=d&fmt=json&api_token=" +
-                                            secret + " HTTP/1.1",
-                                        "Host: 127.0.0.1:" + std::to_string(server.port()), "Accept: application/json",
-                                        "User-Agent: Pelmora"}));
+    EXPECT_EQ(
+        requests[0].lines,
+        (std::vector<std::string>{
+            "GET /api/eod/BHP.AU?from=2026-10-31&to=2026-12-15&period=d&fmt=json&api_token=" + secret + " HTTP/1.1",
+            "Host: 127.0.0.1:" + std::to_string(server.port()), "Accept: application/json", "User-Agent: Pelmora"}));
     ConversionContext context;
     fs::create_directories(temp / "save");
     context.saveToDir = (temp / "save").string();
@@ -135,24 +135,58 @@ TEST_F(KeyedRequests, TheServicesErrorAnswersAsTheRunMeetsThem)
     };
     using S = EntryState;
     const Case cases[] = {
-        {"Tiingo, a refused key", true, "refused-" + secret, {"IBM", "MSFT"}, {S::Unchecked, S::Unchecked},
-         "Tiingo refused the key (HTTP/1.1 401 Unauthorized)", 1},
-        {"Tiingo, a forbidden key", true, "forbidden-" + secret, {"IBM", "MSFT"}, {S::Unchecked, S::Unchecked},
-         "Tiingo refused the key (HTTP/1.1 403 Forbidden)", 1},
-        {"EODHD, a refused key", false, "refused-" + secret, {"IBM.US", "MSFT.US"}, {S::Unchecked, S::Unchecked},
-         "EODHD refused the key (HTTP/1.1 401 Unauthorized)", 1},
+        {"Tiingo, a refused key",
+         true,
+         "refused-" + secret,
+         {"IBM", "MSFT"},
+         {S::Unchecked, S::Unchecked},
+         "Tiingo refused the key (HTTP/1.1 401 Unauthorized)",
+         1},
+        {"Tiingo, a forbidden key",
+         true,
+         "forbidden-" + secret,
+         {"IBM", "MSFT"},
+         {S::Unchecked, S::Unchecked},
+         "Tiingo refused the key (HTTP/1.1 403 Forbidden)",
+         1},
+        {"EODHD, a refused key",
+         false,
+         "refused-" + secret,
+         {"IBM.US", "MSFT.US"},
+         {S::Unchecked, S::Unchecked},
+         "EODHD refused the key (HTTP/1.1 401 Unauthorized)",
+         1},
         // Told to wait five times, Tiingo's 429 is taken for an allowance used up.
-        {"Tiingo, the allowance used up", true, secret, {"IBM", "QUOTA", "MSFT"}, {S::Grayed, S::Unchecked, S::Unchecked},
-         "Tiingo allows the key no more requests (HTTP/1.1 429 Too Many Requests)", 1 + 5},
-        {"EODHD, the day's quota used up", false, secret, {"IBM.US", "QUOTA.US", "MSFT.US"},
-         {S::Grayed, S::Unchecked, S::Unchecked}, "EODHD allows the key no more requests (HTTP/1.1 402 Payment Required)",
+        {"Tiingo, the allowance used up",
+         true,
+         secret,
+         {"IBM", "QUOTA", "MSFT"},
+         {S::Grayed, S::Unchecked, S::Unchecked},
+         "Tiingo allows the key no more requests (HTTP/1.1 429 Too Many Requests)",
+         1 + 5},
+        {"EODHD, the day's quota used up",
+         false,
+         secret,
+         {"IBM.US", "QUOTA.US", "MSFT.US"},
+         {S::Grayed, S::Unchecked, S::Unchecked},
+         "EODHD allows the key no more requests (HTTP/1.1 402 Payment Required)",
          2},
         // An unknown ticker is that ticker's failure alone; a redirect is not followed
         // (the key goes nowhere else), as any other status.
-        {"Tiingo, unknown and moved", true, secret, {"DELISTED", "MOVED", "IBM"}, {S::Unchecked, S::Unchecked, S::Grayed},
-         "", 3},
-        {"EODHD, unknown and moved", false, secret, {"DELISTED.US", "MOVED", "IBM.US"},
-         {S::Unchecked, S::Unchecked, S::Grayed}, "", 3},
+        {"Tiingo, unknown and moved",
+         true,
+         secret,
+         {"DELISTED", "MOVED", "IBM"},
+         {S::Unchecked, S::Unchecked, S::Grayed},
+         "",
+         3},
+        {"EODHD, unknown and moved",
+         false,
+         secret,
+         {"DELISTED.US", "MOVED", "IBM.US"},
+         {S::Unchecked, S::Unchecked, S::Grayed},
+         "",
+         3},
     };
     for (const Case& c : cases) {
         server.clearRequests();

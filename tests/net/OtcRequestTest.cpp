@@ -14,9 +14,7 @@ namespace {
 
 class OtcRequests : public ::testing::Test {
 protected:
-    OtcRequests() : server(standin::StandinServer::Options{}), otc(addresses())
-    {
-    }
+    OtcRequests() : server(standin::StandinServer::Options{}), otc(addresses()) {}
     ServiceAddresses addresses()
     {
         server.start();
@@ -83,14 +81,13 @@ TEST_F(OtcRequests, TheLookupAndThePostCarryExactlyTheirFields)
     const std::string form =
         "symbol=MHGU&startDate=1340150400000&endDate=1371686400000&pageSize=10&sortOn=date&sortDir=DESC";
     EXPECT_EQ(requests[1].lines,
-              (std::vector<std::string>{
-                  "POST /edgar/ajax/GetTradeStatsExcel.xls HTTP/1.0", host,
-                  "Cookie: JSESSIONID=standin", // the lookup's cookie, sent back
-                  "Accept: */*", "Accept-Language: en-us,en;q=0.5", "Connection: keepalive",
-                  "Content-Type: application/x-www-form-urlencoded",
-                  "Referer: " + server.baseUrl() + "/stock/MHGU/chart",
-                  std::string("User-Agent: ") + BrowserUserAgent,
-                  "Content-Length: " + std::to_string(form.size())}));
+              (std::vector<std::string>{"POST /edgar/ajax/GetTradeStatsExcel.xls HTTP/1.0", host,
+                                        "Cookie: JSESSIONID=standin", // the lookup's cookie, sent back
+                                        "Accept: */*", "Accept-Language: en-us,en;q=0.5", "Connection: keepalive",
+                                        "Content-Type: application/x-www-form-urlencoded",
+                                        "Referer: " + server.baseUrl() + "/stock/MHGU/chart",
+                                        std::string("User-Agent: ") + BrowserUserAgent,
+                                        "Content-Length: " + std::to_string(form.size())}));
     EXPECT_EQ(requests[1].body, form);
     // The post went out on a connection of its own.
     EXPECT_EQ(server.connectionsAccepted(), 2);

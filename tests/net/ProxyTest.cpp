@@ -119,7 +119,9 @@ TEST(ProxyRoute, TheSettingElseTheEnvironmentAsCurlReadsIt)
         // A web server may set HTTP_PROXY from a request's field: never read.
         {"", {{"HTTP_PROXY", "http://evil:80"}}, "http://q.example", ""},
         {"", {{"ALL_PROXY", "socks5h://s:1080"}}, "https://q.example", "socks5h://s:1080"},
-        {"", {{"all_proxy", "socks5://s:1080"}, {"https_proxy", "http://p:3128"}}, "https://q.example",
+        {"",
+         {{"all_proxy", "socks5://s:1080"}, {"https_proxy", "http://p:3128"}},
+         "https://q.example",
          "http://p:3128"},
         {"", {{"ALL_PROXY", "socks5h://s:1080"}, {"NO_PROXY", "example"}}, "https://q.example", ""},
         {"", {{"ALL_PROXY", "socks5h://s:1080"}, {"no_proxy", ".other.com, q.example:443"}}, "https://q.example", ""},
@@ -175,12 +177,11 @@ TEST(ProxyRoute, WhatTheSettingTakesAndHowItIsShown)
         std::string address, password;
         std::optional<std::string> joined;
     };
-    for (const Joined& c : {Joined{"http://bob:old@p:1", "", "http://bob@p:1"},
-                            Joined{"http://bob:old@p:1/", "n%40w", "http://bob:n%40w@p:1/"},
-                            Joined{"socks5h://bob@[::1]:1080", "pw", "socks5h://bob:pw@[::1]:1080"},
-                            Joined{"http://p:1", "", "http://p:1"},
-                            Joined{"http://p:1", "pw", std::nullopt},
-                            Joined{"", "", ""}})
+    for (const Joined& c :
+         {Joined{"http://bob:old@p:1", "", "http://bob@p:1"},
+          Joined{"http://bob:old@p:1/", "n%40w", "http://bob:n%40w@p:1/"},
+          Joined{"socks5h://bob@[::1]:1080", "pw", "socks5h://bob:pw@[::1]:1080"},
+          Joined{"http://p:1", "", "http://p:1"}, Joined{"http://p:1", "pw", std::nullopt}, Joined{"", "", ""}})
         EXPECT_EQ(withProxyPassword(c.address, c.password), c.joined) << c.address << " " << c.password;
 }
 
@@ -192,10 +193,10 @@ TEST_F(Proxies, ARunGoesThroughAnHttpOrASocks5ProxyWithItsLogin)
         const char* scheme;
         const char* target; // as the proxy was asked
     };
-    for (const Case& c : {Case{TestProxy::Kind::Http, "http", "127.0.0.1"},
-                          Case{TestProxy::Kind::Socks5, "socks5", "127.0.0.1"},
-                          // The proxy looks the name up.
-                          Case{TestProxy::Kind::Socks5, "socks5h", "localhost"}}) {
+    for (const Case& c :
+         {Case{TestProxy::Kind::Http, "http", "127.0.0.1"}, Case{TestProxy::Kind::Socks5, "socks5", "127.0.0.1"},
+          // The proxy looks the name up.
+          Case{TestProxy::Kind::Socks5, "socks5h", "localhost"}}) {
         TestProxy proxy(c.kind, "bob", PlainPassword);
         proxy.start();
         server.clearRequests();
@@ -205,14 +206,15 @@ TEST_F(Proxies, ARunGoesThroughAnHttpOrASocks5ProxyWithItsLogin)
             CurlHttpClient::Options options;
             options.proxy = address;
             CurlHttpClient client(options);
-            EXPECT_FALSE(client.getText("http://localhost:" + std::to_string(server.port()) +
-                                        "/v8/finance/chart/IBM?range=1d&interval=1d")
+            EXPECT_FALSE(client
+                             .getText("http://localhost:" + std::to_string(server.port()) +
+                                      "/v8/finance/chart/IBM?range=1d&interval=1d")
                              .empty());
         } else {
             EXPECT_NE(history(address), "0") << c.scheme;
         }
-        EXPECT_EQ(proxy.targets(), std::vector<std::string>{std::string(c.target) + ":" +
-                                                            std::to_string(server.port())})
+        EXPECT_EQ(proxy.targets(),
+                  std::vector<std::string>{std::string(c.target) + ":" + std::to_string(server.port())})
             << c.scheme;
         EXPECT_EQ(server.requests().size(), 1u) << c.scheme;
         EXPECT_EQ(proxy.refusals(), 0) << c.scheme;

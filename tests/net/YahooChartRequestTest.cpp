@@ -183,8 +183,8 @@ TEST_F(ChartRequests, EveryExchangesDaysComeOutAsItsOwnTradingDays)
             const weekday wd{day};
             if (!everyDay && (wd == Saturday || wd == Sunday))
                 continue;
-            if (holidays && ((date.month() == January && date.day() == 1d) ||
-                             (date.month() == December && date.day() == 25d)))
+            if (holidays &&
+                ((date.month() == January && date.day() == 1d) || (date.month() == December && date.day() == 25d)))
                 continue;
             char text[16];
             std::snprintf(text, sizeof text, "%04d-%02u-%02u", int(date.year()), unsigned(date.month()),

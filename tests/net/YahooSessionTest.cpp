@@ -53,9 +53,9 @@ struct Session {
         options.cookieFile = (temp / "cookies.txt").string();
         std::unique_ptr<HttpClient> c = std::make_unique<CurlHttpClient>(options);
         if (paced)
-            c = std::make_unique<PacedClient>(std::move(c), RequestPacing{std::chrono::milliseconds(0),
-                                                                          std::chrono::milliseconds(1), 0},
-                                              [](std::chrono::milliseconds) { return true; });
+            c = std::make_unique<PacedClient>(
+                std::move(c), RequestPacing{std::chrono::milliseconds(0), std::chrono::milliseconds(1), 0},
+                [](std::chrono::milliseconds) { return true; });
         return c;
     }
     // The history of a ticker as text; throws what the request throws.
@@ -120,9 +120,9 @@ TEST(YahooSession, ARefusedRequestGetsTheCookieAndACrumbThatServesTheWholeRun)
     s.server.yahooSession().expire();
     s.server.clearRequests();
     EXPECT_NE(s.history(*c, "IBM").find("\"timestamp\""), std::string::npos);
-    EXPECT_EQ(s.asked(), (std::vector<std::string>{"GET /v8/finance/chart/IBM crumb=St4nd%2F1n.Cr1", "GET /",
-                                                   "GET /v1/test/getcrumb",
-                                                   "GET /v8/finance/chart/IBM crumb=St4nd%2F1n.Cr2"}));
+    EXPECT_EQ(s.asked(),
+              (std::vector<std::string>{"GET /v8/finance/chart/IBM crumb=St4nd%2F1n.Cr1", "GET /",
+                                        "GET /v1/test/getcrumb", "GET /v8/finance/chart/IBM crumb=St4nd%2F1n.Cr2"}));
 }
 
 TEST(YahooSession, WithoutTheCookieNoCrumbIsTakenAndNothingIsAskedAgain)
@@ -199,13 +199,13 @@ TEST(CookieFile, KeepsOnlyLastingCookiesForTheUserAlone)
     const std::time_t now = 1800000000;
     const std::vector<std::string> lines = {
         "#HttpOnly_.yahoo.com\tTRUE\t/\tTRUE\t1900000000\tA3\td=lasting", // lasts
-        ".yahoo.com\tTRUE\t/\tTRUE\t1700000000\tOLD\texpired",             // expired
-        ".yahoo.com\tTRUE\t/\tTRUE\t0\tGUCS\tone-session",                 // of one session
+        ".yahoo.com\tTRUE\t/\tTRUE\t1700000000\tOLD\texpired",            // expired
+        ".yahoo.com\tTRUE\t/\tTRUE\t0\tGUCS\tone-session",                // of one session
         "# a comment",
         ".yahoo.com\tTRUE\t/\tTRUE\t1900000000\tBAD\tline\nbreak", // no cookie
     };
     ASSERT_TRUE(cookiefile::write(path, lines, now));
-    struct stat info{};
+    struct stat info {};
     ASSERT_EQ(::stat(path.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
     EXPECT_EQ(cookiefile::read(path, now), std::vector<std::string>{lines[0]});

@@ -32,8 +32,7 @@ TEST(FileUtils, TempFolderIsPrivateAndReused)
 {
     Sandbox sandbox;
     const QString temp = FileUtils::getTempDirectory();
-    const QString expected = sandbox.root() + QStringLiteral("/tmp/pelmora-") +
-                             QString::number(geteuid()) + u'/';
+    const QString expected = sandbox.root() + QStringLiteral("/tmp/pelmora-") + QString::number(geteuid()) + u'/';
     EXPECT_EQ(temp, expected);
     const mode_t mode = modeOf(temp);
     EXPECT_TRUE(S_ISDIR(mode));
@@ -44,8 +43,7 @@ TEST(FileUtils, TempFolderIsPrivateAndReused)
 TEST(FileUtils, TempFolderTakenByASymlinkOrOpenFolderIsNotUsed)
 {
     Sandbox sandbox;
-    const QString name =
-        sandbox.root() + QStringLiteral("/tmp/pelmora-") + QString::number(geteuid());
+    const QString name = sandbox.root() + QStringLiteral("/tmp/pelmora-") + QString::number(geteuid());
     const QString elsewhere = sandbox.root() + QStringLiteral("/elsewhere");
     QDir().mkpath(elsewhere);
     ASSERT_TRUE(QFile::link(elsewhere, name));
@@ -56,7 +54,10 @@ TEST(FileUtils, TempFolderTakenByASymlinkOrOpenFolderIsNotUsed)
     EXPECT_FALSE(S_ISLNK(modeOf(temp.chopped(1))));
     // Found again by the next run, not one more folder a run.
     EXPECT_EQ(FileUtils::getTempDirectory(), temp);
-    EXPECT_EQ(QDir(sandbox.root() + QStringLiteral("/tmp")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System).size(), 2);
+    EXPECT_EQ(QDir(sandbox.root() + QStringLiteral("/tmp"))
+                  .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System)
+                  .size(),
+              2);
 
     QFile::remove(name);
     QDir().mkdir(name);

@@ -52,11 +52,13 @@ TEST(RunSetup, TheRequestCarriesTheChoicesAndNamesOnlyCsvFiles)
     choices.updateFileName = QStringLiteral("Update.txt");
     const QString temp = QStringLiteral("/tmp/pelmora-1/");
 
-    const std::pair<pelmora::OutputMode, bool> modes[] = {
-        {pelmora::OutputMode::Csv, true}, {pelmora::OutputMode::MStockFormat, false}, {pelmora::OutputMode::MStockUpdate, false}};
+    const std::pair<pelmora::OutputMode, bool> modes[] = {{pelmora::OutputMode::Csv, true},
+                                                          {pelmora::OutputMode::MStockFormat, false},
+                                                          {pelmora::OutputMode::MStockUpdate, false}};
     for (const auto& [mode, named] : modes) {
         choices.mode = mode;
-        const pelmora::RunRequest request = runRequestFor(*pelmora::sourceAt(0), choices, QDate(2026, 12, 15), temp, regional);
+        const pelmora::RunRequest request =
+            runRequestFor(*pelmora::sourceAt(0), choices, QDate(2026, 12, 15), temp, regional);
         EXPECT_EQ(request.fetch.mode, mode);
         EXPECT_EQ(request.conversion.outputMode, mode);
         EXPECT_EQ(request.fetch.addName, named) << int(mode);
@@ -77,7 +79,8 @@ TEST(RunSetup, TheUpdateFileNameCarriesTodayInTheSourcesPattern)
 {
     Sandbox sandbox;
     pelmora::RegionalSettings regional;
-    EXPECT_EQ(defaultUpdateFileName(*pelmora::sourceAt(0), regional), QStringLiteral("Update from YAHOO 15Dec2026.txt"));
+    EXPECT_EQ(defaultUpdateFileName(*pelmora::sourceAt(0), regional),
+              QStringLiteral("Update from YAHOO 15Dec2026.txt"));
     regional.shortMonthNames[11] = "dez.";
     EXPECT_EQ(defaultUpdateFileName(*pelmora::sourceAt(3), regional),
               QStringLiteral("Update from OTC_Markets 15dez.2026.txt"));

@@ -64,9 +64,8 @@ TEST(TickerText, TrimAndUpperCase)
 
 TEST(TickerOrder, PunctuationBeforeDigitsBeforeLettersCaseIgnored)
 {
-    const QStringList sorted = {"",    "$AU:AOI", "^AORD", "^N225", "^NDX",  "1A",
-                                "9",   "a",       "B",     "BP.L",  "bp.m",  "RBS",
-                                "RBS-G", "ROIL"};
+    const QStringList sorted = {"",  "$AU:AOI", "^AORD", "^N225", "^NDX", "1A",    "9",
+                                "a", "B",       "BP.L",  "bp.m",  "RBS",  "RBS-G", "ROIL"};
     for (qsizetype i = 0; i + 1 < sorted.size(); ++i)
         EXPECT_LT(compareTickers(sorted[i], sorted[i + 1]), 0)
             << sorted[i].toStdString() << " before " << sorted[i + 1].toStdString();
@@ -102,8 +101,7 @@ TEST(TickerList, UnwritableAndUnreadableFilesThrowWithTheReason)
         list.saveToFile(missing);
         FAIL() << "no error";
     } catch (const FileError& error) {
-        EXPECT_TRUE(error.message().startsWith(QStringLiteral("Cannot create file \"") + missing))
-            << error.what();
+        EXPECT_TRUE(error.message().startsWith(QStringLiteral("Cannot create file \"") + missing)) << error.what();
     }
     EXPECT_THROW(list.loadFromFile(missing), FileError);
 }

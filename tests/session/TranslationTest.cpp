@@ -40,12 +40,11 @@ std::vector<Message> messagesOf(const QString& tsFile)
 
 TEST(Translation, EveryTsFileIsBuiltIntoTheProgram)
 {
-    const QStringList tsFiles =
-        QDir(QStringLiteral(PELMORA_TRANSLATIONS_DIR)).entryList({QStringLiteral("*.ts")});
+    const QStringList tsFiles = QDir(QStringLiteral(PELMORA_TRANSLATIONS_DIR)).entryList({QStringLiteral("*.ts")});
     ASSERT_TRUE(tsFiles.contains(QStringLiteral("pelmora_en.ts")));
     for (const QString& ts : tsFiles) {
-        const QString qm = QStringLiteral(":/i18n/") +
-                           QString(ts).replace(QStringLiteral(".ts"), QStringLiteral(".qm"));
+        const QString qm =
+            QStringLiteral(":/i18n/") + QString(ts).replace(QStringLiteral(".ts"), QStringLiteral(".qm"));
         EXPECT_TRUE(QFile::exists(qm)) << qm.toStdString();
     }
 }
@@ -53,17 +52,12 @@ TEST(Translation, EveryTsFileIsBuiltIntoTheProgram)
 TEST(Translation, EnglishIsInstalledAndShowsEveryTextAsWritten)
 {
     // No translation for a language the program has none for: its texts stay as written.
-    EXPECT_FALSE(installTranslation(*QCoreApplication::instance(),
-                                    QLocale(QLocale::Japanese, QLocale::Japan)));
-    ASSERT_TRUE(installTranslation(*QCoreApplication::instance(),
-                                   QLocale(QLocale::English, QLocale::UnitedKingdom)));
+    EXPECT_FALSE(installTranslation(*QCoreApplication::instance(), QLocale(QLocale::Japanese, QLocale::Japan)));
+    ASSERT_TRUE(installTranslation(*QCoreApplication::instance(), QLocale(QLocale::English, QLocale::UnitedKingdom)));
 
-    const std::vector<Message> messages =
-        messagesOf(QStringLiteral(PELMORA_TRANSLATIONS_DIR "/pelmora_en.ts"));
+    const std::vector<Message> messages = messagesOf(QStringLiteral(PELMORA_TRANSLATIONS_DIR "/pelmora_en.ts"));
     ASSERT_GT(messages.size(), 100u); // the window's, the dialogs', the chart's, the command line's
     for (const Message& m : messages)
-        EXPECT_EQ(QCoreApplication::translate(m.context.toUtf8().constData(),
-                                              m.source.toUtf8().constData()),
-                  m.source)
+        EXPECT_EQ(QCoreApplication::translate(m.context.toUtf8().constData(), m.source.toUtf8().constData()), m.source)
             << m.context.toStdString() << ": " << m.source.toStdString();
 }

@@ -39,9 +39,15 @@ public:
     FileSizeLimit& operator=(const FileSizeLimit&) = delete;
 
 #ifdef _WIN32
-    static bool works() { return false; }
+    static bool works()
+    {
+        return false;
+    }
 #else
-    static bool works() { return true; }
+    static bool works()
+    {
+        return true;
+    }
 #endif
 
 private:

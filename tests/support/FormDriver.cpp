@@ -103,8 +103,7 @@ void FormTest::clickCheckBoxOf(int row)
     option.initFrom(l);
     option.rect = l->visualItemRect(l->item(row));
     option.features |= QStyleOptionViewItem::HasCheckIndicator;
-    const QRect indicator =
-        l->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, l);
+    const QRect indicator = l->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, l);
     QTest::mouseClick(l->viewport(), Qt::LeftButton, Qt::NoModifier, indicator.center());
 }
 

@@ -33,7 +33,8 @@ protected:
     MainForm& restart();
 
     MainForm& form() { return *m_form; }
-    template <class T> T* find(const char* name)
+    template <class T>
+    T* find(const char* name)
     {
         T* found = m_form->findChild<T*>(QLatin1String(name));
         EXPECT_NE(found, nullptr) << "no control named " << name;

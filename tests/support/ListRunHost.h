@@ -47,7 +47,7 @@ public:
     std::deque<bool> answers;
     std::vector<std::string> questions;
     std::vector<std::string> stops; // what runStopped was told
-    int calls = 0;       // of processMessages
-    int escFromCall = 0; // 0: never
-    bool asWindow = false; // questions kept as the window words them, not their problem alone
+    int calls = 0;                  // of processMessages
+    int escFromCall = 0;            // 0: never
+    bool asWindow = false;          // questions kept as the window words them, not their problem alone
 };

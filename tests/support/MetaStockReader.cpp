@@ -45,9 +45,18 @@ struct Files {
     }
 };
 
-unsigned u8(const std::string& b, std::size_t at) { return static_cast<unsigned char>(b.at(at)); }
-unsigned u16(const std::string& b, std::size_t at) { return u8(b, at) + 256 * u8(b, at + 1); }
-std::int64_t i32(const std::string& b, std::size_t at) { return std::int64_t(u16(b, at)) + 65536 * std::int64_t(u16(b, at + 2)); }
+unsigned u8(const std::string& b, std::size_t at)
+{
+    return static_cast<unsigned char>(b.at(at));
+}
+unsigned u16(const std::string& b, std::size_t at)
+{
+    return u8(b, at) + 256 * u8(b, at + 1);
+}
+std::int64_t i32(const std::string& b, std::size_t at)
+{
+    return std::int64_t(u16(b, at)) + 65536 * std::int64_t(u16(b, at + 2));
+}
 
 float ieee(const std::string& b, std::size_t at)
 {
@@ -119,16 +128,26 @@ void readDays(const Files& files, Security& s, int fieldBits)
     for (std::size_t at = size; at < bytes.size(); at += size) {
         Day day;
         std::size_t field = at;
-        const auto next = [&] { const double v = mbf(bytes, field); field += 4; return v; };
+        const auto next = [&] {
+            const double v = mbf(bytes, field);
+            field += 4;
+            return v;
+        };
         day.date = fullDate(next(), s.file);
         if (fieldBits & 0x80)
             next(); // time
-        if (fieldBits & 0x20) day.open = next();
-        if (fieldBits & 0x02) day.high = next();
-        if (fieldBits & 0x04) day.low = next();
-        if (fieldBits & 0x08) day.close = next();
-        if (fieldBits & 0x10) day.volume = next();
-        if (fieldBits & 0x40) day.openInterest = next();
+        if (fieldBits & 0x20)
+            day.open = next();
+        if (fieldBits & 0x02)
+            day.high = next();
+        if (fieldBits & 0x04)
+            day.low = next();
+        if (fieldBits & 0x08)
+            day.close = next();
+        if (fieldBits & 0x10)
+            day.volume = next();
+        if (fieldBits & 0x40)
+            day.openInterest = next();
         if (!s.days.empty() && s.days.back().date >= day.date)
             fail(s.file + ": days out of order at " + std::to_string(day.date));
         s.days.push_back(day);
@@ -243,7 +262,9 @@ Folder readFolder(const std::string& path)
 
     if (files.has("XMASTER")) {
         const std::string xmaster = files.read("XMASTER");
-        if (xmaster.size() < 4 || xmaster.compare(0, 4, "\x5D\xFE" "XM") != 0)
+        if (xmaster.size() < 4 || xmaster.compare(0, 4,
+                                                  "\x5D\xFE"
+                                                  "XM") != 0)
             fail("XMASTER: no 5D FE 'XM' at its start");
         const auto records = split("XMASTER", xmaster, 150, u16(xmaster, 10));
         folder.records["XMASTER"] = records;

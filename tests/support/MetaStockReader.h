@@ -17,12 +17,12 @@ struct Day {
 };
 
 struct Security {
-    std::string file;   // F12.DAT
+    std::string file; // F12.DAT
     std::string symbol;
     std::string name;
     char period = 0;
-    int fields = 0;     // price fields a day
-    int firstDate = 0;  // as the index gives them, 20240305
+    int fields = 0;    // price fields a day
+    int firstDate = 0; // as the index gives them, 20240305
     int lastDate = 0;
     std::vector<Day> days;
 };

@@ -9,8 +9,8 @@
 #include <gtest/gtest.h>
 
 Sandbox::Sandbox()
-    : m_oldHome(qgetenv("HOME")), m_oldConfig(qgetenv("XDG_CONFIG_HOME")),
-      m_oldTmp(qgetenv("TMPDIR")), m_oldRuntime(qgetenv("XDG_RUNTIME_DIR"))
+    : m_oldHome(qgetenv("HOME")), m_oldConfig(qgetenv("XDG_CONFIG_HOME")), m_oldTmp(qgetenv("TMPDIR")),
+      m_oldRuntime(qgetenv("XDG_RUNTIME_DIR"))
 {
     QDir dir(m_root.path());
     dir.mkpath(QStringLiteral("home"));
@@ -22,8 +22,7 @@ Sandbox::Sandbox()
     qputenv("HOME", QFile::encodeName(home()));
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_root.path() + QStringLiteral("/config")));
     qputenv("TMPDIR", QFile::encodeName(m_root.path() + QStringLiteral("/tmp")));
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
-                       m_root.path() + QStringLiteral("/config"));
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_root.path() + QStringLiteral("/config"));
     pelmora::Clock::setToday(Today);
 }
 

@@ -13,8 +13,7 @@
 // and today is pinned. All is put back after.
 class Sandbox {
 public:
-    static constexpr std::chrono::year_month_day Today{std::chrono::year{2026},
-                                                       std::chrono::December,
+    static constexpr std::chrono::year_month_day Today{std::chrono::year{2026}, std::chrono::December,
                                                        std::chrono::day{15}};
     Sandbox();
     ~Sandbox();

@@ -15,11 +15,21 @@
 class ScriptedClient : public pelmora::HttpClient {
 public:
     // Stopped: half the history arrives, then the run's stop ends the request under way.
-    enum class Answer { Normal, Silent, NotFound, NotFoundOld, ServerError, Transport, Redirect,
-                        TooMany, Unauthorized, Forbidden, PaymentRequired,
-                        ResetMidway, // the lines of the history's first half, then a connection reset
-                        FailsMidway, // the same, then an error of no kind of its own
-                        Stopped      // half of the history, then the run's stop
+    enum class Answer {
+        Normal,
+        Silent,
+        NotFound,
+        NotFoundOld,
+        ServerError,
+        Transport,
+        Redirect,
+        TooMany,
+        Unauthorized,
+        Forbidden,
+        PaymentRequired,
+        ResetMidway, // the lines of the history's first half, then a connection reset
+        FailsMidway, // the same, then an error of no kind of its own
+        Stopped      // half of the history, then the run's stop
     };
 
     struct Script {
@@ -47,8 +57,7 @@ public:
 
     explicit ScriptedClient(std::shared_ptr<const Script> script, std::shared_ptr<Record> record)
         : m_script(std::move(script)), m_record(std::move(record))
-    {
-    }
+    {}
 
     std::string getText(const std::string& url) override;
     void getToFile(const std::string& url, std::FILE* file) override;

@@ -1,7 +1,6 @@
 #include "ScriptedDialogs.h"
 
-MessageAnswer ScriptedDialogs::message(QWidget*, MessageIcon icon, const QString& text,
-                                       MessageButtons buttons)
+MessageAnswer ScriptedDialogs::message(QWidget*, MessageIcon icon, const QString& text, MessageButtons buttons)
 {
     shown.append({icon, text, buttons});
     if (!m_answers.empty()) {
@@ -12,8 +11,7 @@ MessageAnswer ScriptedDialogs::message(QWidget*, MessageIcon icon, const QString
     return buttons == MessageButtons::Ok ? MessageAnswer::Ok : MessageAnswer::No;
 }
 
-std::optional<QString> ScriptedDialogs::chooseFolder(QWidget*, const QString& title,
-                                                     const QString& prompt,
+std::optional<QString> ScriptedDialogs::chooseFolder(QWidget*, const QString& title, const QString& prompt,
                                                      const QString& initialFolder)
 {
     folderAsks.append({title, prompt, initialFolder});

@@ -18,14 +18,12 @@ public:
         MessageButtons buttons;
     };
 
-    MessageAnswer message(QWidget* owner, MessageIcon icon, const QString& text,
-                          MessageButtons buttons) override;
-    std::optional<QString> chooseFolder(QWidget* owner, const QString& title,
-                                        const QString& prompt,
+    MessageAnswer message(QWidget* owner, MessageIcon icon, const QString& text, MessageButtons buttons) override;
+    std::optional<QString> chooseFolder(QWidget* owner, const QString& title, const QString& prompt,
                                         const QString& initialFolder) override;
     // The next path queued with setNextSaveFile, else Cancel.
-    std::optional<QString> chooseSaveFile(QWidget* owner, const QString& title,
-                                          const QString& suggested, const QString& filter) override;
+    std::optional<QString> chooseSaveFile(QWidget* owner, const QString& title, const QString& suggested,
+                                          const QString& filter) override;
 
     void setNextAnswer(MessageAnswer answer) { m_answers.push_back(answer); }
     // std::nullopt stands for Cancel.

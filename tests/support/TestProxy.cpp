@@ -103,8 +103,7 @@ std::string lower(std::string text)
 
 TestProxy::TestProxy(Kind kind, std::string user, std::string password)
     : m_kind(kind), m_user(std::move(user)), m_password(std::move(password))
-{
-}
+{}
 
 TestProxy::~TestProxy()
 {

@@ -7,12 +7,13 @@ void Fixture::build()
     m_btnGetData->setToolTip(QCoreApplication::translate("MainForm", "Fetch the data"));
     m_lblSymList->setText(QString("Fetching %1").arg(tr("all"))); // expect
     showMessage(MessageIcon::Warning, tr("You need some symbols to download."), MessageButtons::Ok);
-    showMessage(MessageIcon::Warning, QStringLiteral("Spread over " // expect
-                                                     "two lines"),
+    showMessage(MessageIcon::Warning,
+                QStringLiteral("Spread over " // expect
+                               "two lines"),
                 MessageButtons::Ok);
-    m_label4 = new QLabel("Start Date", this); // expect
+    m_label4 = new QLabel("Start Date", this);                                       // expect
     QMessageBox box(QMessageBox::Warning, tr("Title"), QStringLiteral("Body text")); // expect
-    usageError(QStringLiteral("nothing to do; a download needs --get.")); // expect
+    usageError(QStringLiteral("nothing to do; a download needs --get."));            // expect
     m_edit->setText(QStringLiteral("%1/%2").arg(a).arg(b));
     m_lblSaveToDir->setText(QStringLiteral("Pelmora\\csv")); // not translated
     m_checkAll->setObjectName(QStringLiteral("CheckAll"));
