@@ -3,6 +3,7 @@
 // libcurl client, conversion, data checks) with full downloads beside the same run with
 // "Add New Days". Bytes received are counted on the way into the download files.
 #include "CurlHttpClient.h"
+#include "QuietHost.h"
 #include "RunDriver.h"
 #include "SourceTable.h"
 #include "StandinServer.h"
@@ -21,29 +22,6 @@ namespace {
 constexpr int Tickers = 125;
 const CivilDate Yesterday{2026, 12, 14};
 const CivilDate Today{2026, 12, 15};
-
-class QuietHost : public RunHost {
-public:
-    explicit QuietHost(int count) : m_states(std::size_t(count), EntryState::Unchecked) {}
-    int entryCount() const override { return int(m_states.size()); }
-    std::string entryText(int i) const override { return "T" + std::to_string(1000 + i); }
-    EntryState entryState(int i) const override { return m_states[std::size_t(i)]; }
-    void setEntryState(int i, EntryState s) override { m_states[std::size_t(i)] = s; }
-    void processMessages() override {}
-    void beginFetching(int) override {}
-    void showFetching(int, int) override {}
-    void fetchingEntry(int) override {}
-    void endFetching() override {}
-    bool askTryRemaining(const std::string&, bool) override { return true; }
-    void runStopped(const std::string&) override {}
-    void entryChecked(int, const std::vector<std::string>& warnings) override { m_warnings += !warnings.empty(); }
-    int checked() const { return int(std::count(m_states.begin(), m_states.end(), EntryState::Checked)); }
-    int warned() const { return m_warnings; }
-
-private:
-    std::vector<EntryState> m_states;
-    int m_warnings = 0;
-};
 
 // Counts the bytes of every answer on their way to the run.
 class CountingClient : public HttpClient {

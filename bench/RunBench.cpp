@@ -3,6 +3,7 @@
 // loopback; beside it the floor: the same 125 history requests made by the curl tool in
 // one process over one connection, each answer copied into a file.
 #include "CurlHttpClient.h"
+#include "QuietHost.h"
 #include "RunDriver.h"
 #include "StandinServer.h"
 #include "YahooConversion.h"
@@ -22,26 +23,6 @@ namespace {
 
 constexpr int Tickers = 125;
 const CivilDate Today{2026, 12, 15};
-
-class QuietHost : public RunHost {
-public:
-    explicit QuietHost(int count) : m_states(std::size_t(count), EntryState::Unchecked) {}
-    int entryCount() const override { return int(m_states.size()); }
-    std::string entryText(int i) const override { return "T" + std::to_string(1000 + i); }
-    EntryState entryState(int i) const override { return m_states[std::size_t(i)]; }
-    void setEntryState(int i, EntryState s) override { m_states[std::size_t(i)] = s; }
-    void processMessages() override {}
-    void beginFetching(int) override {}
-    void showFetching(int, int) override {}
-    void fetchingEntry(int) override {}
-    void endFetching() override {}
-    bool askTryRemaining(const std::string&, bool) override { return true; }
-    void runStopped(const std::string&) override {}
-    int checked() const { return int(std::count(m_states.begin(), m_states.end(), EntryState::Checked)); }
-
-private:
-    std::vector<EntryState> m_states;
-};
 
 struct Folders {
     fs::path root = fs::temp_directory_path() / ("pelmora-runbench-" + std::to_string(::getpid()));

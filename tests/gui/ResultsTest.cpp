@@ -219,14 +219,7 @@ TEST_F(RunResults, TheWindowGrowsIntoTheListAndTheResultsView)
     EXPECT_EQ(find<QPushButton>("btnGetData")->geometry(), getData0.translated(0, 100));
     EXPECT_EQ(find<QComboBox>("cbSource")->geometry(), source0);
     // What lay under the list went down with it: no control covers another.
-    QList<QWidget*> shown;
-    for (QWidget* w : form().findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
-        if (!w->isWindow() && !w->isHidden())
-            shown.append(w);
-    for (qsizetype i = 0; i < shown.size(); ++i)
-        for (qsizetype j = i + 1; j < shown.size(); ++j)
-            EXPECT_FALSE(shown[i]->geometry().intersects(shown[j]->geometry()))
-                << shown[i]->objectName().toStdString() << " and " << shown[j]->objectName().toStdString();
+    EXPECT_EQ(overlaps(shownControls()), QStringList());
     auto* view = find<ResultsView>("ResultsView");
     ASSERT_NE(view, nullptr);
     EXPECT_TRUE(view->isVisibleTo(&form()));

@@ -108,17 +108,14 @@ TEST_F(Window, EveryControlLiesInsideAloneAndItsTextFits)
 
     auto checkShownControls = [this](const char* forms) {
         SCOPED_TRACE(forms);
-        QList<QWidget*> shown;
-        for (QWidget* w : form().findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
-            if (!w->isWindow() && (!w->isHidden() || w->objectName() == QLatin1String("pbDownload")))
-                shown.append(w);
+        // The progress bar's place is kept for it, also while it is hidden.
+        QList<QWidget*> shown = shownControls();
+        if (auto* progress = find<QWidget>("pbDownload"); progress->isHidden())
+            shown.append(progress);
         ASSERT_GE(shown.size(), 14);
         for (QWidget* w : shown)
             EXPECT_TRUE(form().rect().contains(w->geometry())) << w->objectName().toStdString();
-        for (qsizetype i = 0; i < shown.size(); ++i)
-            for (qsizetype j = i + 1; j < shown.size(); ++j)
-                EXPECT_FALSE(shown[i]->geometry().intersects(shown[j]->geometry()))
-                    << shown[i]->objectName().toStdString() << " and " << shown[j]->objectName().toStdString();
+        EXPECT_EQ(overlaps(shown), QStringList());
     };
     checkShownControls("CSV");
     clickBox("ckMStokUpdate");

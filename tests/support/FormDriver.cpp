@@ -61,6 +61,25 @@ bool FormTest::shown(const char* name)
     return !find<QWidget>(name)->isHidden();
 }
 
+QList<QWidget*> FormTest::shownControls()
+{
+    QList<QWidget*> controls;
+    for (QWidget* w : form().findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (!w->isWindow() && !w->isHidden())
+            controls.append(w);
+    return controls;
+}
+
+QStringList FormTest::overlaps(const QList<QWidget*>& controls)
+{
+    QStringList pairs;
+    for (qsizetype i = 0; i < controls.size(); ++i)
+        for (qsizetype j = i + 1; j < controls.size(); ++j)
+            if (controls[i]->geometry().intersects(controls[j]->geometry()))
+                pairs.append(controls[i]->objectName() + QStringLiteral(" and ") + controls[j]->objectName());
+    return pairs;
+}
+
 void FormTest::getData()
 {
     runFrom([this] { find<QPushButton>("btnGetData")->click(); });

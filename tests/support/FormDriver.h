@@ -46,6 +46,10 @@ protected:
     QStringList entries() { return list()->entries(); }
     QList<EntryState> states();
     bool shown(const char* name);
+    // The window's own controls that are not hidden.
+    QList<QWidget*> shownControls();
+    // Each pair of controls whose places meet, as "a and b"; none when they all stand apart.
+    static QStringList overlaps(const QList<QWidget*>& controls);
 
     // Clicks Get Data; a run it starts has ended when this returns.
     void getData();
